@@ -1,0 +1,26 @@
+# make run   — installs what is missing, builds, starts Quillary
+# make test  — installs, builds, runs every suite; last line: "N passed, N failed"
+# make bench — benchmarks (ratios measured side by side)
+BUILD ?= build
+.PHONY: all deps build run test bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+build: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD)
+
+run: build
+	$(BUILD)/sketchloom-desktop
+
+test: build
+	@node scripts/run-tests.mjs --build $(BUILD)
+
+bench: build
+	@node scripts/run-bench.mjs --build $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

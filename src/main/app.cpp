@@ -1,0 +1,106 @@
+#include "main/app.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <fmt/format.h>
+
+#include <boost/asio/post.hpp>
+
+#include "files/incoming.hpp"
+#include "main/command_bodies.hpp"
+#include "settings/settings_window.hpp"
+
+namespace quillary {
+
+App::App(Host& host_) : host(host_) { register_command_bodies(*this); }
+
+Reply App::run(const CommandSpec& spec, const std::string& window, const json& args) {
+  const Commands::Entry* entry = commands.find(spec.name);
+  std::optional<Args> decoded;
+  if (entry && entry->precheck) {
+    auto d = decode_args(spec, args);
+    if (!d) return std::unexpected(d.error());
+    if (auto refusal = entry->precheck(*d)) return std::unexpected(*refusal);
+    decoded = std::move(*d);
+  }
+  if (auto refusal = check_window(spec, window)) return std::unexpected(*refusal);
+  if (!decoded) {
+    auto d = decode_args(spec, args);
+    if (!d) return std::unexpected(d.error());
+    decoded = std::move(*d);
+  }
+  if (!entry) return std::unexpected(fmt::format("command {} is not available in this build", spec.name));
+  Result result;
+  try {
+    result = entry->body(Call{window, std::move(*decoded), *this});
+  } catch (const std::exception& e) {
+    result = std::unexpected(std::string(e.what()));
+  }
+  if (!result) return std::unexpected(result.error());
+  return result_to_text(*result);
+}
+
+void App::invoke(std::string window, std::string name, json args, std::function<void(Reply)> reply) {
+  const CommandSpec* spec = find_command(name);
+  if (!spec) {
+    reply(std::unexpected(fmt::format("command {} not found", name)));
+    return;
+  }
+  if (spec->runs == Runs::Sync) {
+    reply(run(*spec, window, args));
+    return;
+  }
+  boost::asio::post(runtime.tasks, [this, spec, window = std::move(window), args = std::move(args),
+                                    reply = std::move(reply)]() mutable {
+    auto answer = run(*spec, window, args);
+    host.post_to_main([reply = std::move(reply), answer = std::move(answer)]() mutable { reply(std::move(answer)); });
+  });
+}
+
+std::expected<void, std::string> App::open_settings_window() {
+  return host.open_window(settings_window_spec(settings_appearance(*this)));
+}
+
+void App::on_menu(std::string_view id) {
+  if (id == "settings") {
+    (void)open_settings_window();
+    return;
+  }
+  if (id == "close-tab" && host.window_exists("settings") && host.window_focused("settings").value_or(false)) {
+    host.close_window("settings");
+    return;
+  }
+  host.emit("main", "file-menu", std::string(id));
+}
+
+void App::on_files_dropped(const std::vector<std::string>& paths, double x, double y,
+                           std::optional<double> scale_factor) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> kept;
+  for (const auto& path : paths) {
+    std::error_code ec;
+    fs::path canonical = fs::canonical(path, ec);
+    if (ec || !fs::is_regular_file(canonical, ec)) continue;
+    kept.push_back(canonical.string());
+  }
+  for (const auto& path : kept) files.grant(path);
+  const double scale = scale_factor.value_or(1.0) > 0 ? scale_factor.value_or(1.0) : 1.0;
+  host.emit("main", "files-dropped", json::array({kept, x / scale, y / scale}));
+}
+
+void App::on_window_destroyed(std::string_view label) {
+  if (label == "audience") host.emit("main", "audience-closed", nullptr);
+}
+
+void App::on_open_documents(const std::vector<std::string>& uris) { receive_documents(*this, uris); }
+
+void App::on_setup() {
+  if (auto started = start_bridge(*this); !started) {
+    std::fprintf(stderr, "[Quillary MCP] %s\n", started.error().c_str());
+    std::fflush(stderr);
+  }
+}
+
+void App::on_exit() { bridge.shutdown(); }
+
+}  // namespace quillary

@@ -1,0 +1,56 @@
+#pragma once
+// The application core: the three process-wide state objects, the command table's bodies, the
+// task runtime and the routing of menu, window and application events. It reaches windows only
+// through `Host`, so everything here runs without a display.
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/files.hpp"
+#include "main/commands.hpp"
+#include "main/host.hpp"
+#include "main/runtime.hpp"
+#include "mcp/bridge.hpp"
+#include "present/presentation.hpp"
+
+namespace quillary {
+
+// What a page receives: the result as JSON text, or the error text.
+using Reply = std::expected<std::string, std::string>;
+
+class App {
+ public:
+  explicit App(Host& host);
+
+  Host& host;
+  Files files;
+  Presentation presentation;
+  McpBridge bridge;
+  Commands commands;
+
+  // Runs one command invocation from window `window`. `reply` runs on the main thread:
+  // at once for synchronous commands, later for asynchronous ones.
+  void invoke(std::string window, std::string name, json args, std::function<void(Reply)> reply);
+
+  // Event routing, called by the shell on the main thread.
+  void on_menu(std::string_view id);
+  void on_files_dropped(const std::vector<std::string>& paths, double x, double y,
+                        std::optional<double> scale_factor);
+  void on_window_destroyed(std::string_view label);
+  void on_open_documents(const std::vector<std::string>& uris);
+  void on_setup();
+  void on_exit();
+
+  std::expected<void, std::string> open_settings_window();
+
+  // Declared last so its threads stop before the state they use goes away.
+  Runtime runtime;
+
+ private:
+  Reply run(const CommandSpec& spec, const std::string& window, const json& args);
+};
+
+}  // namespace quillary

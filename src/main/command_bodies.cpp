@@ -1,0 +1,12 @@
+#include "main/command_bodies.hpp"
+
+#include "main/app.hpp"
+#include "settings/settings_window.hpp"
+
+namespace quillary {
+
+void register_command_bodies(App& app) {
+  register_settings_window_commands(app);
+}
+
+}  // namespace quillary

@@ -1,0 +1,22 @@
+#include "settings/settings_window.hpp"
+
+#include "main/app.hpp"
+
+namespace quillary {
+
+WindowSpec settings_window_spec(std::string_view appearance) {
+  const bool dark = appearance == "dark";
+  return {.label = "settings", .page = "settings.html", .title = "Quillary 设置", .width = 600, .height = 500,
+          .background = dark ? Rgba{28, 28, 30, 255} : Rgba{246, 246, 244, 255}};
+}
+
+std::string settings_appearance(App&) { return "light"; }
+
+void register_settings_window_commands(App& app) {
+  app.commands.define("open_settings", [](const Call& call) -> Result {
+    if (auto opened = call.app.open_settings_window(); !opened) return std::unexpected(opened.error());
+    return nullptr;
+  });
+}
+
+}  // namespace quillary

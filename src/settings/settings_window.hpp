@@ -1,0 +1,18 @@
+#pragma once
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "main/window_spec.hpp"
+
+namespace quillary {
+
+class App;
+
+// The settings window, coloured for the stored appearance so it never flashes the wrong colour.
+WindowSpec settings_window_spec(std::string_view appearance);
+std::string settings_appearance(App& app);
+
+void register_settings_window_commands(App& app);
+
+}  // namespace quillary

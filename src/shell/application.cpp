@@ -1,0 +1,106 @@
+#include "shell/application.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "main/app.hpp"
+#include "main/window_spec.hpp"
+#include "shell/gtk_host.hpp"
+#include "shell/menu_bar.hpp"
+
+namespace quillary::shell {
+
+namespace {
+
+constexpr const char* kApplicationId = "com.quillary.studio";
+
+// WebKit automation is allowed only when a test rig starts the application for it: the
+// driver passes "--automation" and the rig sets the variable; neither alone is enough.
+bool automation_requested(std::vector<char*>& args) {
+  bool flag = false;
+  std::erase_if(args, [&](char* arg) {
+    if (std::string_view(arg) != "--automation") return false;
+    flag = true;
+    return true;
+  });
+  const char* allowed = std::getenv("QUILLARY_ALLOW_AUTOMATION");
+  return flag && allowed && std::string_view(allowed) == "1";
+}
+
+struct Runner {
+  GtkApplication* application = nullptr;
+  std::unique_ptr<GtkHost> host;
+  std::unique_ptr<App> app;
+  bool set_up = false;
+
+  void show_main() {
+    if (auto opened = host->open_window(main_window_spec()); !opened) {
+      std::fprintf(stderr, "Quillary startup: %s\n", opened.error().c_str());
+      g_application_quit(G_APPLICATION(application));
+      return;
+    }
+    if (!set_up) {
+      set_up = true;
+      app->on_setup();
+    }
+  }
+};
+
+void on_startup(GApplication*, gpointer data) {
+  auto* runner = static_cast<Runner*>(data);
+  install_menu_bar(runner->application, *runner->app, *runner->host);
+}
+
+void on_activate(GApplication*, gpointer data) { static_cast<Runner*>(data)->show_main(); }
+
+void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer data) {
+  auto* runner = static_cast<Runner*>(data);
+  std::vector<std::string> uris;
+  for (gint i = 0; i < count; ++i) {
+    char* uri = g_file_get_uri(files[i]);
+    uris.emplace_back(uri);
+    g_free(uri);
+  }
+  runner->show_main();
+  runner->app->on_open_documents(uris);
+}
+
+void on_shutdown(GApplication*, gpointer data) { static_cast<Runner*>(data)->app->on_exit(); }
+
+}  // namespace
+
+int run_application(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  const bool automation = automation_requested(args);
+
+  Runner runner;
+  try {
+    if (!gtk_init_check()) throw std::runtime_error("cannot open a display");
+    runner.application = gtk_application_new(kApplicationId, G_APPLICATION_HANDLES_OPEN);
+    g_set_application_name("Quillary");
+    runner.host = std::make_unique<GtkHost>(runner.application, automation);
+    runner.app = std::make_unique<App>(*runner.host);
+    runner.host->attach(*runner.app);
+    if (automation) runner.host->enable_automation();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "Quillary startup: %s\n", error.what());
+    return EXIT_FAILURE;
+  }
+
+  g_signal_connect(runner.application, "startup", G_CALLBACK(on_startup), &runner);
+  g_signal_connect(runner.application, "activate", G_CALLBACK(on_activate), &runner);
+  g_signal_connect(runner.application, "open", G_CALLBACK(on_open), &runner);
+  g_signal_connect(runner.application, "shutdown", G_CALLBACK(on_shutdown), &runner);
+
+  const int status = g_application_run(G_APPLICATION(runner.application), static_cast<int>(args.size()), args.data());
+  runner.app.reset();
+  runner.host.reset();
+  g_object_unref(runner.application);
+  return status;
+}
+
+}  // namespace quillary::shell

@@ -1,0 +1,365 @@
+#include "shell/gtk_host.hpp"
+
+#include <future>
+#include <string_view>
+
+#include "assets/web_assets.hpp"
+#include "main/app.hpp"
+#include "shell/menu_bar.hpp"
+#include "shell/page_scheme.hpp"
+
+namespace quillary::shell {
+
+namespace {
+
+constexpr std::string_view kAppOrigin = "quillary://app/";
+
+struct Task {
+  std::function<void()> run;
+};
+
+gboolean run_task(gpointer data) {
+  std::unique_ptr<Task> task(static_cast<Task*>(data));
+  task->run();
+  return G_SOURCE_REMOVE;
+}
+
+bool from_app_origin(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri && std::string_view(uri).starts_with(kAppOrigin);
+}
+
+// Links to the web leave the application for the default browser; pages never navigate away.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string_view target = uri ? uri : "";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && target.starts_with(kAppOrigin)) return FALSE;
+  if (target.starts_with("https://") || target.starts_with("http://") || target.starts_with("mailto:"))
+    g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+}  // namespace
+
+GtkHost::GtkHost(GtkApplication* application, bool automation)
+    : application_(application), context_(webkit_web_context_new()), automation_(automation) {
+  register_page_scheme(context_);
+}
+
+void GtkHost::enable_automation() {
+  webkit_web_context_set_automation_allowed(context_, TRUE);
+  g_signal_connect(context_, "automation-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                     WebKitApplicationInfo* info = webkit_application_info_new();
+                     webkit_application_info_set_name(info, "Quillary");
+                     webkit_application_info_set_version(info, 1, 0, 0);
+                     webkit_automation_session_set_application_info(session, info);
+                     webkit_application_info_unref(info);
+                     g_signal_connect(session, "create-web-view",
+                                      G_CALLBACK(+[](WebKitAutomationSession*, gpointer host) -> WebKitWebView* {
+                                        auto* self_host = static_cast<GtkHost*>(host);
+                                        if (!self_host->view("main")) (void)self_host->open_window(main_window_spec());
+                                        return self_host->view("main");
+                                      }),
+                                      self);
+                   }),
+                   this);
+}
+
+GtkHost::~GtkHost() { g_object_unref(context_); }
+
+void GtkHost::post_to_main(std::function<void()> task) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new Task{std::move(task)}, nullptr);
+}
+
+void GtkHost::emit(std::string_view window, std::string_view event, const nlohmann::json& payload) {
+  std::string script;
+  try {
+    script = "window.__quillary&&window.__quillary.dispatch(" + nlohmann::json(event).dump() + "," + payload.dump() + ")";
+  } catch (const nlohmann::json::exception&) {
+    return;  // a payload that is not valid UTF-8 cannot reach a page
+  }
+  post_to_main([this, label = std::string(window), script = std::move(script)] {
+    if (WebKitWebView* target = view(label))
+      webkit_web_view_evaluate_javascript(target, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+WebKitWebView* GtkHost::view(std::string_view label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.view;
+}
+
+GtkWindow* GtkHost::window(std::string_view label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.window;
+}
+
+GtkWindow* GtkHost::focused_window() {
+  for (auto& [label, entry] : windows_)
+    if (gtk_window_is_active(entry.window)) return entry.window;
+  return nullptr;
+}
+
+std::string GtkHost::label_of(WebKitWebView* target) const {
+  for (const auto& [label, entry] : windows_)
+    if (entry.view == target) return label;
+  return {};
+}
+
+bool GtkHost::window_exists(std::string_view label) { return windows_.contains(label); }
+
+std::optional<bool> GtkHost::window_focused(std::string_view label) {
+  GtkWindow* target = window(label);
+  if (!target) return std::nullopt;
+  return gtk_window_is_active(target) != FALSE;
+}
+
+void GtkHost::close_window(std::string_view label) {
+  if (GtkWindow* target = window(label)) gtk_window_destroy(target);
+}
+
+std::expected<void, std::string> GtkHost::open_window(const WindowSpec& spec) {
+  if (GtkWindow* existing = window(spec.label)) {
+    gtk_window_present(existing);
+    return {};
+  }
+  if (!find_web_asset(spec.page)) return std::unexpected("page not found: " + spec.page);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "quillary", nullptr);
+  webkit_user_content_manager_register_script_message_handler(content, "quillaryWindow", nullptr);
+  if (auto bridge = find_web_asset("shell-bridge.js")) {
+    std::string source(reinterpret_cast<const char*>(bridge->bytes.data()), bridge->bytes.size());
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+
+  auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                                "user-content-manager", content,
+                                                "is-controlled-by-automation", automation_, nullptr));
+  g_object_unref(content);
+  WebKitSettings* settings = webkit_web_view_get_settings(web_view);
+  webkit_settings_set_enable_developer_extras(settings, automation_);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  if (spec.background) {
+    GdkRGBA colour{spec.background->r / 255.0f, spec.background->g / 255.0f, spec.background->b / 255.0f,
+                   spec.background->a / 255.0f};
+    webkit_web_view_set_background_color(web_view, &colour);
+  }
+
+  GtkWidget* gtk_window = gtk_application_window_new(application_);
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(gtk_window), TRUE);
+  gtk_window_set_title(GTK_WINDOW(gtk_window), spec.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(gtk_window), spec.width, spec.height);
+  if (spec.min_width || spec.min_height) gtk_widget_set_size_request(GTK_WIDGET(web_view), spec.min_width, spec.min_height);
+  gtk_window_set_child(GTK_WINDOW(gtk_window), GTK_WIDGET(web_view));
+  install_accelerators(GTK_WINDOW(gtk_window), G_ACTION_GROUP(application_));
+
+  windows_[spec.label] = {GTK_WINDOW(gtk_window), web_view};
+  g_object_set_data_full(G_OBJECT(gtk_window), "quillary-label", g_strdup(spec.label.c_str()), g_free);
+
+  g_signal_connect(content, "script-message-with-reply-received::quillary",
+                   G_CALLBACK(+[](WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
+                                  gpointer self) -> gboolean {
+                     auto* owner = static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(manager), "view"));
+                     static_cast<GtkHost*>(self)->on_message(owner, message, reply);
+                     return TRUE;
+                   }),
+                   this);
+  g_object_set_data(G_OBJECT(content), "view", web_view);
+  g_signal_connect(content, "script-message-received::quillaryWindow",
+                   G_CALLBACK(+[](WebKitUserContentManager* manager, JSCValue* message, gpointer self) {
+                     auto* owner = static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(manager), "view"));
+                     static_cast<GtkHost*>(self)->on_window_op(owner, message);
+                   }),
+                   this);
+  g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(gtk_window, "close-request", G_CALLBACK(+[](GtkWindow* closing, gpointer self) -> gboolean {
+                     auto* host = static_cast<GtkHost*>(self);
+                     const char* label = static_cast<const char*>(g_object_get_data(G_OBJECT(closing), "quillary-label"));
+                     if (!label || !host->intercept_close_.contains(std::string_view(label))) return FALSE;
+                     host->emit(label, "close-requested", nullptr);
+                     return TRUE;
+                   }),
+                   this);
+  g_signal_connect(gtk_window, "destroy", G_CALLBACK(+[](GtkWidget* destroyed, gpointer self) {
+                     static_cast<GtkHost*>(self)->forget(GTK_WINDOW(destroyed));
+                   }),
+                   this);
+
+  if (spec.accepts_drops) install_drop_target(GTK_WINDOW(gtk_window));
+
+  const std::string uri = std::string(kAppOrigin) + spec.page;
+  webkit_web_view_load_uri(web_view, uri.c_str());
+
+  if (spec.fullscreen_monitor) {
+    GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
+    if (*spec.fullscreen_monitor >= 0 && static_cast<guint>(*spec.fullscreen_monitor) < g_list_model_get_n_items(monitors)) {
+      auto* monitor = GDK_MONITOR(g_list_model_get_item(monitors, static_cast<guint>(*spec.fullscreen_monitor)));
+      gtk_window_fullscreen_on_monitor(GTK_WINDOW(gtk_window), monitor);
+      g_object_unref(monitor);
+    }
+  }
+  gtk_window_present(GTK_WINDOW(gtk_window));
+  return {};
+}
+
+void GtkHost::on_message(WebKitWebView* source, JSCValue* message, WebKitScriptMessageReply* reply) {
+  JSCContext* js = jsc_value_get_context(message);
+  auto answer = [reply = webkit_script_message_reply_ref(reply), js = JSC_CONTEXT(g_object_ref(js))](const Reply& result) {
+    std::string text = result ? "{\"value\":" + *result + "}" : nlohmann::json{{"error", result.error()}}.dump();
+    JSCValue* value = jsc_value_new_string(js, text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  };
+  // Only the application's own pages may reach the command table.
+  if (!app_ || !source || !from_app_origin(source)) return answer(std::unexpected("此窗口只支持观看"));
+  nlohmann::json request;
+  if (jsc_value_is_string(message)) {
+    char* text = jsc_value_to_string(message);
+    request = nlohmann::json::parse(text ? text : "", nullptr, false);
+    g_free(text);
+  }
+  if (!request.is_object() || !request.contains("command") || !request["command"].is_string())
+    return answer(std::unexpected("invalid command message"));
+  app_->invoke(label_of(source), request["command"].get<std::string>(), request.value("args", nlohmann::json::object()),
+               answer);
+}
+
+void GtkHost::on_window_op(WebKitWebView* source, JSCValue* message) {
+  if (!source || !from_app_origin(source) || !jsc_value_is_string(message)) return;
+  char* text = jsc_value_to_string(message);
+  nlohmann::json request = nlohmann::json::parse(text ? text : "", nullptr, false);
+  g_free(text);
+  const std::string label = label_of(source);
+  GtkWindow* target = window(label);
+  if (!target || !request.is_object()) return;
+  const std::string op = request.value("op", "");
+  if (op == "destroy") {
+    gtk_window_destroy(target);
+  } else if (op == "close") {
+    gtk_window_close(target);
+  } else if (op == "intercept-close") {
+    intercept_close_[label] = true;
+  } else if (op == "set-title" && request.contains("title") && request["title"].is_string()) {
+    gtk_window_set_title(target, request["title"].get<std::string>().c_str());
+  } else if (op == "set-fullscreen" && request.contains("on") && request["on"].is_boolean()) {
+    request["on"].get<bool>() ? gtk_window_fullscreen(target) : gtk_window_unfullscreen(target);
+  } else if (op == "focus") {
+    gtk_window_present(target);
+  }
+}
+
+void GtkHost::forget(GtkWindow* destroyed) {
+  for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+    if (it->second.window != destroyed) continue;
+    const std::string label = it->first;
+    windows_.erase(it);
+    intercept_close_.erase(label);
+    if (app_) app_->on_window_destroyed(label);
+    return;
+  }
+}
+
+void GtkHost::install_drop_target(GtkWindow* target) {
+  GtkDropTarget* drop = gtk_drop_target_new(GDK_TYPE_FILE_LIST, GDK_ACTION_COPY);
+  // Capture phase: the window takes file drops before the web view inside it can.
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(drop), GTK_PHASE_CAPTURE);
+  g_signal_connect(drop, "drop", G_CALLBACK(+[](GtkDropTarget*, const GValue* value, double x, double y, gpointer self) -> gboolean {
+                     auto* host = static_cast<GtkHost*>(self);
+                     std::vector<std::string> paths;
+                     for (GSList* item = static_cast<GSList*>(g_value_get_boxed(value)); item; item = item->next) {
+                       if (char* path = g_file_get_path(G_FILE(item->data))) {
+                         paths.emplace_back(path);
+                         g_free(path);
+                       }
+                     }
+                     // GTK reports drop positions in logical pixels already.
+                     if (host->app_) host->app_->on_files_dropped(paths, x, y, 1.0);
+                     return TRUE;
+                   }),
+                   this);
+  gtk_widget_add_controller(GTK_WIDGET(target), GTK_EVENT_CONTROLLER(drop));
+}
+
+std::expected<std::vector<DisplayInfo>, std::string> GtkHost::displays() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return std::unexpected("找不到显示器");
+  GListModel* monitors = gdk_display_get_monitors(display);
+  std::vector<DisplayInfo> list;
+  for (guint i = 0; i < g_list_model_get_n_items(monitors); ++i) {
+    auto* monitor = GDK_MONITOR(g_list_model_get_item(monitors, i));
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    const char* name = gdk_monitor_get_model(monitor);
+    if (!name || !*name) name = gdk_monitor_get_connector(monitor);
+    list.push_back({name ? name : "", area.x * scale, area.y * scale});
+    g_object_unref(monitor);
+  }
+  return list;
+}
+
+std::optional<std::string> GtkHost::choose_open_file(const std::string& title, const std::vector<FileFilter>& filters) {
+  return choose(Choice::Open, title, {}, filters);
+}
+
+std::optional<std::string> GtkHost::choose_save_file(const std::string& title, const std::string& suggested_name,
+                                                     const std::vector<FileFilter>& filters) {
+  return choose(Choice::Save, title, suggested_name, filters);
+}
+
+std::optional<std::string> GtkHost::choose_folder(const std::string& title) { return choose(Choice::Folder, title, {}, {}); }
+
+std::optional<std::string> GtkHost::choose(Choice choice, const std::string& title, const std::string& suggested_name,
+                                           const std::vector<FileFilter>& filters) {
+  auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
+  auto future = answer->get_future();
+  post_to_main([=, this] {
+    const GtkFileChooserAction action = choice == Choice::Save     ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                        : choice == Choice::Folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                                   : GTK_FILE_CHOOSER_ACTION_OPEN;
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), window("main"), action, nullptr, nullptr);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    if (choice == Choice::Save && !suggested_name.empty())
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), suggested_name.c_str());
+    for (const auto& filter : filters) {
+      GtkFileFilter* gtk_filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
+      for (const auto& ext : filter.extensions) gtk_file_filter_add_suffix(gtk_filter, ext.c_str());
+      gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), gtk_filter);
+      g_object_unref(gtk_filter);
+    }
+    auto* pending = new std::shared_ptr<std::promise<std::optional<std::string>>>(answer);
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* shown, int response, gpointer data) {
+                       std::unique_ptr<std::shared_ptr<std::promise<std::optional<std::string>>>> promise(
+                           static_cast<std::shared_ptr<std::promise<std::optional<std::string>>>*>(data));
+                       std::optional<std::string> chosen;
+                       if (response == GTK_RESPONSE_ACCEPT) {
+                         if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(shown))) {
+                           if (char* path = g_file_get_path(file)) {
+                             chosen = path;
+                             g_free(path);
+                           }
+                           g_object_unref(file);
+                         }
+                       }
+                       (*promise)->set_value(std::move(chosen));
+                       g_object_unref(shown);
+                     }),
+                     pending);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  });
+  return future.get();
+}
+
+}  // namespace quillary::shell

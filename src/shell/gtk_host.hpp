@@ -1,0 +1,66 @@
+#pragma once
+// The GTK side of `Host`: windows with one web view each, events into pages, dialogs, displays.
+#include <map>
+#include <memory>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include "main/host.hpp"
+
+namespace quillary {
+class App;
+}
+
+namespace quillary::shell {
+
+class GtkHost final : public Host {
+ public:
+  GtkHost(GtkApplication* application, bool automation);
+  ~GtkHost() override;
+
+  void attach(App& app) { app_ = &app; }
+  // Lets a WebDriver session drive the main window's web view.
+  void enable_automation();
+
+  void post_to_main(std::function<void()> task) override;
+  void emit(std::string_view window, std::string_view event, const nlohmann::json& payload) override;
+  std::expected<void, std::string> open_window(const WindowSpec& spec) override;
+  bool window_exists(std::string_view label) override;
+  std::optional<bool> window_focused(std::string_view label) override;
+  void close_window(std::string_view label) override;
+  std::expected<std::vector<DisplayInfo>, std::string> displays() override;
+  std::optional<std::string> choose_open_file(const std::string& title, const std::vector<FileFilter>& filters) override;
+  std::optional<std::string> choose_save_file(const std::string& title, const std::string& suggested_name,
+                                              const std::vector<FileFilter>& filters) override;
+  std::optional<std::string> choose_folder(const std::string& title) override;
+
+  WebKitWebView* view(std::string_view label);
+  GtkWindow* window(std::string_view label);
+  GtkWindow* focused_window();
+
+ private:
+  struct Window {
+    GtkWindow* window;
+    WebKitWebView* view;
+  };
+  enum class Choice { Open, Save, Folder };
+
+  std::optional<std::string> choose(Choice choice, const std::string& title, const std::string& suggested_name,
+                                    const std::vector<FileFilter>& filters);
+  void on_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply);
+  void on_window_op(WebKitWebView* view, JSCValue* message);
+  void forget(GtkWindow* window);
+  void install_drop_target(GtkWindow* window);
+  std::string label_of(WebKitWebView* view) const;
+
+  GtkApplication* application_;
+  App* app_ = nullptr;
+  WebKitWebContext* context_;
+  bool automation_;
+  std::map<std::string, Window, std::less<>> windows_;
+  std::map<std::string, bool, std::less<>> intercept_close_;
+};
+
+}  // namespace quillary::shell

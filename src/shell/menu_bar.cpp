@@ -1,0 +1,164 @@
+#include "shell/menu_bar.hpp"
+
+#include <string>
+#include <vector>
+
+#include "main/app.hpp"
+#include "main/menu.hpp"
+#include "shell/gtk_host.hpp"
+
+namespace quillary::shell {
+
+namespace {
+
+using quillary::MenuItem;
+using quillary::MenuItemKind;
+
+struct Target {
+  const char* action;  // an application action
+  std::string param;   // empty: none
+};
+
+Target target_of(const MenuItem& item) {
+  switch (item.kind) {
+    case MenuItemKind::Custom: return {"menu", std::string(item.id)};
+    case MenuItemKind::About: return {"about", {}};
+    case MenuItemKind::Undo: return {"edit", "Undo"};
+    case MenuItemKind::Redo: return {"edit", "Redo"};
+    case MenuItemKind::Cut: return {"edit", WEBKIT_EDITING_COMMAND_CUT};
+    case MenuItemKind::Copy: return {"edit", WEBKIT_EDITING_COMMAND_COPY};
+    case MenuItemKind::Paste: return {"edit", WEBKIT_EDITING_COMMAND_PASTE};
+    case MenuItemKind::SelectAll: return {"edit", WEBKIT_EDITING_COMMAND_SELECT_ALL};
+    case MenuItemKind::FullScreen: return {"fullscreen", {}};
+    case MenuItemKind::Separator: break;
+  }
+  return {nullptr, {}};
+}
+
+// Editing keys stay with the web view, which handles them itself; the menu only shows them.
+bool takes_key(const MenuItem& item) {
+  return item.kind == MenuItemKind::Custom || item.kind == MenuItemKind::FullScreen;
+}
+
+struct Binding {
+  guint key;
+  GdkModifierType modifiers;
+  Target target;
+};
+
+const std::vector<Binding>& bindings() {
+  static const std::vector<Binding> list = [] {
+    std::vector<Binding> result;
+    for (const auto& menu : quillary::application_menus())
+      for (const auto& item : menu.items) {
+        guint key = 0;
+        GdkModifierType modifiers{};
+        if (item.accelerator.empty() || !takes_key(item)) continue;
+        if (gtk_accelerator_parse(std::string(item.accelerator).c_str(), &key, &modifiers))
+          result.push_back({gdk_keyval_to_lower(key), modifiers, target_of(item)});
+      }
+    return result;
+  }();
+  return list;
+}
+
+void activate(GActionGroup* actions, const Target& target) {
+  g_action_group_activate_action(actions, target.action,
+                                 target.param.empty() ? nullptr : g_variant_new_string(target.param.c_str()));
+}
+
+gboolean on_key(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer actions) {
+  const auto mods = static_cast<GdkModifierType>(state & gtk_accelerator_get_default_mod_mask());
+  const guint key = gdk_keyval_to_lower(keyval);
+  for (const auto& binding : bindings()) {
+    if (binding.key != key || binding.modifiers != mods) continue;
+    activate(G_ACTION_GROUP(actions), binding.target);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+GMenu* build_menu_model() {
+  GMenu* bar = g_menu_new();
+  for (const auto& menu : quillary::application_menus()) {
+    GMenu* submenu = g_menu_new();
+    GMenu* section = g_menu_new();
+    for (const auto& item : menu.items) {
+      if (item.kind == MenuItemKind::Separator) {
+        g_menu_append_section(submenu, nullptr, G_MENU_MODEL(section));
+        g_object_unref(section);
+        section = g_menu_new();
+        continue;
+      }
+      const Target target = target_of(item);
+      GMenuItem* entry = g_menu_item_new(std::string(item.label).c_str(), nullptr);
+      if (target.param.empty())
+        g_menu_item_set_action_and_target_value(entry, (std::string("app.") + target.action).c_str(), nullptr);
+      else
+        g_menu_item_set_action_and_target_value(entry, (std::string("app.") + target.action).c_str(),
+                                                g_variant_new_string(target.param.c_str()));
+      if (!item.accelerator.empty()) g_menu_item_set_attribute(entry, "accel", "s", std::string(item.accelerator).c_str());
+      g_menu_append_item(section, entry);
+      g_object_unref(entry);
+    }
+    g_menu_append_section(submenu, nullptr, G_MENU_MODEL(section));
+    g_object_unref(section);
+    g_menu_append_submenu(bar, std::string(menu.title).c_str(), G_MENU_MODEL(submenu));
+    g_object_unref(submenu);
+  }
+  return bar;
+}
+
+struct Context {
+  App* app;
+  GtkHost* host;
+};
+
+void add_action(GtkApplication* application, const char* name, const GVariantType* param, Context* context,
+                void (*handler)(GSimpleAction*, GVariant*, gpointer)) {
+  GSimpleAction* action = g_simple_action_new(name, param);
+  g_signal_connect(action, "activate", G_CALLBACK(handler), context);
+  g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action));
+  g_object_unref(action);
+}
+
+}  // namespace
+
+void install_menu_bar(GtkApplication* application, App& app, GtkHost& host) {
+  auto* context = new Context{&app, &host};  // lives as long as the application
+  g_object_set_data_full(G_OBJECT(application), "quillary-menu-context", context,
+                         [](gpointer data) { delete static_cast<Context*>(data); });
+
+  add_action(application, "menu", G_VARIANT_TYPE_STRING, context, [](GSimpleAction*, GVariant* id, gpointer data) {
+    static_cast<Context*>(data)->app->on_menu(g_variant_get_string(id, nullptr));
+  });
+  add_action(application, "edit", G_VARIANT_TYPE_STRING, context, [](GSimpleAction*, GVariant* command, gpointer data) {
+    auto* host = static_cast<Context*>(data)->host;
+    GtkWindow* focused = host->focused_window();
+    for (const char* label : {"main", "settings", "audience"})
+      if (host->window(label) == focused && focused)
+        webkit_web_view_execute_editing_command(host->view(label), g_variant_get_string(command, nullptr));
+  });
+  add_action(application, "fullscreen", nullptr, context, [](GSimpleAction*, GVariant*, gpointer data) {
+    if (GtkWindow* window = static_cast<Context*>(data)->host->focused_window())
+      gtk_window_is_fullscreen(window) ? gtk_window_unfullscreen(window) : gtk_window_fullscreen(window);
+  });
+  add_action(application, "about", nullptr, context, [](GSimpleAction*, GVariant*, gpointer data) {
+    gtk_show_about_dialog(static_cast<Context*>(data)->host->window("main"), "program-name", "Quillary", "version",
+                          QUILLARY_VERSION, "comments", "Sketching and diagramming for everyday work.",
+                          "logo-icon-name", "com.quillary.studio", nullptr);
+  });
+
+  GMenu* bar = build_menu_model();
+  gtk_application_set_menubar(application, G_MENU_MODEL(bar));
+  g_object_unref(bar);
+}
+
+void install_accelerators(GtkWindow* window, GActionGroup* actions) {
+  GtkEventController* keys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+  g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key), actions);
+  gtk_widget_add_controller(GTK_WIDGET(window), keys);
+}
+
+}  // namespace quillary::shell

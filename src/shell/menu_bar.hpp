@@ -1,0 +1,21 @@
+#pragma once
+#include <gtk/gtk.h>
+
+#include "main/host.hpp"
+
+namespace quillary {
+class App;
+}
+
+namespace quillary::shell {
+
+class GtkHost;
+
+// Adds the menu bar and its actions to the application.
+void install_menu_bar(GtkApplication* application, App& app, GtkHost& host);
+
+// Menu shortcuts are taken in the capture phase, before the web view sees the key: one key
+// press runs one menu action and never also reaches the page's own key handling.
+void install_accelerators(GtkWindow* window, GActionGroup* actions);
+
+}  // namespace quillary::shell

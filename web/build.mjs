@@ -1,0 +1,74 @@
+// Builds the pages: type-checks with tsc, bundles with esbuild, copies the static files and
+// writes the GResource manifest that embeds them. Also bundles the page unit tests for node.
+//   node web/build.mjs --out <dir>
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { dirname, join, relative } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import * as esbuild from 'esbuild';
+
+const web = dirname(fileURLToPath(import.meta.url));
+const root = dirname(web);
+const outArg = process.argv.indexOf('--out');
+const out = outArg > 0 ? process.argv[outArg + 1] : join(root, 'build', 'web');
+const app = join(out, 'app');
+
+execFileSync(process.execPath, [join(root, 'node_modules/typescript/bin/tsc'), '-p', join(web, 'tsconfig.json')], {
+  stdio: 'inherit',
+});
+
+rmSync(out, { recursive: true, force: true });
+mkdirSync(app, { recursive: true });
+
+// Pages: every web/src/pages/<name>.ts becomes <name>.js, loaded by web/static/<page>.html.
+const pages = readdirSync(join(web, 'src/pages')).filter((f) => f.endsWith('.ts'));
+await esbuild.build({
+  entryPoints: {
+    ...Object.fromEntries(pages.map((f) => [f.replace(/\.ts$/, ''), join(web, 'src/pages', f)])),
+    'shell-bridge': join(web, 'src/shell-bridge.ts'),
+  },
+  outdir: app,
+  bundle: true,
+  format: 'iife',
+  target: ['es2022'],
+  minify: true,
+  sourcemap: false,
+  legalComments: 'none',
+  logLevel: 'warning',
+});
+cpSync(join(web, 'static'), app, { recursive: true });
+
+// Page logic tests run in node: web/tests/<name>.test.ts -> <out>/tests/<name>.test.mjs.
+const tests = readdirSync(join(web, 'tests')).filter((f) => f.endsWith('.test.ts'));
+if (tests.length) {
+  await esbuild.build({
+    entryPoints: tests.map((f) => join(web, 'tests', f)),
+    outdir: join(out, 'tests'),
+    outExtension: { '.js': '.mjs' },
+    bundle: true,
+    platform: 'node',
+    format: 'esm',
+    target: ['node18'],
+    packages: 'external',
+    logLevel: 'warning',
+  });
+}
+
+const files = [];
+const walk = (dir) => {
+  for (const name of readdirSync(dir)) {
+    const path = join(dir, name);
+    statSync(path).isDirectory() ? walk(path) : files.push(relative(app, path));
+  }
+};
+walk(app);
+const manifest = [
+  '<?xml version="1.0" encoding="UTF-8"?>',
+  '<gresources>',
+  '  <gresource prefix="/app">',
+  ...files.sort().map((f) => `    <file>${f}</file>`),
+  '  </gresource>',
+  '</gresources>',
+  '',
+].join('\n');
+writeFileSync(join(out, 'app.gresource.xml'), manifest);

@@ -1,0 +1,2 @@
+// The presentation window's page.
+export {};
