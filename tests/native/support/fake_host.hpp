@@ -1,0 +1,107 @@
+#pragma once
+// A Host without a display: records events and windows, runs main-thread tasks on demand.
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "main/host.hpp"
+
+namespace quillary::testing {
+
+struct SentEvent {
+  std::string window, event;
+  nlohmann::json payload;
+};
+
+class FakeHost : public Host {
+ public:
+  void post_to_main(std::function<void()> task) override {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    posted_.notify_all();
+  }
+
+  // Runs posted tasks until `done` holds or the time is up; true when it holds.
+  template <class Pred>
+  bool run_until(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      std::unique_lock lock(mutex_);
+      if (!posted_.wait_until(lock, end, [&] { return !tasks_.empty(); })) return done();
+      auto task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+    }
+    return true;
+  }
+
+  void emit(std::string_view window, std::string_view event, const nlohmann::json& payload) override {
+    std::lock_guard lock(mutex_);
+    events.push_back({std::string(window), std::string(event), payload});
+  }
+
+  std::expected<void, std::string> open_window(const WindowSpec& spec) override {
+    if (fail_window_open) return std::unexpected("window failed");
+    auto [it, created] = windows.try_emplace(spec.label, spec);
+    if (!created) ++raised[spec.label];
+    return {};
+  }
+  bool window_exists(std::string_view label) override { return windows.contains(std::string(label)); }
+  std::optional<bool> window_focused(std::string_view label) override {
+    if (!window_exists(label)) return std::nullopt;
+    return focused == label;
+  }
+  void close_window(std::string_view label) override { windows.erase(std::string(label)); }
+  std::expected<std::vector<DisplayInfo>, std::string> displays() override { return display_list; }
+
+  std::optional<std::string> choose_open_file(const std::string&, const std::vector<FileFilter>&) override {
+    return next_choice();
+  }
+  std::optional<std::string> choose_save_file(const std::string&, const std::string& name,
+                                              const std::vector<FileFilter>&) override {
+    std::lock_guard lock(mutex_);
+    suggested_names.push_back(name);
+    return pop_choice();
+  }
+  std::optional<std::string> choose_folder(const std::string&) override { return next_choice(); }
+
+  std::vector<SentEvent> sent() {
+    std::lock_guard lock(mutex_);
+    return events;
+  }
+
+  std::map<std::string, WindowSpec> windows;
+  std::map<std::string, int> raised;
+  std::string focused;
+  bool fail_window_open = false;
+  std::vector<DisplayInfo> display_list;
+  std::deque<std::optional<std::string>> choices;  // answers for the next dialogs
+  std::vector<std::string> suggested_names;
+  int dialogs_shown = 0;
+
+ private:
+  std::optional<std::string> next_choice() {
+    std::lock_guard lock(mutex_);
+    return pop_choice();
+  }
+  std::optional<std::string> pop_choice() {
+    ++dialogs_shown;
+    if (choices.empty()) return std::nullopt;
+    auto choice = choices.front();
+    choices.pop_front();
+    return choice;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> tasks_;
+  std::vector<SentEvent> events;
+};
+
+}  // namespace quillary::testing
