@@ -2,7 +2,7 @@
 # make test  — installs, builds, runs every suite; last line: "N passed, N failed"
 # make bench — benchmarks (ratios measured side by side)
 BUILD ?= build
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench fuzz clean
 
 all: build
 
@@ -24,3 +24,7 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Bounded fuzzing runs (clang + libFuzzer); each fuzz target's folder brings its own script.
+fuzz: deps
+	@for f in scripts/fuzz/*.sh; do [ -e "$$f" ] && bash "$$f" || true; done
