@@ -14,6 +14,9 @@ namespace quillary {
 
 App::App(Host& host_) : host(host_) { register_command_bodies(*this); }
 
+// The bridge's listener keeps its pool busy; it must close before the runtime joins.
+App::~App() { bridge.shutdown(); }
+
 Reply App::run(const CommandSpec& spec, const std::string& window, const json& args) {
   const Commands::Entry* entry = commands.find(spec.name);
   std::optional<Args> decoded;

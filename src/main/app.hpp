@@ -24,6 +24,7 @@ using Reply = std::expected<std::string, std::string>;
 class App {
  public:
   explicit App(Host& host);
+  ~App();
 
   Host& host;
   Files files;

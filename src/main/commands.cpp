@@ -73,7 +73,7 @@ std::optional<std::string> check_window(const CommandSpec& spec, std::string_vie
       return "此窗口只支持观看";
     case WindowRule::MainOrSettings:
       if (window == "main" || window == "settings") return std::nullopt;
-      return "此窗口只支持观看";
+      return "此窗口无权读取 MCP 状态";
     case WindowRule::AudienceOnly:
       if (window == "audience") return std::nullopt;
       return "仅观众窗口可请求同步";

@@ -9,10 +9,13 @@ namespace quillary {
 struct Runtime {
   boost::asio::thread_pool tasks{4};
   boost::asio::thread_pool blocking{4};
+  // The automation bridge's four request workers; a forwarded tool call blocks one for up to 15 s.
+  boost::asio::thread_pool bridge{4};
 
   ~Runtime() {
     tasks.join();
     blocking.join();
+    bridge.join();
   }
 };
 

@@ -1,9 +1,106 @@
 #include "mcp/bridge.hpp"
 
+#include <unistd.h>
+
+#include <glib.h>
+
+#include "main/app.hpp"
+#include "mcp/bridge_endpoint.hpp"
+#include "mcp/http_server.hpp"
+
 namespace quillary {
 
-void McpBridge::shutdown() {}
+namespace fs = std::filesystem;
 
-std::expected<void, std::string> start_bridge(App&) { return {}; }
+McpBridge::~McpBridge() { shutdown(); }
+
+void McpBridge::add_pending(const std::string& id, std::promise<FrontendReply> sender) {
+  std::lock_guard lock(pending_mutex_);
+  pending_.insert_or_assign(id, std::move(sender));
+}
+
+std::optional<std::promise<FrontendReply>> McpBridge::take_pending(const std::string& id) {
+  std::lock_guard lock(pending_mutex_);
+  auto node = pending_.extract(id);
+  if (node.empty()) return std::nullopt;
+  return std::move(node.mapped());
+}
+
+std::optional<fs::path> McpBridge::bridge_path() const {
+  std::lock_guard lock(path_mutex_);
+  return bridge_path_;
+}
+
+std::optional<BridgeInfo> McpBridge::info() const {
+  std::lock_guard lock(info_mutex_);
+  return info_;
+}
+
+void McpBridge::shutdown() {
+  running = false;
+  std::shared_ptr<HttpServer> server;
+  {
+    std::lock_guard lock(server_mutex_);
+    server = std::move(server_);
+  }
+  if (server) server->stop();
+  std::optional<fs::path> path;
+  {
+    std::lock_guard lock(path_mutex_);
+    path = std::exchange(bridge_path_, std::nullopt);
+  }
+  if (path) {
+    std::error_code ignored;
+    fs::remove(*path, ignored);
+  }
+  // Waiting calls wake up at once instead of holding the exit for their full wait.
+  std::map<std::string, std::promise<FrontendReply>> dropped;
+  {
+    std::lock_guard lock(pending_mutex_);
+    dropped.swap(pending_);
+  }
+}
+
+std::expected<void, std::string> start_bridge(App& app) {
+  namespace asio = boost::asio;
+  McpBridge& bridge = app.bridge;
+  const asio::ip::tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
+  gchar* uuid = g_uuid_string_random();
+  BridgeInfo info{0, uuid, static_cast<std::uint32_t>(::getpid())};
+  g_free(uuid);
+  auto server = HttpServer::listen(
+      app.runtime.bridge.get_executor(), loopback,
+      [&app, expected = "Bearer " + info.token](const HttpRequest& request) {
+        return handle_bridge_request(app, request, expected);
+      },
+      HttpServer::Limits{});
+  if (!server) return std::unexpected("启动 MCP 本地桥失败: " + server.error());
+  info.port = (*server)->local_endpoint().port();
+  if (info.port == 0) return std::unexpected("无法读取 MCP 本地监听端口");
+
+  auto dir = config_data_dir();
+  if (!dir) return std::unexpected(dir.error());
+  std::error_code ec;
+  fs::create_directories(*dir, ec);
+  if (ec) return std::unexpected(ec.message());
+  const fs::path path = *dir / kBridgeFileName;
+  if (auto written = write_bridge_info(path, info); !written) return std::unexpected(written.error());
+
+  bridge.running = true;
+  {
+    std::lock_guard lock(bridge.path_mutex_);
+    bridge.bridge_path_ = path;
+  }
+  {
+    std::lock_guard lock(bridge.info_mutex_);
+    bridge.info_ = std::move(info);
+  }
+  {
+    std::lock_guard lock(bridge.server_mutex_);
+    bridge.server_ = *server;
+  }
+  (*server)->start();
+  return {};
+}
 
 }  // namespace quillary

@@ -1,12 +1,66 @@
 #include "mcp/proxy.hpp"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "mcp/bridge_client.hpp"
+#include "mcp/jsonrpc.hpp"
+#include "mcp/tool_result.hpp"
+#include "mcp/utf8.hpp"
 
 namespace quillary {
 
+namespace {
+
+constexpr std::string_view kSpace = " \t\n\r\f\v";
+
+// Reads one line of any length including its line feed; false at end of input or on a read error.
+bool read_line(std::FILE* in, std::string& line) {
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  const ssize_t n = ::getline(&buffer, &capacity, in);
+  if (n > 0) line.assign(buffer, static_cast<std::size_t>(n));
+  std::free(buffer);
+  return n > 0;
+}
+
+std::string_view trim(std::string_view text) {
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+void write_line(const nlohmann::json& answer) {
+  const std::string text = compact_json(answer) + '\n';
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
 int run_stdio_proxy() {
-  char buffer[4096];
-  while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+  std::string line;
+  while (read_line(stdin, line)) {
+    // A line that is not UTF-8 ends the session, as a read error does.
+    if (!valid_utf8(line)) break;
+    std::string_view text = line;
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    text = trim(text);
+    if (text.empty()) continue;
+
+    nlohmann::json message;
+    try {
+      message = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+      write_line(parse_error_response(e.what()));
+      continue;
+    }
+    if (auto answer = handle_jsonrpc_request(message, call_tool_through_bridge)) write_line(*answer);
   }
   return 0;
 }

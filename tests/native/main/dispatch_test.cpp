@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"window check before decoding", "audience", "list_folder", json::object(), "此窗口只支持观看"},
         DispatchCase{"any window", "audience", "get_settings", json::object(), std::nullopt},
         DispatchCase{"main or settings", "settings", "mcp_status", json::object(), std::nullopt},
-        DispatchCase{"main or settings refuses audience", "audience", "mcp_status", json::object(), "此窗口只支持观看"},
+        DispatchCase{"main or settings refuses audience", "audience", "mcp_status", json::object(), "此窗口无权读取 MCP 状态"},
         DispatchCase{"audience only", "audience", "audience_ready", json::object(), std::nullopt},
         DispatchCase{"audience only refuses main", "main", "audience_ready", json::object(), "仅观众窗口可请求同步"},
         DispatchCase{"missing key names it", "main", "create_subfolder", {{"dirPath", "/tmp"}}, "name"},

@@ -1,0 +1,70 @@
+#include "mcp/bridge_endpoint.hpp"
+
+#include "main/app.hpp"
+#include "mcp/tool_catalogue.hpp"
+#include "mcp/tool_result.hpp"
+#include "mcp/tools.hpp"
+#include "mcp/utf8.hpp"
+
+namespace quillary {
+
+namespace http = boost::beast::http;
+using nlohmann::json;
+
+HttpResponse json_response(unsigned status, const json& value) {
+  HttpResponse response{static_cast<http::status>(status), 11};
+  try {
+    response.body() = value.dump();
+  } catch (const json::exception&) {
+    response.body().clear();
+  }
+  response.set(http::field::content_type, "application/json; charset=utf-8");
+  return response;
+}
+
+namespace {
+
+bool allowed(const HttpRequest& request, const std::string& expected_authorization) {
+  bool token_ok = false;
+  // Field lookup ignores letter case; every Authorization header is tried.
+  for (auto [it, end] = request.equal_range(http::field::authorization); it != end; ++it)
+    if (it->value() == expected_authorization) token_ok = true;
+  return token_ok && request.method() == http::verb::post && request.target() == "/rpc";
+}
+
+json call_tool(App& app, const json& params) {
+  const json* name = params.is_object() && params.contains("name") ? &params["name"] : nullptr;
+  const std::string tool = name && name->is_string() ? name->get<std::string>() : std::string();
+  const json arguments = params.is_object() && params.contains("arguments") ? params["arguments"] : json::object();
+  auto value = execute_tool(app, tool, arguments);
+  return value ? format_tool_result(std::move(*value)) : tool_error_result(value.error());
+}
+
+}  // namespace
+
+HttpResponse handle_bridge_request(App& app, const HttpRequest& request, const std::string& expected_authorization) {
+  if (!app.bridge.running) return HttpResponse{http::status::service_unavailable, 11};
+  if (!allowed(request, expected_authorization)) return json_response(403, {{"error", "Forbidden"}});
+
+  const std::string& body = request.body();
+  if (!valid_utf8(body))
+    return json_response(400, {{"error", "Invalid body"}});
+  json message;
+  try {
+    message = json::parse(body);
+  } catch (const json::exception& e) {
+    return json_response(400, {{"error", std::string("Invalid JSON: ") + e.what()}});
+  }
+
+  std::string method;
+  json params = json::object();
+  if (message.is_object()) {
+    if (auto m = message.find("method"); m != message.end() && m->is_string()) method = m->get<std::string>();
+    if (auto p = message.find("params"); p != message.end()) params = *p;
+  }
+  if (method == "tools/list") return json_response(200, {{"ok", true}, {"result", {{"tools", tool_definitions()}}}});
+  if (method == "tools/call") return json_response(200, {{"ok", true}, {"result", call_tool(app, params)}});
+  return json_response(200, {{"ok", false}, {"error", "Unsupported method: " + method}});
+}
+
+}  // namespace quillary
