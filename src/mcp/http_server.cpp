@@ -3,6 +3,7 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -64,7 +65,7 @@ class HttpServer::Connection : public std::enable_shared_from_this<Connection> {
 };
 
 HttpServer::HttpServer(asio::any_io_executor executor, HttpHandler handler, Limits limits)
-    : strand_(asio::make_strand(executor)), acceptor_(strand_), handler_(std::move(handler)), limits_(limits) {}
+    : strand_(asio::make_strand(executor)), acceptor_(strand_), retry_(strand_), handler_(std::move(handler)), limits_(limits) {}
 
 std::expected<std::shared_ptr<HttpServer>, std::string> HttpServer::listen(asio::any_io_executor executor,
                                                                            const tcp::endpoint& where,
@@ -96,6 +97,7 @@ void HttpServer::stop() {
     self->stopped_ = true;
     beast::error_code ignored;
     self->acceptor_.close(ignored);
+    self->retry_.cancel();
     for (auto& weak : self->connections_)
       if (auto connection = weak.lock()) connection->close();
     self->connections_.clear();
@@ -115,13 +117,17 @@ void HttpServer::accept_next() {
                              self->accepting_ = false;
                              return;
                            }
-                           if (!ec) {
-                             ++self->active_;
-                             auto connection = std::make_shared<Connection>(std::move(socket), self);
-                             std::erase_if(self->connections_, [](auto& w) { return w.expired(); });
-                             self->connections_.push_back(connection);
-                             connection->start();
+                           if (ec) {
+                             // Out of descriptors or similar: try again shortly instead of spinning.
+                             self->retry_.expires_after(std::chrono::milliseconds(100));
+                             self->retry_.async_wait([self](beast::error_code) { self->accept_next(); });
+                             return;
                            }
+                           ++self->active_;
+                           auto connection = std::make_shared<Connection>(std::move(socket), self);
+                           std::erase_if(self->connections_, [](auto& w) { return w.expired(); });
+                           self->connections_.push_back(connection);
+                           connection->start();
                            self->accept_next();
                          });
 }

@@ -12,6 +12,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -48,6 +49,7 @@ class HttpServer : public std::enable_shared_from_this<HttpServer> {
 
   boost::asio::strand<boost::asio::any_io_executor> strand_;
   boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer retry_;
   HttpHandler handler_;
   Limits limits_;
   // Touched only on strand_.

@@ -1,5 +1,6 @@
 #include "mcp/proxy.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -43,6 +44,8 @@ void write_line(const nlohmann::json& answer) {
 }  // namespace
 
 int run_stdio_proxy() {
+  // A client that stops reading must not kill the proxy; write errors are ignored instead.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string line;
   while (read_line(stdin, line)) {
     // A line that is not UTF-8 ends the session, as a read error does.
