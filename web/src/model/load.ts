@@ -92,7 +92,15 @@ async function buildExtras(canvas: Record<string, unknown>, signal: AbortSignal)
   const parts = { backgroundColor: background, overlayColor: overlay, backgroundImage, overlayImage, clipPath };
   guardComplexity(parts);
   const built = await util.enlivenObjectEnlivables<Record<string, unknown>>(parts, { signal });
-  return Object.fromEntries(Object.entries(built).filter(([, value]) => value !== undefined)) as CanvasExtras;
+  const extras: Record<string, unknown> = {};
+  for (const [key, value] of Object.entries(parts)) {
+    if (value === undefined || value === null) continue;
+    const colour = typeof value === 'string' && (key === 'backgroundColor' || key === 'overlayColor');
+    // Fabric hands back objects of unknown type unchanged; only built instances and colours are usable.
+    if (!colour && (typeof value !== 'object' || built[key] === value)) throw new RecordError('Object unavailable');
+    extras[key] = built[key];
+  }
+  return extras as CanvasExtras;
 }
 
 /**
