@@ -196,5 +196,12 @@ describe('palette on live objects and papers', () => {
     assert.deepEqual(unknown, rgb('#121214'));
   });
 
+  test('appearance and chrome theme switches', async () => {
+    assert.deepEqual(await h.call('themes', 'dark', 'light'),
+      { applied: ['dark', 'light'], attributes: ['dark', 'light'], stored: ['dark', 'light'] });
+    assert.deepEqual(await h.call('themes', 'sepia', undefined),
+      { applied: ['light', 'dark'], attributes: ['light', 'dark'], stored: ['light', 'dark'] });
+  });
+
   test('no page errors', () => assert.deepEqual(h.errors, []));
 });

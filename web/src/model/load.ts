@@ -129,6 +129,10 @@ export async function loadDocument(document: unknown, timeLimitMs = LOAD_TIME_LI
   };
 
   try {
+    // Extras build alongside the records, under the same time limit.
+    const extrasBuilt = envelope.canvas
+      ? Promise.race([buildExtras(envelope.canvas, signal), expired]).then((extras) => ({ extras }), () => null)
+      : Promise.resolve({ extras: {} as CanvasExtras });
     const outcomes = await Promise.allSettled(envelope.list.map((entry) => Promise.race([processEntry(entry), expired])));
     const objects: FabricObject[] = [];
     let skipped = 0;
@@ -142,14 +146,9 @@ export async function loadDocument(document: unknown, timeLimitMs = LOAD_TIME_LI
       if (outcome.value.pruned || outcome.value.repaired) partial = true;
     }
 
-    let extras: CanvasExtras = {};
-    if (envelope.canvas) {
-      try {
-        extras = await Promise.race([buildExtras(envelope.canvas, signal), expired]);
-      } catch {
-        partial = true;
-      }
-    }
+    const built = await extrasBuilt;
+    if (!built) partial = true;
+    const extras = built?.extras ?? {};
 
     const result: LoadResult = {
       objects, extras, background: envelope.background, partial,

@@ -5,6 +5,7 @@ import { loadDocument } from '../../src/model/load';
 import { snapshot } from '../../src/model/snapshot';
 import { applyObjectPalette, type ColourContext } from '../../src/palette';
 import { paintBackground } from '../../src/palette/paint';
+import { setAppearance, setChromeTheme, storedAppearance, storedChromeTheme } from '../../src/palette/themes';
 
 const records = (objects: FabricObject[]) => objects.map((object) => object.toObject([...CUSTOM_KEYS]) as Record<string, unknown>);
 
@@ -79,4 +80,15 @@ async function recolourLoaded(document: unknown, context: ColourContext) {
   return { changed, objects: objects.map(describe) };
 }
 
-Object.assign(window, { harness: { load, roundTrip, selectionSnapshot, paint, recolourLoaded } });
+/** Applies the two theme switches and reports the attributes and what a fresh page would read back. */
+function themes(appearance: unknown, chrome: unknown) {
+  const root = document.documentElement;
+  const applied = [setAppearance(appearance), setChromeTheme(chrome)];
+  return {
+    applied,
+    attributes: [root.dataset.appearance, root.dataset.chromeTheme],
+    stored: [storedAppearance(), storedChromeTheme()],
+  };
+}
+
+Object.assign(window, { harness: { load, roundTrip, selectionSnapshot, paint, recolourLoaded, themes } });
