@@ -3,9 +3,10 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { describe, test } from 'node:test';
 import {
-  FILL_BASES, TEXTURED_PAPERS, TOKENS, applyObjectPalette, fillColour, normaliseColour, paletteOf,
+  FILL_BASES, TEXTURED_PAPERS, TOKENS, applyObjectPalette, fillColour, paletteOf,
   textureTile, tokenColour, tokenList, type ColourContext,
 } from '../src/palette';
+import { normaliseColour } from '../src/palette/normalise';
 import { firstLineOffset, paperBase } from '../src/palette/paint';
 
 const light = (paper: string): ColourContext => ({ appearance: 'light', paper });

@@ -1,5 +1,4 @@
 // Re-colours objects that follow palette tokens, for Fabric objects and plain records alike.
-import { filters } from 'fabric';
 import type { ColourContext } from './context';
 import { fillColour, tokenColour } from './fill';
 import { isToken } from './tokens';
@@ -49,27 +48,29 @@ function assign(object: Paintable, key: string, value: unknown): boolean {
 
 const isTint = (filter: TintFilter | null | undefined): boolean => filter?.type === 'BlendColor' && filter.mode === 'tint';
 
-function tint(image: Paintable, colour: string): boolean {
+/** Makes the tint filter an image stroke gets; live Fabric images need a Fabric filter. */
+export type TintFactory = (colour: string) => object;
+
+/** The tint filter as an object record. */
+export const recordTint: TintFactory = (colour) => ({ type: 'BlendColor', color: colour, mode: 'tint', alpha: 1 });
+
+function tint(image: Paintable, colour: string, makeTint: TintFactory): boolean {
   const current = Array.isArray(image.filters) ? (image.filters as Array<TintFilter | null>) : [];
   const tints = current.filter(isTint);
   if (tints.length === 1 && tints[0]?.color === colour) return false;
-  const live = typeof image.applyFilters === 'function';
-  const filter = live
-    ? new filters.BlendColor({ color: colour, mode: 'tint', alpha: 1 })
-    : { type: 'BlendColor', color: colour, mode: 'tint', alpha: 1 };
-  image.filters = [...current.filter((f) => !isTint(f)), filter];
-  if (live) image.applyFilters?.();
+  image.filters = [...current.filter((f) => !isTint(f)), makeTint(colour)];
+  image.applyFilters?.();
   return true;
 }
 
-function applyMainColour(object: Paintable, colour: string): boolean {
+function applyMainColour(object: Paintable, colour: string, makeTint: TintFactory): boolean {
   const kind = object.sketchloomKind;
   if (kind === 'text' || (kind === undefined && TEXT_TYPES.includes(typeOf(object)))) {
     return assign(object, 'fill', colour);
   }
   if (kind === 'stroke') {
     const changed = assign(object, 'sketchloomColor', colour);
-    if (typeOf(object) === 'image') return tint(object, colour) || changed;
+    if (typeOf(object) === 'image') return tint(object, colour, makeTint) || changed;
     const filled = !object.stroke || object.strokeWidth === 0;
     return assign(object, filled ? 'fill' : 'stroke', colour) || changed;
   }
@@ -77,13 +78,16 @@ function applyMainColour(object: Paintable, colour: string): boolean {
   return assign(body ?? object, 'stroke', colour);
 }
 
-/** Re-colours one object (and its group children) for a context; reports whether anything changed. */
-export function applyObjectPalette(target: object, context: ColourContext): boolean {
+/**
+ * Re-colours one object (and its group children) for a context; reports whether anything changed.
+ * Records get record filters; pass liveTint (palette/live) for Fabric objects.
+ */
+export function applyObjectPalette(target: object, context: ColourContext, makeTint: TintFactory = recordTint): boolean {
   const object = target as Paintable;
   if (object.sketchloomKind === 'magnet') return false;
   let changed = false;
   if (isToken(object.sketchloomColorToken)) {
-    changed = applyMainColour(object, tokenColour(object.sketchloomColorToken, context)) || changed;
+    changed = applyMainColour(object, tokenColour(object.sketchloomColorToken, context), makeTint) || changed;
   }
   if (isToken(object.sketchloomFillToken)) {
     const raw = object.sketchloomFillStrength;
@@ -91,7 +95,7 @@ export function applyObjectPalette(target: object, context: ColourContext): bool
     changed = assign(object, 'fill', fillColour(object.sketchloomFillToken, context, strength)) || changed;
   }
   let childChanged = false;
-  for (const child of childrenOf(object)) childChanged = applyObjectPalette(child, context) || childChanged;
+  for (const child of childrenOf(object)) childChanged = applyObjectPalette(child, context, makeTint) || childChanged;
   if (childChanged && typeof object.set === 'function') object.set('dirty', true);
   return changed || childChanged;
 }

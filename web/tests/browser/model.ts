@@ -3,7 +3,8 @@ import { ActiveSelection, Canvas, Rect, StaticCanvas, filters, type FabricObject
 import { CUSTOM_KEYS } from '../../src/model';
 import { loadDocument } from '../../src/model/load';
 import { snapshot } from '../../src/model/snapshot';
-import { applyObjectPalette, type ColourContext } from '../../src/palette';
+import type { ColourContext } from '../../src/palette';
+import { applyLivePalette } from '../../src/palette/live';
 import { paintBackground } from '../../src/palette/paint';
 import { setAppearance, setChromeTheme, storedAppearance, storedChromeTheme } from '../../src/palette/themes';
 
@@ -72,7 +73,7 @@ function paint(context: ColourContext, size: [number, number], view: [number, nu
 /** Re-colours a loaded document's live objects and reports the colours and tint filters. */
 async function recolourLoaded(document: unknown, context: ColourContext) {
   const { objects } = await loadDocument(document);
-  const changed = objects.map((object) => applyObjectPalette(object, context));
+  const changed = objects.map((object) => applyLivePalette(object, context));
   const describe = (object: FabricObject & { filters?: unknown[] }) => ({
     fill: object.fill, stroke: object.stroke,
     tints: (object.filters ?? []).map((f) => (f instanceof filters.BlendColor ? `${f.mode}:${f.color}` : 'other')),
