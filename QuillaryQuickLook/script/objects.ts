@@ -227,9 +227,12 @@ function imageBody(r: Rec, defs: Defs): Body | null {
   };
 }
 
+// Groups default to no stroke width, every other object to 1.
+const strokeWidthOf = (r: Rec) => num(r, 'strokeWidth', typeOf(r) === 'group' ? 0 : 1);
+
 // The object's matrix in its parent's space, following the canvas library's origin rules.
 function placement(r: Rec, width: number, height: number): Matrix {
-  const strokeWidth = num(r, 'strokeWidth', 1);
+  const strokeWidth = strokeWidthOf(r);
   const scaleX = num(r, 'scaleX', 1), scaleY = num(r, 'scaleY', 1);
   const outer = flag(r, 'strokeUniform') ? 0 : strokeWidth;
   const dimX = (width + outer) * scaleX, dimY = (height + outer) * scaleY;
@@ -260,7 +263,7 @@ export function renderObject(r: Rec, defs: Defs, depth = 0): Rendered {
     opacity: opacity < 1 ? Math.max(0, opacity) : undefined,
     filter: filter && `url(#${filter})`,
   }, inner);
-  const pad = stroke.stroke && stroke.stroke !== 'none' ? num(r, 'strokeWidth', 1) / 2 : 0;
+  const pad = stroke.stroke && stroke.stroke !== 'none' ? strokeWidthOf(r) / 2 : 0;
   const box = transformBox(matrix, { minX: -width / 2 - pad, minY: -height / 2 - pad, maxX: width / 2 + pad, maxY: height / 2 + pad });
   return { svg, box };
 }
