@@ -48,13 +48,15 @@ export function layoutText(r: Rec): TextLayout {
   const charSpacing = num(r, 'charSpacing') / 1000 * fontSize;
   const measure = (t: string) => host().measureText(t, font) + Math.max(0, Array.from(t).length - 1) * charSpacing;
   let lines = str(r, 'text').split(/\r?\n/);
-  let width = num(r, 'width');
+  // Like the canvas library on load: text boxes keep their width (growing for a word that does
+  // not fit) and wrap; other text takes the width of its longest line. Heights follow the lines.
+  let width = Math.max(0, ...lines.map(measure));
   if (typeOf(r) === 'textbox') {
-    const boxWidth = Math.max(1, width, num(r, 'minWidth'));
+    const boxWidth = Math.max(1, num(r, 'width'), num(r, 'minWidth'));
     lines = lines.flatMap((line) => wrap(line, boxWidth, measure, flag(r, 'splitByGrapheme')));
+    width = Math.max(boxWidth, ...lines.map(measure));
   }
-  if (!(width > 0)) width = Math.max(0, ...lines.map(measure));
   const lineHeight = fontSize * sizeMultiplier * num(r, 'lineHeight', 1.16);
-  const height = Math.max(num(r, 'height'), 0) || (lines.length - 1) * lineHeight + fontSize * sizeMultiplier;
+  const height = (lines.length - 1) * lineHeight + fontSize * sizeMultiplier;
   return { lines, width, height, font, fontSize, lineHeight, firstBaseline: fontSize * sizeMultiplier * (1 - baselineFraction) };
 }
