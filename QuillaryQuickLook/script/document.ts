@@ -16,42 +16,87 @@ function paperOf(value: unknown, legacy: boolean): Paper {
 
 const point = (p: unknown) => (isRec(p) ? { x: num(p, 'x'), y: num(p, 'y') } : null);
 
-// Legacy items become the records the editor would make of them.
-function legacyRecord(item: Rec, asStroke: boolean): Rec | null {
-  const kind = asStroke ? 'stroke' : str(item, 'kind');
-  const colour = str(item, 'color', '#171717');
-  const width = num(item, 'width', 4);
-  if (kind === 'stroke') {
-    const points = (Array.isArray(item.points) ? item.points : []).map(point).filter((p) => p !== null);
-    if (!points.length) return null;
-    const path = points.map((p, i) => [i ? 'L' : 'M', p.x, p.y]);
-    if (points.length === 1) path.push(['L', points[0]!.x + 0.01, points[0]!.y]);
-    const eraser = item.tool === 'eraser';
-    return {
-      type: 'Path', path, fill: null, stroke: eraser ? '#171717' : colour, strokeWidth: eraser ? width * 2 : width,
-      strokeLineCap: 'round', strokeLineJoin: 'round', globalCompositeOperation: eraser ? 'destination-out' : 'source-over',
-    };
+// Legacy items become the records the editor makes of them when it migrates a document.
+function legacyStroke(item: Rec, version: number): Rec | null {
+  const points = (Array.isArray(item.points) ? item.points : []).map(point).filter((p) => p !== null);
+  const width = item.width;
+  if (!points.length || typeof width !== 'number' || !Number.isFinite(width)) return null;
+  const first = points[0]!;
+  const path: unknown[][] = [['M', first.x, first.y]];
+  for (let i = 1; i < points.length; i++) {
+    const a = points[i - 1]!, b = points[i]!;
+    path.push(['Q', a.x, a.y, (a.x + b.x) / 2, (a.y + b.y) / 2]);
   }
-  if (kind === 'shape') {
-    const start = point(item.start), end = point(item.end);
-    if (!start || !end) return null;
-    const left = Math.min(start.x, end.x), top = Math.min(start.y, end.y);
-    const w = Math.abs(end.x - start.x), h = Math.abs(end.y - start.y);
-    const common = { originX: 'left', originY: 'top', left, top, fill: '', stroke: colour, strokeWidth: width };
-    if (str(item, 'shape') === 'ellipse') return { type: 'Ellipse', ...common, rx: w / 2, ry: h / 2, width: w, height: h };
-    return { type: 'Rect', ...common, width: w, height: h };
-  }
-  if (kind === 'image') {
-    const src = str(item, 'src');
-    const natural = host().imageSize(src);
-    const w = num(item, 'width'), h = num(item, 'height');
-    if (!natural || !(w > 0 && h > 0)) return null;
-    return {
-      type: 'Image', originX: 'left', originY: 'top', left: num(item, 'x'), top: num(item, 'y'), src, strokeWidth: 0,
-      width: natural.width, height: natural.height, scaleX: w / natural.width, scaleY: h / natural.height,
-    };
-  }
+  const last = points[points.length - 1]!;
+  if (version === 1) path.push(['L', last.x, last.y]);
+  const eraser = item.tool === 'eraser';
+  const lastPoint = (item.points as unknown[]).at(-1);
+  const pressure = isRec(lastPoint) ? num(lastPoint, 'pressure') : 0;
+  const strokeWidth = eraser ? width * 1.8 : version === 1 ? width * (0.8 + (pressure || 0.5) * 0.4) : width;
+  return {
+    type: 'Path', path, fill: null, stroke: str(item, 'color', '#171717'), strokeWidth, strokeLineCap: 'round',
+    strokeLineJoin: 'round', globalCompositeOperation: eraser ? 'destination-out' : 'source-over', sketchloomKind: 'stroke',
+  };
+}
+
+function legacyShape(item: Rec): Rec | null {
+  const start = point(item.start), end = point(item.end);
+  const width = item.width;
+  if (!start || !end || typeof width !== 'number' || !Number.isFinite(width)) return null;
+  const minX = Math.min(start.x, end.x), minY = Math.min(start.y, end.y);
+  const w = Math.abs(end.x - start.x), h = Math.abs(end.y - start.y);
+  const common = {
+    originX: 'left', originY: 'top', left: minX - width / 2, top: minY - width / 2, fill: '', stroke: str(item, 'color', '#171717'),
+    strokeWidth: width, strokeLineCap: 'round', strokeLineJoin: 'round', sketchloomKind: 'shape',
+  };
+  const shape = str(item, 'shape');
+  if (shape === 'rectangle') return { type: 'Rect', ...common, width: w, height: h };
+  if (shape === 'ellipse') return { type: 'Ellipse', ...common, rx: w / 2, ry: h / 2, width: w, height: h };
+  if (shape !== 'polygon' && shape !== 'star') return null;
+  const corners = shape === 'star' ? 10 : 6;
+  const radius = Math.max(w, h) / 2;
+  const points = Array.from({ length: corners }, (_, i) => {
+    const r = shape === 'star' && i % 2 === 1 ? radius * 0.46 : radius;
+    const angle = -Math.PI / 2 + (i * 2 * Math.PI) / corners;
+    return { x: minX + w / 2 + r * Math.cos(angle), y: minY + h / 2 + r * Math.sin(angle) };
+  });
+  const xs = points.map((p) => p.x), ys = points.map((p) => p.y);
+  return { type: 'Polygon', ...common, points, left: Math.min(...xs) - width / 2, top: Math.min(...ys) - width / 2 };
+}
+
+function legacyImage(item: Rec): Rec | null {
+  const src = str(item, 'src');
+  const natural = host().imageSize(src);
+  const w = num(item, 'width'), h = num(item, 'height');
+  if (!natural || !(w > 0 && h > 0)) return null;
+  return {
+    type: 'Image', originX: 'left', originY: 'top', left: num(item, 'x'), top: num(item, 'y'), src, strokeWidth: 0,
+    width: natural.width, height: natural.height, scaleX: w / natural.width, scaleY: h / natural.height, sketchloomKind: 'image',
+  };
+}
+
+function legacyRecord(item: Rec, version: number): Rec | null {
+  const kind = version === 1 ? 'stroke' : str(item, 'kind');
+  if (kind === 'stroke') return legacyStroke(item, version);
+  if (kind === 'shape') return legacyShape(item);
+  if (kind === 'image') return legacyImage(item);
   return null;
+}
+
+const geometryKeys = ['left', 'top', 'width', 'height', 'scaleX', 'scaleY', 'angle', 'skewX', 'skewY', 'strokeWidth', 'radius', 'rx', 'ry', 'fontSize', 'charSpacing'];
+
+// Numeric strings in geometry become numbers; any other non-number there drops the record.
+function repaired(r: Rec, depth = 0): Rec | null {
+  if (depth > 40 || typeof r.type !== 'string') return null;
+  for (const key of geometryKeys) {
+    const value = r[key];
+    if (value === undefined || (typeof value === 'number' && Number.isFinite(value))) continue;
+    const converted = typeof value === 'string' && value.trim() !== '' ? Number(value) : NaN;
+    if (!Number.isFinite(converted)) return null;
+    r[key] = converted;
+  }
+  if (Array.isArray(r.objects)) r.objects = r.objects.filter(isRec).map((child) => repaired(child, depth + 1)).filter((c) => c !== null);
+  return r;
 }
 
 export function readDrawing(text: string): Drawing {
@@ -68,8 +113,8 @@ export function readDrawing(text: string): Drawing {
     list = canvas.objects;
   }
   if (list.length > maxObjects) throw new Error('Document too large');
-  const objects = legacy
-    ? list.filter(isRec).map((item) => legacyRecord(item, value.version === 1)).filter((r): r is Rec => r !== null)
-    : list.filter((r): r is Rec => isRec(r) && typeof r.type === 'string');
+  const objects = (legacy
+    ? list.filter(isRec).map((item) => legacyRecord(item, value.version as number))
+    : list.filter(isRec).map((r) => repaired(r))).filter((r): r is Rec => r !== null);
   return { objects, paper: paperOf(value.background, legacy) };
 }

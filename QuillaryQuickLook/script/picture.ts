@@ -5,6 +5,7 @@ import { Box } from './geometry';
 import { paletteOf } from './palette';
 import { paperSvg } from './paper';
 import { Rec, num } from './record';
+import { normaliseLabels } from './labels';
 import { recolour } from './recolour';
 import { renderObject, unionAll } from './objects';
 import { Defs, el, num as fmt } from './svg';
@@ -20,7 +21,7 @@ const isEraser = (r: Rec) => r.globalCompositeOperation === 'destination-out';
 
 export function picture(drawing: Drawing): Picture {
   const defs = new Defs();
-  const objects = recolour(drawing.objects, paletteOf(drawing.paper));
+  const objects = normaliseLabels(recolour(drawing.objects, paletteOf(drawing.paper)));
   const rendered = objects.map((r) => ({ eraser: isEraser(r), record: r, ...renderObject(r, defs) }));
   const content = unionAll(rendered.filter((r) => !r.eraser).map((r) => r.box));
   const frame = content

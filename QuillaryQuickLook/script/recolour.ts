@@ -1,6 +1,5 @@
 // Smart colours: objects that follow a palette token take that token's colour for the paper
-// (light appearance), as the editor re-colours them on load; connector labels follow their
-// connector.
+// (light appearance), as the editor re-colours them on load.
 import { PaletteName, fillColour, isToken, tokenColour } from './palette';
 import { Rec, children, isRec, num, str, typeOf } from './record';
 
@@ -30,20 +29,7 @@ function recolourObject(r: Rec, palette: PaletteName, depth: number): void {
   for (const child of children(r)) recolourObject(child, palette, depth + 1);
 }
 
-// Returns the records to draw: re-coloured, labels without a connector dropped.
 export function recolour(objects: Rec[], palette: PaletteName): Rec[] {
-  const connectors = new Map<string, Rec>();
-  for (const r of objects) {
-    recolourObject(r, palette, 0);
-    if (isRec(r.sketchloomConnection) && typeof r.sketchloomId === 'string') connectors.set(r.sketchloomId, r);
-  }
-  return objects.filter((r) => {
-    const target = r.sketchloomConnectionLabel;
-    if (typeof target !== 'string') return true;
-    const connector = connectors.get(target);
-    if (!connector) return false;
-    const connection = connector.sketchloomConnection as Rec;
-    r.fill = str(connection, 'titleColor') || (typeof connector.stroke === 'string' && connector.stroke) || '#171717';
-    return true;
-  });
+  for (const r of objects) recolourObject(r, palette, 0);
+  return objects;
 }
