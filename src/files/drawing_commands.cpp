@@ -6,6 +6,7 @@
 #include "files/atomic_write.hpp"
 #include "files/data_dir.hpp"
 #include "files/drawing_io.hpp"
+#include "files/system_error.hpp"
 #include "files/names.hpp"
 #include "files/projects.hpp"
 #include "main/app.hpp"
@@ -165,8 +166,7 @@ Result recovery(const Call& call) {
   if (!text) {
     auto bytes = read_bytes(draft);
     if (bytes) return *bytes;
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(draft, ec)) && !ec) return nullptr;
+    if (nothing_at(draft.c_str())) return nullptr;
     return std::unexpected(bytes.error());
   }
   if (text->empty()) {

@@ -6,6 +6,7 @@
 #include "files/atomic_write.hpp"
 #include "files/data_dir.hpp"
 #include "files/drawing_io.hpp"
+#include "files/system_error.hpp"
 #include "files/files.hpp"
 #include "files/names.hpp"
 
@@ -67,13 +68,13 @@ std::expected<ProjectList, std::string> list_projects() {
   if (!file) return std::unexpected(file.error());
   auto bytes = read_bytes(*file);
   if (!bytes) {
-    std::error_code ec;
-    if (!fs::exists(*file, ec) && !ec) return ProjectList{{"default", "我的工作区", {}}};
+    if (nothing_at(file->c_str())) return ProjectList{{"default", "我的工作区", {}}};
     return std::unexpected(bytes.error());
   }
   try {
+    const json parsed = json::parse(*bytes);
     ProjectList list;
-    for (const json& item : json::parse(*bytes).get_ref<const json::array_t&>())
+    for (const json& item : parsed.get_ref<const json::array_t&>())
       list.push_back({item.at("id").get<std::string>(), item.at("name").get<std::string>(),
                       item.at("roots").get<std::vector<std::string>>()});
     return list;

@@ -8,6 +8,7 @@
 #include "files/atomic_write.hpp"
 #include "files/data_dir.hpp"
 #include "files/drawing_io.hpp"
+#include "files/system_error.hpp"
 #include "main/app.hpp"
 
 namespace quillary {
@@ -35,7 +36,9 @@ bool bool_field(const nlohmann::json& object, const char* key) {
 
 std::uint32_t u32_field(const nlohmann::json& object, const char* key) {
   const auto& value = object.at(key);
-  if (!value.is_number_unsigned() || value.get<std::uint64_t>() > UINT32_MAX)
+  const bool in_range = value.is_number_unsigned() ? value.get<std::uint64_t>() <= UINT32_MAX
+                        : value.is_number_integer() && value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() <= UINT32_MAX;
+  if (!in_range)
     throw std::runtime_error(fmt::format("invalid value for `{}`: expected an unsigned 32-bit integer", key));
   return value.get<std::uint32_t>();
 }
@@ -106,8 +109,7 @@ std::expected<AppSettings, std::string> load_settings() {
   if (!file) return std::unexpected(file.error());
   auto bytes = read_bytes(*file);
   if (!bytes) {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(*file, ec)) && !ec) return AppSettings{};
+    if (nothing_at(file->c_str())) return AppSettings{};
     return std::unexpected(bytes.error());
   }
   nlohmann::json parsed;
