@@ -27,4 +27,4 @@ clean:
 
 # Bounded fuzzing runs (clang + libFuzzer); each fuzz target's folder brings its own script.
 fuzz: deps
-	@for f in scripts/fuzz/*.sh; do [ -e "$$f" ] && bash "$$f" || true; done
+	@for f in scripts/fuzz/*.sh; do [ -e "$$f" ] || continue; bash "$$f" || exit 1; done

@@ -1,0 +1,134 @@
+// Drives the real Quillary application over WebDriver (Debian's WebKitWebDriver), the way a user's
+// session would: the driver starts `sketchloom-desktop --automation` with automation allowed by
+// the environment, and every test gets a private XDG_CONFIG_HOME. Run under Xvfb and a private
+// D-Bus session (scripts/run-tests.mjs does both).
+import { execFile, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { promisify } from 'node:util';
+import { WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+
+const root = resolve(new URL('.', import.meta.url).pathname, '../../..');
+export const buildDir = process.env.QUILLARY_BUILD ?? join(root, 'build');
+export const appBinary = join(buildDir, 'sketchloom-desktop');
+const run = promisify(execFile);
+
+async function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+async function waitFor(check, { timeout = 15000, interval = 100, what = 'condition' } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    try {
+      const value = await check();
+      if (value) return value;
+    } catch {
+      // not ready yet
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, interval));
+  }
+}
+export { waitFor };
+
+/**
+ * Starts the application and returns a handle:
+ *   driver            the selenium WebDriver session on the main window
+ *   configHome        the private XDG_CONFIG_HOME (application data lives in configHome/com.quillary.studio)
+ *   invoke(name, args)         a command through the page's channel: {ok, value} or {ok:false, error}
+ *   record(event)     starts recording an event's payloads in the page; events(event) reads them
+ *   activateMenu(id)  activates a menu item through the actions GApplication exports on D-Bus
+ *   close()           ends the session and the application, removes the temporary folder
+ */
+export async function launchApp({ env = {} } = {}) {
+  const configHome = mkdtempSync(join(tmpdir(), 'quillary-app-'));
+  const port = await freePort();
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    stdio: ['ignore', 'ignore', 'pipe'],
+    env: { ...process.env, XDG_CONFIG_HOME: configHome, QUILLARY_ALLOW_AUTOMATION: '1', GTK_A11Y: 'none', ...env },
+  });
+  let driverLog = '';
+  driverProcess.stderr.on('data', (chunk) => (driverLog += chunk));
+
+  const url = `http://127.0.0.1:${port}`;
+  await waitFor(async () => (await fetch(`${url}/status`)).ok, { what: 'WebKitWebDriver' });
+  const capabilities = {
+    'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation'] },
+  };
+  let driver;
+  try {
+    driver = await WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
+    await waitFor(() => driver.executeScript('return document.readyState === "complete" && !!window.__quillary'), {
+      what: 'the editor page',
+    });
+  } catch (error) {
+    driverProcess.kill();
+    rmSync(configHome, { recursive: true, force: true });
+    throw new Error(`${error.message}\n${driverLog}`);
+  }
+
+  const app = {
+    driver,
+    configHome,
+    dataDir: join(configHome, 'com.quillary.studio'),
+    invoke(name, args = {}) {
+      return driver.executeAsyncScript(
+        `const [name, args, done] = arguments;
+         window.__quillary.invoke(name, args).then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
+        name,
+        args,
+      );
+    },
+    async record(event) {
+      await driver.executeScript(
+        `const event = arguments[0];
+         window.__recorded ??= {};
+         if (!window.__recorded[event]) {
+           window.__recorded[event] = [];
+           window.__quillary.listen(event, (payload) => window.__recorded[event].push(payload));
+         }`,
+        event,
+      );
+    },
+    events(event) {
+      return driver.executeScript('return (window.__recorded ?? {})[arguments[0]] ?? []', event);
+    },
+    async waitForEvent(event, count = 1) {
+      return waitFor(async () => {
+        const seen = await app.events(event);
+        return seen.length >= count ? seen : null;
+      }, { what: `event ${event}` });
+    },
+    /** Focuses the window with this exact title and types a key chord as the X server delivers it. */
+    async pressKeys(chord, title = 'Quillary') {
+      await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`, 'windowfocus', '--sync']);
+      await run('xdotool', ['key', '--clearmodifiers', chord]);
+    },
+    async activateMenu(id) {
+      await run('gdbus', ['call', '--session', '--dest', 'com.quillary.studio', '--object-path', '/com/quillary/studio',
+        '--method', 'org.gtk.Actions.Activate', 'menu', `[<'${id}'>]`, '{}']);
+    },
+    async close() {
+      try {
+        await driver.quit();
+      } catch {
+        // the application may already be gone
+      }
+      driverProcess.kill();
+      await new Promise((r) => driverProcess.once('exit', r).once('error', r));
+      rmSync(configHome, { recursive: true, force: true });
+    },
+  };
+  return app;
+}

@@ -1,0 +1,84 @@
+// The shell of the real application: embedded page, command channel, window rules, menu events.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { launchApp, waitFor } from './lib/app.mjs';
+
+let app;
+before(async () => {
+  app = await launchApp();
+});
+after(async () => app?.close());
+
+test('the main window shows the embedded editor page with its security policy', async () => {
+  const { driver } = app;
+  assert.equal(await driver.getCurrentUrl(), 'quillary://app/index.html');
+  assert.equal(await driver.getTitle(), 'Quillary');
+  assert.ok(await driver.executeScript('return !!document.getElementById("stage")'));
+  // The policy forbids inline script: an injected inline script never runs.
+  const inlineRan = await driver.executeScript(`
+    const s = document.createElement('script');
+    s.textContent = 'window.__inlineRan = true';
+    document.head.appendChild(s);
+    return window.__inlineRan === true;`);
+  assert.equal(inlineRan, false);
+});
+
+test('invoke answers with the value, or with the error text as a plain string', async () => {
+  assert.deepEqual(await app.invoke('open_settings'), { ok: true, value: null });
+  const unknown = await app.invoke('Show_Stats');
+  assert.equal(unknown.ok, false);
+  assert.equal(typeof unknown.error, 'string');
+  assert.match(unknown.error, /Show_Stats/);
+  const bad = await app.invoke('list_folder', { path: 42 });
+  assert.equal(bad.ok, false);
+  assert.match(bad.error, /path/);
+});
+
+test('the settings window: refused by main-only commands, raised not duplicated, closed by its own Ctrl+W', async () => {
+  const { driver } = app;
+  const main = await driver.getWindowHandle();
+  await app.activateMenu('settings'); // already open from the previous test: raised
+  const handles = await waitFor(async () => {
+    const all = await driver.getAllWindowHandles();
+    return all.length > 1 ? all : null;
+  }, { what: 'the settings window' });
+  assert.equal(handles.length, 2);
+  await driver.switchTo().window(handles.find((h) => h !== main));
+  await waitFor(() => driver.executeScript('return document.readyState === "complete" && !!window.__quillary'));
+  assert.equal(await driver.getCurrentUrl(), 'quillary://app/settings.html');
+  assert.deepEqual(await app.invoke('list_folder', { path: '/' }), { ok: false, error: '此窗口只支持观看' });
+  await driver.switchTo().window(main);
+
+  // Ctrl+W with the editor focused is the editor's; with the settings window focused it closes that window.
+  await app.record('file-menu');
+  await app.pressKeys('ctrl+w', 'Quillary');
+  assert.deepEqual(await app.waitForEvent('file-menu'), ['close-tab']);
+  await app.pressKeys('ctrl+w', 'Quillary 设置');
+  await waitFor(async () => (await driver.getAllWindowHandles()).length === 1, { what: 'the settings window to close' });
+  assert.deepEqual(await app.events('file-menu'), ['close-tab']);
+});
+
+test('menu items activated over D-Bus reach the editor as file-menu', async () => {
+  const before = (await app.events('file-menu')).length;
+  await app.activateMenu('save');
+  await app.activateMenu('quit');
+  assert.deepEqual((await app.waitForEvent('file-menu', before + 2)).slice(before), ['save', 'quit']);
+});
+
+test('a menu shortcut runs the menu action once and never reaches the page as a key', async () => {
+  const { driver } = app;
+  await driver.executeScript(`
+    window.__keys = [];
+    window.addEventListener('keydown', (e) => window.__keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key), true);`);
+  await app.record('file-menu');
+  const before = (await app.events('file-menu')).length;
+  await app.pressKeys('ctrl+s');
+  await app.pressKeys('x');  // an ordinary key still reaches the page
+  const keys = await waitFor(async () => {
+    const seen = await driver.executeScript('return window.__keys');
+    return seen.includes('x') ? seen : null;
+  }, { what: 'the plain key' });
+  const menu = (await app.events('file-menu')).slice(before);
+  assert.deepEqual(menu, ['save']);
+  assert.ok(!keys.some((k) => k.startsWith('ctrl+')), `the page saw ${keys}`);
+});
