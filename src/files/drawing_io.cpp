@@ -67,6 +67,8 @@ std::expected<std::string, std::string> read_bytes(const fs::path& path) {
   return bytes;
 }
 
+namespace {
+
 bool valid_utf8(std::string_view text) {
   // Drawings are mostly ASCII: skip it eight bytes at a time, let GLib check the rest.
   std::size_t i = 0;
@@ -78,6 +80,8 @@ bool valid_utf8(std::string_view text) {
   const std::string_view rest = text.substr(i);
   return g_utf8_validate_len(rest.data(), rest.size(), nullptr);
 }
+
+}  // namespace
 
 std::expected<Document, std::string> read_drawing(const fs::path& path) {
   constexpr std::string_view kRefused = "请选择 25 MB 以内的 Quillary 画稿";
