@@ -1,6 +1,5 @@
 #include "files/drawing_io.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <sys/stat.h>
@@ -50,9 +49,11 @@ std::expected<std::string, std::string> read_bytes(const fs::path& path) {
   // Sized once from the file's length; a file that grows meanwhile is read to its end all the same.
   if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.resize(static_cast<std::size_t>(info.st_size));
   std::size_t got = 0;
+  std::array<char, 4096> probe{};
   for (;;) {
-    if (got == bytes.size()) bytes.resize(std::max<std::size_t>(bytes.size() * 2, 1 << 16));
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    // Once the expected length is in, a small probe finds the end without growing the buffer.
+    const bool full = got == bytes.size();
+    ssize_t n = full ? ::read(fd, probe.data(), probe.size()) : ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
@@ -60,6 +61,7 @@ std::expected<std::string, std::string> read_bytes(const fs::path& path) {
       return std::unexpected(errno_message(error));
     }
     if (n == 0) break;
+    if (full) bytes.append(probe.data(), static_cast<std::size_t>(n));
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);
