@@ -4,6 +4,7 @@
 
 #include <glib.h>
 
+#include "files/data_dir.hpp"
 #include "main/app.hpp"
 #include "mcp/bridge_endpoint.hpp"
 #include "mcp/http_server.hpp"
@@ -78,11 +79,8 @@ std::expected<void, std::string> start_bridge(App& app) {
   info.port = (*server)->local_endpoint().port();
   if (info.port == 0) return std::unexpected("无法读取 MCP 本地监听端口");
 
-  auto dir = config_data_dir();
+  auto dir = app_data_dir();
   if (!dir) return std::unexpected(dir.error());
-  std::error_code ec;
-  fs::create_directories(*dir, ec);
-  if (ec) return std::unexpected(ec.message());
   const fs::path path = *dir / kBridgeFileName;
   if (auto written = write_bridge_info(path, info); !written) return std::unexpected(written.error());
 

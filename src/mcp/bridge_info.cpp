@@ -92,10 +92,11 @@ bool blank(std::string_view text) { return text.find_first_not_of(" \t\n\r\f\v")
 }  // namespace
 
 std::expected<fs::path, std::string> config_data_dir() {
-  if (auto xdg = env_text("XDG_CONFIG_HOME"); xdg && fs::path(*xdg).is_absolute())
-    return fs::path(*xdg) / "com.quillary.studio";
+  // The same rule as the application's data directory (files/data_dir), without creating anything.
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && fs::path(xdg).is_absolute())
+    return fs::path(xdg) / "com.quillary.studio";
   const char* home = std::getenv("HOME");
-  if (!home) return std::unexpected("无法获取 HOME 环境变量");
+  if (!home || !*home) return std::unexpected("无法获取 HOME 环境变量");
   return fs::path(home) / ".config" / "com.quillary.studio";
 }
 

@@ -88,6 +88,7 @@ TEST(DefaultBridgePath, FollowsTheOverrideThenTheDataDirectory) {
       {"relative XDG_CONFIG_HOME ignored", nullptr, "rel", "/h", "/h/.config/com.quillary.studio/mcp-bridge.json"},
       {"XDG alone is enough", nullptr, "/x", nullptr, "/x/com.quillary.studio/mcp-bridge.json"},
       {"nothing set", nullptr, nullptr, nullptr, std::unexpected("无法获取 HOME 环境变量")},
+      {"empty HOME", nullptr, nullptr, "", std::unexpected("无法获取 HOME 环境变量")},
   };
   for (const auto& c : cases) {
     ScopedEnv a("SKETCHLOOM_MCP_BRIDGE", c.override_path), b("XDG_CONFIG_HOME", c.xdg), d("HOME", c.home);
