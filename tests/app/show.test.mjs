@@ -1,0 +1,65 @@
+// A LAN show from the real application: started and fed through the page's channel, watched by
+// a browser-like HTTP client on 127.0.0.1, ended with stop_show.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { launchApp } from './lib/app.mjs';
+
+let app;
+before(async () => {
+  app = await launchApp({ env: { QUILLARY_LAN_BIND: '127.0.0.1' } });
+});
+after(async () => app?.close());
+
+test('a LAN show serves published packets and comments, and stop_show ends it with 403', async () => {
+  const started = await app.invoke('start_show', { network: true, screen: null });
+  assert.equal(started.ok, true, started.error);
+  const { id, invitation } = started.value;
+  const link = new URL(invitation);
+  assert.equal(link.hostname, '127.0.0.1');
+  assert.equal(link.hash, `#${id}`);
+  const base = `${link.protocol}//${link.host}`;
+  const auth = { authorization: `Bearer ${id}`, 'x-viewer-id': 'browser-1' };
+
+  const page = await fetch(`${base}/`);
+  assert.equal(page.status, 200);
+  assert.match(page.headers.get('content-type'), /^text\/html/);
+
+  const full = { revision: 1, reset: true, objects: { a: { left: 1 } }, order: ['a'], view: { zoom: 1 }, extras: {} };
+  assert.deepEqual(await app.invoke('publish_audience_update', { id, update: full }), { ok: true, value: null });
+  const first = await fetch(`${base}/scene?since=0`, { headers: auth });
+  assert.equal(first.status, 200);
+  assert.deepEqual((await first.json()).map((p) => p.revision), [1]);
+
+  // A poll that is up to date waits; the next published delta answers it.
+  const waiting = fetch(`${base}/scene?since=1&commentSeq=0`, { headers: auth });
+  await new Promise((r) => setTimeout(r, 200));
+  const delta = { revision: 2, reset: false, light: { a: { left: 5 } } };
+  assert.deepEqual(await app.invoke('publish_audience_update', { id, update: delta }), { ok: true, value: null });
+  const answered = await waiting;
+  assert.equal(answered.status, 200);
+  assert.deepEqual(await answered.json(), [delta]);
+
+  const refused = await app.invoke('publish_audience_update', { id, update: { revision: 4, reset: false } });
+  assert.deepEqual(refused, { ok: false, error: '画布更新版本不连续' });
+
+  await app.record('viewer-comment');
+  const posted = await fetch(`${base}/comment`, {
+    method: 'POST',
+    headers: { authorization: `Bearer ${id}`, 'content-type': 'application/json' },
+    body: JSON.stringify({ text: '你好', author: 'Ann' }),
+  });
+  assert.equal(posted.status, 200);
+  const [comment] = await app.waitForEvent('viewer-comment');
+  assert.equal(comment.text, '你好');
+  assert.equal(comment.author, 'Ann');
+  assert.equal(comment.fromHost, false);
+
+  const stats = await app.invoke('show_stats');
+  assert.deepEqual(stats, { ok: true, value: { viewerCount: 1 } });
+
+  const pending = fetch(`${base}/scene?since=2&commentSeq=1`, { headers: auth });
+  await new Promise((r) => setTimeout(r, 200));
+  assert.deepEqual(await app.invoke('stop_show'), { ok: true, value: null });
+  assert.equal((await pending).status, 403);
+  await assert.rejects(fetch(`${base}/`), 'the port is closed');
+});
