@@ -209,8 +209,6 @@ std::expected<std::unique_ptr<AudienceServer>, std::string> AudienceServer::star
 
 const std::string& AudienceServer::address_text() const { return impl_->context.host; }
 
-void AudienceServer::stop() { impl_->stop(); }
-
 AudienceServer::~AudienceServer() {
   impl_->stop();
   // Busy connections finish their answer (a 403 once the show has ended); give them a moment.

@@ -1,9 +1,9 @@
 #pragma once
 // The HTTP/1.1 server of a LAN show on Boost.Beast: four worker threads run one io_context;
 // every connection lives on its own strand; a scene long poll is a timer wait on that strand, so
-// no thread is held while viewers wait. Ends when the show's running flag is cleared and `stop`
-// (or the destructor) runs: the listener closes at once, idle connections are closed, waiting
-// polls answer 403 (the scene's publication ends first).
+// no thread is held while viewers wait. Destroying it (after the show's running flag is cleared
+// and its publication ended) closes the listener at once and idle connections; waiting polls
+// answer 403 first; then the workers are joined.
 #include <expected>
 #include <memory>
 #include <string>
@@ -25,8 +25,6 @@ class AudienceServer {
 
   // "ip:port" (IPv6 in brackets): the only accepted Host value and the invitation's authority.
   const std::string& address_text() const;
-  // Closes the listener and idle connections; never waits.
-  void stop();
 
   struct Impl;
 
