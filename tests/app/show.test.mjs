@@ -2,7 +2,7 @@
 // a browser-like HTTP client on 127.0.0.1, ended with stop_show.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchApp } from './lib/app.mjs';
+import { launchApp, waitFor } from './lib/app.mjs';
 
 let app;
 before(async () => {
@@ -62,4 +62,40 @@ test('a LAN show serves published packets and comments, and stop_show ends it wi
   assert.deepEqual(await app.invoke('stop_show'), { ok: true, value: null });
   assert.equal((await pending).status, 403);
   await assert.rejects(fetch(`${base}/`), 'the port is closed');
+});
+
+test('a local show opens the audience window, which asks for a full scene and receives updates', async () => {
+  const { driver } = app;
+  const main = await driver.getWindowHandle();
+  await app.record('audience-ready');
+  await app.record('audience-closed');
+  const started = await app.invoke('start_show', { network: false, screen: 5 });  // no such display: a normal window
+  assert.equal(started.ok, true, started.error);
+  assert.equal(started.value.invitation, null);
+  assert.deepEqual(await app.invoke('start_show', { network: false, screen: null }), { ok: false, error: '请先结束当前演示' });
+
+  const handles = await waitFor(async () => {
+    const all = await driver.getAllWindowHandles();
+    return all.length > 1 ? all : null;
+  }, { what: 'the audience window' });
+  await driver.switchTo().window(handles.find((h) => h !== main));
+  await waitFor(() => driver.executeScript('return document.readyState === "complete" && !!window.__quillary'));
+  assert.equal(await driver.getCurrentUrl(), 'quillary://app/audience.html');
+  assert.equal(await driver.getTitle(), 'Quillary · 观众窗口');
+  assert.deepEqual(await app.invoke('stop_show'), { ok: false, error: '此窗口只支持观看' });
+  await app.record('audience-update');
+  assert.deepEqual(await app.invoke('audience_ready'), { ok: true, value: null });
+
+  await driver.switchTo().window(main);
+  assert.deepEqual(await app.waitForEvent('audience-ready'), [started.value.id]);
+  const packet = { revision: 1, reset: true, objects: {}, order: [], view: { zoom: 1 } };
+  await app.invoke('publish_audience_update', { id: started.value.id, update: packet });
+  await driver.switchTo().window(handles.find((h) => h !== main));
+  assert.deepEqual(await app.waitForEvent('audience-update'), [packet]);
+
+  await driver.switchTo().window(main);
+  assert.deepEqual(await app.invoke('stop_show'), { ok: true, value: null });
+  await waitFor(async () => (await driver.getAllWindowHandles()).length === 1, { what: 'the audience window to close' });
+  await app.waitForEvent('audience-closed');
+  assert.deepEqual(await app.invoke('show_stats'), { ok: true, value: null });
 });
