@@ -5,6 +5,7 @@
 #include "files/incoming.hpp"
 #include "files/workspace_commands.hpp"
 #include "mcp/mcp_commands.hpp"
+#include "present/show_commands.hpp"
 #include "settings/app_settings.hpp"
 #include "settings/settings_window.hpp"
 
@@ -16,6 +17,7 @@ void register_command_bodies(App& app) {
   register_incoming_commands(app);
   register_settings_commands(app);
   register_settings_window_commands(app);
+  register_show_commands(app);
   register_mcp_commands(app);
 }
 
