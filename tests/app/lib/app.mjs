@@ -110,8 +110,8 @@ export async function launchApp({ env = {} } = {}) {
         return seen.length >= count ? seen : null;
       }, { what: `event ${event}` });
     },
-    /** Focuses the window with this exact title and types a key chord as the X server delivers it. */
-    async pressKeys(chord, title = 'Quillary') {
+    /** Focuses the window whose whole title matches (the main window by default) and types a key chord. */
+    async pressKeys(chord, title = '.* Quillary') {
       await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`, 'windowfocus', '--sync']);
       await run('xdotool', ['key', '--clearmodifiers', chord]);
     },
