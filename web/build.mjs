@@ -2,7 +2,7 @@
 // writes the GResource manifest that embeds them. Also bundles the page unit tests for node.
 //   node web/build.mjs --out <dir>
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as esbuild from 'esbuild';
@@ -39,10 +39,11 @@ await esbuild.build({
 cpSync(join(web, 'static'), app, { recursive: true });
 
 // Page logic tests run in node: web/tests/<name>.test.ts -> <out>/tests/<name>.test.mjs.
-const tests = readdirSync(join(web, 'tests')).filter((f) => f.endsWith('.test.ts'));
+const testDir = join(web, 'tests');
+const tests = existsSync(testDir) ? readdirSync(testDir).filter((f) => f.endsWith('.test.ts')) : [];
 if (tests.length) {
   await esbuild.build({
-    entryPoints: tests.map((f) => join(web, 'tests', f)),
+    entryPoints: tests.map((f) => join(testDir, f)),
     outdir: join(out, 'tests'),
     outExtension: { '.js': '.mjs' },
     bundle: true,
