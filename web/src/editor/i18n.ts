@@ -59,9 +59,9 @@ const en: Table = {
   'settings.showRulers.desc': 'Pixel rulers along the top and left of the canvas', 'settings.strokeWidth.title': 'Default pen width',
   'settings.strokeWidth.desc': 'Initial stroke width for new or reset workspaces (1–80 px)',
   'settings.group.mcp': 'Local MCP bridge', 'settings.mcp.status': 'Bridge status', 'settings.mcp.checking': 'Checking…',
-  'settings.mcp.running': 'Running', 'settings.mcp.stopped': 'Not running', 'settings.mcp.readyMeta': '127.0.0.1:{port} · process {pid}',
-  'settings.mcp.stoppedMeta': 'The bridge starts with Quillary.', 'settings.mcp.configTitle': 'Client configuration',
-  'settings.mcp.copyJson': 'Copy JSON', 'settings.mcp.copied': 'Copied',
+  'settings.mcp.running': 'Running', 'settings.mcp.stopped': 'Stopped', 'settings.mcp.readyMeta': 'Local bridge ready · 127.0.0.1:{port}',
+  'settings.mcp.stoppedMeta': 'The bridge is not running.', 'settings.mcp.configTitle': 'Client configuration',
+  'settings.mcp.copyJson': 'Copy JSON', 'settings.mcp.copied': 'MCP config JSON copied',
 };
 
 const zh: Table = {
@@ -94,7 +94,9 @@ const zh: Table = {
   'settings.defaultBg.title': '新建画稿默认画纸', 'settings.defaultBg.desc': '每次新建空白画稿时使用的背景纹理',
   'settings.showRulers.title': '默认显示标尺', 'settings.showRulers.desc': '在画布顶部与左侧显示像素标尺刻度',
   'settings.strokeWidth.title': '默认画笔粗细', 'settings.strokeWidth.desc': '新建或重置工作区时的初始描边线宽（1–80 px）',
-  'settings.group.mcp': '本地 MCP 控制桥',
+  'settings.group.mcp': '本地 MCP 控制桥', 'settings.mcp.running': '运行中', 'settings.mcp.stopped': '已停止',
+  'settings.mcp.readyMeta': '本地控制桥就绪 · 127.0.0.1:{port}', 'settings.mcp.copied': '已复制 MCP 配置 JSON',
+  'settings.mcp.copyJson': '复制 JSON', 'settings.mcp.configTitle': '客户端配置',
   'paper.paper': '纸张', 'paper.grid': '方格', 'paper.white': '白纸', 'paper.watercolor': '水彩纸', 'paper.linen': '亚麻',
   'paper.kraft': '牛皮纸', 'paper.engineering': '工程纸', 'paper.blueprint': '蓝图', 'paper.slate': '石板',
 };
