@@ -51,8 +51,9 @@ export { waitFor };
  *   activateMenu(id)  activates a menu item through the actions GApplication exports on D-Bus
  *   close()           ends the session and the application, removes the temporary folder
  */
-export async function launchApp({ env = {} } = {}) {
-  const configHome = mkdtempSync(join(tmpdir(), 'quillary-app-'));
+export async function launchApp({ env = {}, configHome: reuse } = {}) {
+  // A given configHome (a restart over the same data) stays in place when the session closes.
+  const configHome = reuse ?? mkdtempSync(join(tmpdir(), 'quillary-app-'));
   const port = await freePort();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     stdio: ['ignore', 'ignore', 'pipe'],
@@ -74,7 +75,7 @@ export async function launchApp({ env = {} } = {}) {
     });
   } catch (error) {
     driverProcess.kill();
-    rmSync(configHome, { recursive: true, force: true });
+    if (!reuse) rmSync(configHome, { recursive: true, force: true });
     throw new Error(`${error.message}\n${driverLog}`);
   }
 
@@ -119,15 +120,30 @@ export async function launchApp({ env = {} } = {}) {
       await run('gdbus', ['call', '--session', '--dest', 'com.quillary.studio', '--object-path', '/com/quillary/studio',
         '--method', 'org.gtk.Actions.Activate', 'menu', `[<'${id}'>]`, '{}']);
     },
+    /** Drops files on the main window at (x, y) through the rig's drop action, as GTK would deliver them. */
+    async dropFiles(paths, x, y) {
+      const list = `[${paths.map((p) => `'${p.replace(/'/g, "\\'")}'`).join(', ')}]`;
+      await run('gdbus', ['call', '--session', '--dest', 'com.quillary.studio', '--object-path', '/com/quillary/studio',
+        '--method', 'org.gtk.Actions.Activate', 'test-drop', `[<(@as ${list}, ${x.toFixed(1)}, ${y.toFixed(1)})>]`, '{}']);
+    },
+    /** The application's process id (the driver's child). */
+    async appPid() {
+      const { stdout } = await run('ps', ['-o', 'pid=,comm=', '--ppid', String(driverProcess.pid)]);
+      const line = stdout.split('\n').find((l) => l.includes('sketchloom-desk'));
+      return line ? Number(line.trim().split(/\s+/)[0]) : null;
+    },
     async close() {
       try {
         await driver.quit();
       } catch {
         // the application may already be gone
       }
-      driverProcess.kill();
-      await new Promise((r) => driverProcess.once('exit', r).once('error', r));
-      rmSync(configHome, { recursive: true, force: true });
+      if (driverProcess.exitCode === null && driverProcess.signalCode === null) {
+        const exited = new Promise((r) => driverProcess.once('exit', r).once('error', r));
+        driverProcess.kill();
+        await exited;
+      }
+      if (!reuse) rmSync(configHome, { recursive: true, force: true });
     },
   };
   return app;

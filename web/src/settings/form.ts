@@ -17,7 +17,7 @@ export function showRecord(record: AppSettings): void {
   byId<HTMLInputElement>('showRulers').checked = record.showRulers;
   byId<HTMLInputElement>('defaultStrokeWidth').value = String(record.defaultStrokeWidth);
   const press = (attribute: string, value: string) => {
-    for (const button of document.querySelectorAll<HTMLElement>(`[${attribute}]`))
+    for (const button of document.querySelectorAll<HTMLElement>(`button[${attribute}]`))
       button.setAttribute('aria-pressed', String(button.getAttribute(attribute) === value));
   };
   press('data-launcher-view', record.launcherView);
@@ -37,6 +37,6 @@ export function watchControls(change: (key: keyof AppSettings, value: unknown) =
     ['data-launcher-view', 'launcherView'], ['data-appearance', 'appearance'], ['data-chrome-theme', 'chromeTheme'],
   ];
   for (const [attribute, key] of buttons)
-    for (const button of document.querySelectorAll<HTMLElement>(`[${attribute}]`))
+    for (const button of document.querySelectorAll<HTMLElement>(`button[${attribute}]`))
       button.addEventListener('click', () => change(key, button.getAttribute(attribute)));
 }
