@@ -1,6 +1,8 @@
 #include "files/drawing_io.hpp"
 
 #include <array>
+#include <cstring>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <glib.h>
 #include <openssl/sha.h>
@@ -42,22 +44,46 @@ std::string digest(std::string_view bytes) {
 std::expected<std::string, std::string> read_bytes(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(errno_message());
+  struct stat info {};
   std::string bytes;
-  std::array<char, 1 << 16> chunk{};
+  // Sized once from the file's length; a file that grows meanwhile is read to its end all the same.
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.resize(static_cast<std::size_t>(info.st_size));
+  std::size_t got = 0;
+  std::array<char, 4096> probe{};
   for (;;) {
-    ssize_t got = ::read(fd, chunk.data(), chunk.size());
-    if (got < 0) {
+    // Once the expected length is in, a small probe finds the end without growing the buffer.
+    const bool full = got == bytes.size();
+    ssize_t n = full ? ::read(fd, probe.data(), probe.size()) : ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
       ::close(fd);
       return std::unexpected(errno_message(error));
     }
-    if (got == 0) break;
-    bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    if (n == 0) break;
+    if (full) bytes.append(probe.data(), static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  bytes.resize(got);
   return bytes;
 }
+
+namespace {
+
+bool valid_utf8(std::string_view text) {
+  // Drawings are mostly ASCII: skip it eight bytes at a time, let GLib check the rest.
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  const std::string_view rest = text.substr(i);
+  return g_utf8_validate_len(rest.data(), rest.size(), nullptr);
+}
+
+}  // namespace
 
 std::expected<Document, std::string> read_drawing(const fs::path& path) {
   constexpr std::string_view kRefused = "请选择 25 MB 以内的 Quillary 画稿";
@@ -68,7 +94,7 @@ std::expected<Document, std::string> read_drawing(const fs::path& path) {
   if (size > kMaxDrawingBytes) return std::unexpected(std::string(kRefused));
   auto bytes = read_bytes(path);
   if (!bytes) return std::unexpected(bytes.error());
-  if (!g_utf8_validate(bytes->data(), static_cast<gssize>(bytes->size()), nullptr))
+  if (!valid_utf8(*bytes))
     return std::unexpected("stream did not contain valid UTF-8");
   std::string stamp = digest(*bytes);
   return Document{path.string(), std::move(*bytes), std::move(stamp)};

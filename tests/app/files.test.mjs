@@ -50,6 +50,10 @@ test('open through the dialog, save, and a second save with the old stamp confli
   assert.equal(savedAs.value.path, copy);
   assert.equal(readFileSync(copy, 'utf8'), 'second tab');
   assert.deepEqual(await app.invoke('open_file', { path: null }), { ok: true, value: null }); // cancelled
+
+  // Revealing needs a grant; without a file manager on the bus it falls back quietly.
+  assert.deepEqual(await app.invoke('reveal_file', { path: copy }), { ok: true, value: null });
+  assert.deepEqual(await app.invoke('reveal_file', { path: answers }), { ok: false, error: '路径未授权' });
 });
 
 test('saved settings reach the editor page as corrected', async () => {

@@ -1,0 +1,20 @@
+// Per-record checks before building: guard, shape, then migration or repair.
+import { RecordError } from './errors';
+import { guardComplexity } from './guard';
+import { migrateItem, type LegacyVersion, type MigratedRecord } from './migrate';
+import { repairRecord } from './repair';
+import { isObject } from './types';
+
+export interface PreparedRecord extends MigratedRecord {
+  /** The record was repaired, which makes the load partial. */
+  repaired: boolean;
+}
+
+/** Turns one list entry into a buildable record; throws a RecordError when it must be dropped. */
+export function prepareRecord(entry: unknown, legacy?: LegacyVersion): PreparedRecord {
+  guardComplexity(entry);
+  if (!isObject(entry)) throw new RecordError('Invalid object');
+  if (legacy !== undefined) return { ...migrateItem(entry, legacy), repaired: false };
+  if (typeof entry.type !== 'string') throw new RecordError('Missing object type');
+  return repairRecord(entry);
+}

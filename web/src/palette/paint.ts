@@ -1,0 +1,148 @@
+// Paints a paper into a raster whose pixel (0, 0) shows scene point (left, top) at `scale` px per unit.
+import type { ColourContext } from './context';
+import {
+  PAPER_BASES, UNKNOWN_PAPER_BASE, isPatternPaper, isTexturedPaper,
+  type Appearance, type PatternPaper, type TexturedPaper,
+} from './papers';
+import { PATTERN_TILES, PATTERN_TILE_SCALE, PATTERN_TILE_WIDTH } from './patterns';
+import { TEXTURE_SIZE, textureTile } from './textures';
+
+type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
+type TileCanvas = OffscreenCanvas | HTMLCanvasElement;
+
+/** Scene units between two grid lines or dots. */
+export const GRID_STEP = 24;
+
+const LINES: Readonly<Record<'grid' | 'dots', Readonly<Record<Appearance, string>>>> = {
+  grid: { light: '#e0e4ea', dark: 'rgba(245, 245, 247, 0.08)' },
+  dots: { light: '#c9cdd2', dark: 'rgba(245, 245, 247, 0.16)' },
+};
+
+const RULED: Readonly<Record<'engineering' | 'blueprint', Readonly<Record<Appearance, { minor: string; major: string }>>>> = {
+  engineering: {
+    light: { minor: 'rgba(65, 118, 96, 0.12)', major: 'rgba(54, 106, 84, 0.24)' },
+    dark: { minor: 'rgba(116, 204, 166, 0.1)', major: 'rgba(116, 204, 166, 0.24)' },
+  },
+  blueprint: {
+    light: { minor: 'rgba(130, 194, 255, 0.13)', major: 'rgba(170, 218, 255, 0.28)' },
+    dark: { minor: 'rgba(120, 186, 255, 0.1)', major: 'rgba(155, 208, 255, 0.24)' },
+  },
+};
+
+function makeCanvas(width: number, height: number): TileCanvas {
+  if (typeof OffscreenCanvas !== 'undefined') return new OffscreenCanvas(width, height);
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  return canvas;
+}
+
+function context2d(canvas: TileCanvas): Context2D {
+  const ctx = canvas.getContext('2d') as Context2D | null;
+  if (!ctx) throw new Error('Canvas 2D unavailable');
+  return ctx;
+}
+
+const tiles = new Map<string, TileCanvas>();
+
+function cachedTile(key: string, build: () => TileCanvas): TileCanvas {
+  let tile = tiles.get(key);
+  if (!tile) {
+    tile = build();
+    tiles.set(key, tile);
+  }
+  return tile;
+}
+
+function textureCanvas(paper: TexturedPaper, appearance: Appearance): TileCanvas {
+  return cachedTile(`texture:${paper}:${appearance}`, () => {
+    const canvas = makeCanvas(TEXTURE_SIZE, TEXTURE_SIZE);
+    const image = new ImageData(textureTile(paper, appearance), TEXTURE_SIZE, TEXTURE_SIZE);
+    context2d(canvas).putImageData(image, 0, 0);
+    return canvas;
+  });
+}
+
+function patternCanvas(paper: PatternPaper, appearance: Appearance): TileCanvas {
+  return cachedTile(`pattern:${paper}:${appearance}`, () => {
+    const tile = PATTERN_TILES[paper];
+    const canvas = makeCanvas(PATTERN_TILE_WIDTH * PATTERN_TILE_SCALE, tile.height * PATTERN_TILE_SCALE);
+    const ctx = context2d(canvas);
+    const { base, line } = tile.colours[appearance];
+    ctx.fillStyle = base;
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    ctx.fillStyle = line;
+    for (const [x, y, w, h] of tile.marks) {
+      const s = PATTERN_TILE_SCALE;
+      ctx.fillRect(x * s, y * s, w * s, h * s);
+    }
+    return canvas;
+  });
+}
+
+/** Raster position of the first line of an axis whose lines sit every `step` px at scene multiples. */
+export function firstLineOffset(origin: number, scale: number, step: number): number {
+  return ((-origin * scale) % step + step) % step;
+}
+
+function lines(ctx: Context2D, width: number, height: number, left: number, top: number, scale: number,
+  step: number, lineWidth: number, colour: string): void {
+  ctx.fillStyle = colour;
+  for (let x = firstLineOffset(left, scale, step); x < width; x += step) ctx.fillRect(x, 0, lineWidth, height);
+  for (let y = firstLineOffset(top, scale, step); y < height; y += step) ctx.fillRect(0, y, width, lineWidth);
+}
+
+export function paperBase(paper: string, appearance: Appearance): string {
+  if (isPatternPaper(paper)) return PATTERN_TILES[paper].colours[appearance].base;
+  return (PAPER_BASES as Record<string, Record<Appearance, string>>)[paper]?.[appearance] ?? UNKNOWN_PAPER_BASE[appearance];
+}
+
+export function paintBackground(ctx: Context2D, context: ColourContext, width: number, height: number,
+  left: number, top: number, scale: number): void {
+  const { paper, appearance } = context;
+  ctx.save();
+  try {
+    if (isPatternPaper(paper)) {
+      const pattern = ctx.createPattern(patternCanvas(paper, appearance), 'repeat');
+      if (!pattern) return;
+      pattern.setTransform(new DOMMatrix()
+        .translate(-left * scale, -top * scale)
+        .scale(scale / PATTERN_TILE_SCALE));
+      ctx.fillStyle = pattern;
+      ctx.fillRect(0, 0, width, height);
+      return;
+    }
+    ctx.fillStyle = paperBase(paper, appearance);
+    ctx.fillRect(0, 0, width, height);
+    if (isTexturedPaper(paper)) {
+      const texture = ctx.createPattern(textureCanvas(paper, appearance), 'repeat');
+      if (texture) {
+        ctx.fillStyle = texture;
+        ctx.fillRect(0, 0, width, height);
+      }
+    }
+    const step = GRID_STEP * scale;
+    const minor = Math.max(1, 0.5 * scale);
+    if (paper === 'grid') {
+      lines(ctx, width, height, left, top, scale, step, minor, LINES.grid[appearance]);
+    } else if (paper === 'paper') {
+      ctx.fillStyle = LINES.dots[appearance];
+      const radius = Math.max(1, 1.15 * scale);
+      ctx.beginPath();
+      // Start one step early: a dot just off the raster edge still shows part of itself.
+      for (let y = firstLineOffset(top, scale, step) - step; y < height + radius; y += step) {
+        for (let x = firstLineOffset(left, scale, step) - step; x < width + radius; x += step) {
+          ctx.moveTo(x + radius, y);
+          ctx.arc(x, y, radius, 0, Math.PI * 2);
+        }
+      }
+      ctx.fill();
+    } else if (paper === 'engineering' || paper === 'blueprint') {
+      const colours = RULED[paper][appearance];
+      lines(ctx, width, height, left, top, scale, step, minor, colours.minor);
+      lines(ctx, width, height, left, top, scale, 4 * step, Math.max(1, 0.85 * scale), colours.major);
+    }
+  } finally {
+    ctx.restore();
+  }
+}
