@@ -34,7 +34,7 @@ test('next and previous wrap around and need two tabs; a lone launcher cannot be
 
 test('only an untitled, untouched, empty drawing is pristine', () => {
   const strip = new TabStrip();
-  const empty = { version: 4, json: { objects: [] }, background: 'paper', updatedAt: 0 };
+  const empty = { version: 4 as const, json: { objects: [] }, background: 'paper', updatedAt: 0 };
   const cases: [string, Parameters<TabStrip['addCanvas']>[0], boolean, boolean][] = [
     ['active, empty canvas', {}, true, true],
     ['active, canvas has objects', {}, false, false],

@@ -89,6 +89,7 @@ export class CanvasEngine {
     try {
       this.canvas.discardActiveObject();
       this.canvas.clear();
+      this.canvas.set(result.extras);
       for (const object of result.objects) this.canvas.add(object);
       normaliseIdentities(this.canvas.getObjects());
       this.setBackground(result.background, false);

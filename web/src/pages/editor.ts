@@ -2,7 +2,7 @@
 import { CanvasEngine } from '../engine/engine';
 import { createDispatcher, shortcutAction } from '../editor/actions';
 import { documentDialogOpen } from '../editor/dialogs';
-import { t } from '../editor/i18n';
+import { splitKeyboardChips, t } from '../editor/i18n';
 import { renderLauncher } from '../editor/launcher';
 import { Documents } from '../editor/lifecycle';
 import { errorText, showMessage } from '../editor/messages';
@@ -105,6 +105,7 @@ window.addEventListener('keydown', (event) => {
   dispatch(action);
 });
 
+splitKeyboardChips();
 setupPanels(engine);
 setupRename(docs, (operation) => queue.user(operation), () => queue.ready && !queue.busy);
 void start({ docs, queue, dispatch, onSettings });
