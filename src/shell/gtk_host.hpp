@@ -23,6 +23,7 @@ class GtkHost final : public Host {
   void attach(App& app) { app_ = &app; }
   // Lets a WebDriver session drive the main window's web view.
   void enable_automation();
+  bool automated() const { return automation_; }
 
   void post_to_main(std::function<void()> task) override;
   void emit(std::string_view window, std::string_view event, const nlohmann::json& payload) override;

@@ -132,6 +132,18 @@ void install_menu_bar(GtkApplication* application, App& app, GtkHost& host) {
   add_action(application, "menu", G_VARIANT_TYPE_STRING, context, [](GSimpleAction*, GVariant* id, gpointer data) {
     static_cast<Context*>(data)->app->on_menu(g_variant_get_string(id, nullptr));
   });
+  // Only under the test rig: files delivered as if dropped on the main window (no X drag source there).
+  if (host.automated())
+    add_action(application, "test-drop", G_VARIANT_TYPE("(asdd)"), context, [](GSimpleAction*, GVariant* drop, gpointer data) {
+      GVariantIter* iter = nullptr;
+      double x = 0, y = 0;
+      g_variant_get(drop, "(asdd)", &iter, &x, &y);
+      std::vector<std::string> paths;
+      const gchar* path = nullptr;
+      while (g_variant_iter_next(iter, "&s", &path)) paths.emplace_back(path);
+      g_variant_iter_free(iter);
+      static_cast<Context*>(data)->app->on_files_dropped(paths, x, y, 1.0);
+    });
   add_action(application, "edit", G_VARIANT_TYPE_STRING, context, [](GSimpleAction*, GVariant* command, gpointer data) {
     auto* host = static_cast<Context*>(data)->host;
     GtkWindow* focused = host->focused_window();

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
-import { appBinary, launchApp } from './lib/app.mjs';
+import { appBinary, launchApp, waitFor } from './lib/app.mjs';
 
 const work = mkdtempSync(join(tmpdir(), 'quillary-files-'));
 const answers = join(work, 'dialog-answers.txt');
@@ -69,8 +69,12 @@ test('saved settings reach the editor page as corrected', async () => {
 
 test('a second launch hands its documents to the running application', async () => {
   await app.record('document-open');
+  writeFileSync(drawing, '{"version":4,"json":{"objects":[]},"background":"paper"}');
   await promisify(execFile)(appBinary, [drawing, join(work, 'dialog-answers.txt')], { timeout: 15000 });
   await app.waitForEvent('document-open');
-  assert.deepEqual(await app.invoke('document_open_queue'), { ok: true, value: [drawing] });
+  // The editor page drains the queue as the event arrives and opens the drawing in a tab.
+  await waitFor(() => app.driver.executeScript(
+    `return [...document.querySelectorAll('#tab-list .tab-label')].some((label) => label.textContent === 'plan')`),
+  { what: 'the handed-over drawing in a tab' });
   assert.deepEqual(await app.invoke('document_open_queue'), { ok: true, value: [] });
 });

@@ -12,8 +12,8 @@ after(async () => app?.close());
 test('the main window shows the embedded editor page with its security policy', async () => {
   const { driver } = app;
   assert.equal(await driver.getCurrentUrl(), 'quillary://app/index.html');
-  assert.equal(await driver.getTitle(), 'Quillary');
-  assert.ok(await driver.executeScript('return !!document.getElementById("stage")'));
+  assert.match(await driver.getTitle(), /Quillary$/);
+  assert.ok(await driver.executeScript('return !!document.getElementById("editor")'));
   // The policy forbids inline script: an injected inline script never runs.
   const inlineRan = await driver.executeScript(`
     const s = document.createElement('script');
@@ -51,7 +51,7 @@ test('the settings window: refused by main-only commands, raised not duplicated,
 
   // Ctrl+W with the editor focused is the editor's; with the settings window focused it closes that window.
   await app.record('file-menu');
-  await app.pressKeys('ctrl+w', 'Quillary');
+  await app.pressKeys('ctrl+w');
   assert.deepEqual(await app.waitForEvent('file-menu'), ['close-tab']);
   await app.pressKeys('ctrl+w', 'Quillary 设置');
   await waitFor(async () => (await driver.getAllWindowHandles()).length === 1, { what: 'the settings window to close' });
@@ -61,8 +61,8 @@ test('the settings window: refused by main-only commands, raised not duplicated,
 test('menu items activated over D-Bus reach the editor as file-menu', async () => {
   const before = (await app.events('file-menu')).length;
   await app.activateMenu('save');
-  await app.activateMenu('quit');
-  assert.deepEqual((await app.waitForEvent('file-menu', before + 2)).slice(before), ['save', 'quit']);
+  await app.activateMenu('launcher');
+  assert.deepEqual((await app.waitForEvent('file-menu', before + 2)).slice(before), ['save', 'launcher']);
 });
 
 test('a menu shortcut runs the menu action once and never reaches the page as a key', async () => {

@@ -51,8 +51,9 @@ export { waitFor };
  *   activateMenu(id)  activates a menu item through the actions GApplication exports on D-Bus
  *   close()           ends the session and the application, removes the temporary folder
  */
-export async function launchApp({ env = {} } = {}) {
-  const configHome = mkdtempSync(join(tmpdir(), 'quillary-app-'));
+export async function launchApp({ env = {}, configHome: reuse } = {}) {
+  // A given configHome (a restart over the same data) stays in place when the session closes.
+  const configHome = reuse ?? mkdtempSync(join(tmpdir(), 'quillary-app-'));
   const port = await freePort();
   // The driver and the application it starts share a process group of their own, so closing
   // ends both even when the application outlives the session; their output goes to a file,
@@ -87,7 +88,7 @@ export async function launchApp({ env = {} } = {}) {
     });
   } catch (error) {
     killGroup();
-    rmSync(configHome, { recursive: true, force: true });
+    if (!reuse) rmSync(configHome, { recursive: true, force: true });
     throw new Error(`${error.message}\n${readFileSync(logPath, 'utf8')}`);
   }
 
@@ -123,14 +124,26 @@ export async function launchApp({ env = {} } = {}) {
         return seen.length >= count ? seen : null;
       }, { what: `event ${event}` });
     },
-    /** Focuses the window with this exact title and types a key chord as the X server delivers it. */
-    async pressKeys(chord, title = 'Quillary') {
+    /** Focuses the window whose whole title matches (the main window by default) and types a key chord. */
+    async pressKeys(chord, title = '.* Quillary') {
       await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`, 'windowfocus', '--sync']);
       await run('xdotool', ['key', '--clearmodifiers', chord]);
     },
     async activateMenu(id) {
       await run('gdbus', ['call', '--session', '--dest', 'com.quillary.studio', '--object-path', '/com/quillary/studio',
         '--method', 'org.gtk.Actions.Activate', 'menu', `[<'${id}'>]`, '{}']);
+    },
+    /** Drops files on the main window at (x, y) through the rig's drop action, as GTK would deliver them. */
+    async dropFiles(paths, x, y) {
+      const list = `[${paths.map((p) => `'${p.replace(/'/g, "\\'")}'`).join(', ')}]`;
+      await run('gdbus', ['call', '--session', '--dest', 'com.quillary.studio', '--object-path', '/com/quillary/studio',
+        '--method', 'org.gtk.Actions.Activate', 'test-drop', `[<(@as ${list}, ${x.toFixed(1)}, ${y.toFixed(1)})>]`, '{}']);
+    },
+    /** The application's process id (the driver's child). */
+    async appPid() {
+      const { stdout } = await run('ps', ['-o', 'pid=,comm=', '--ppid', String(driverProcess.pid)]);
+      const line = stdout.split('\n').find((l) => l.includes('sketchloom-desk'));
+      return line ? Number(line.trim().split(/\s+/)[0]) : null;
     },
     async close() {
       try {
@@ -140,7 +153,7 @@ export async function launchApp({ env = {} } = {}) {
       }
       killGroup();
       await exited;
-      rmSync(configHome, { recursive: true, force: true });
+      if (!reuse) rmSync(configHome, { recursive: true, force: true });
       rmSync(dirname(logPath), { recursive: true, force: true });
     },
   };

@@ -1,18 +1,111 @@
-// The editor page.
-import { hasNative, listen } from '../native';
+// The editor page: wires the canvas engine, the tabs and the document lifecycle to the page.
+import { CanvasEngine } from '../engine/engine';
+import { createDispatcher, shortcutAction } from '../editor/actions';
+import { documentDialogOpen } from '../editor/dialogs';
+import { splitKeyboardChips, t } from '../editor/i18n';
+import { renderLauncher } from '../editor/launcher';
+import { Documents } from '../editor/lifecycle';
+import { errorText, showMessage } from '../editor/messages';
+import { closeInspector, closePanels, closePopovers, setupPanels, togglePanel } from '../editor/panels';
+import { SerialQueue } from '../editor/queue';
+import { setupRename } from '../editor/rename';
+import { pageDefaults, type AppSettings } from '../editor/settings';
+import { renderStatus, setWindowTitle } from '../editor/status';
+import { applySettings, start } from '../editor/startup';
+import { TabView } from '../editor/tab-view';
+import { invoke } from '../native';
 
-const message = document.getElementById('message');
+const studio = document.getElementById('studio') as HTMLElement;
+const engine = new CanvasEngine(
+  document.getElementById('drawing') as HTMLCanvasElement,
+  document.getElementById('paper') as HTMLElement,
+);
+const queue = new SerialQueue(
+  (inert) => {
+    studio.inert = inert;
+    studio.classList.toggle('busy', inert);
+  },
+  (error) => showMessage(errorText(error)),
+);
 
-function showMessage(text: string): void {
-  if (!message) return;
-  message.textContent = text;
-  message.hidden = false;
-  window.setTimeout(() => (message.hidden = true), 5500);
+let tabView: TabView;
+const docs: Documents = new Documents(
+  engine,
+  {
+    renderTabs: () => {
+      tabView.render();
+      const tab = docs.active;
+      (document.getElementById('filename') as HTMLElement).textContent = tab?.kind === 'canvas' ? tab.name : '';
+    },
+    showLauncher: (visible) => {
+      studio.classList.toggle('launcher-active', visible);
+      if (visible) renderLauncher(docs.settings.launcherView, dispatch, (path) => void queue.user(() => docs.open(path)));
+    },
+    closePopovers: () => void closePopovers(),
+    stopShow: async () => {},
+    refreshTree: () => {},
+  },
+  pageDefaults(localStorage),
+  (operation) => void queue.background(operation),
+);
+tabView = new TabView(docs, (operation) => void queue.user(operation), () => queue.busy);
+
+async function openSample(): Promise<void> {
+  try {
+    const response = await fetch('sample.quillary');
+    await docs.openContent(await response.json(), { name: t('doc.sample'), reusePristine: false, fit: true });
+  } catch {
+    throw t('status.exampleFailed');
+  }
 }
 
-if (hasNative()) {
-  listen<string>('file-menu', (id) => document.body.setAttribute('data-last-menu', id));
-  listen<[string[], number, number]>('files-dropped', ([paths]) => {
-    if (paths.length) showMessage(paths.join(', '));
-  });
+const dispatch = createDispatcher(docs, queue, {
+  toggle: togglePanel,
+  closeInspector,
+  openSample,
+  toggleAppearance: () => {
+    const record = { ...docs.settings, appearance: docs.settings.appearance === 'dark' ? 'light' : 'dark' };
+    invoke<AppSettings>('save_settings', { settings: record }).then(onSettings, () => onSettings(record));
+  },
+  escape: () => {
+    if (tabView.closeMenu()) return;
+    if (closePanels()) return;
+    engine.canvas.discardActiveObject();
+    engine.canvas.requestRenderAll();
+  },
+});
+
+function onSettings(record: AppSettings): void {
+  const language = docs.settings.language;
+  applySettings(docs, record, false);
+  if (language !== docs.settings.language) {
+    renderStatus();
+    tabView.render();
+    if (docs.isLauncherActive()) {
+      renderLauncher(docs.settings.launcherView, dispatch, (path) => void queue.user(() => docs.open(path)));
+      setWindowTitle(t('tabs.launcher'));
+    }
+  }
 }
+
+document.addEventListener('click', (event) => {
+  const button = (event.target as HTMLElement).closest<HTMLElement>('[data-action]');
+  if (!button || !studio.contains(button)) return;
+  const menu = document.getElementById('file-menu') as HTMLDetailsElement;
+  if (menu.contains(button)) menu.open = false;
+  dispatch(button.dataset.action ?? '');
+});
+
+window.addEventListener('keydown', (event) => {
+  if (!queue.ready || queue.busy || event.isComposing || documentDialogOpen()) return;
+  if ((document.getElementById('search-dialog') as HTMLDialogElement).open) return;
+  const action = shortcutAction(event);
+  if (!action || (docs.isLauncherActive() && (action === 'show' || action === 'escape'))) return;
+  event.preventDefault();
+  dispatch(action);
+});
+
+splitKeyboardChips();
+setupPanels(engine);
+setupRename(docs, (operation) => queue.user(operation), () => queue.ready && !queue.busy);
+void start({ docs, queue, dispatch, onSettings });

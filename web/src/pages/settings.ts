@@ -1,5 +1,81 @@
-// The settings page.
-import { hasNative } from '../native';
+// The settings page: edits the settings record, saving every change at once.
+import { languageNames, languages, setLanguage, t } from '../editor/i18n';
+import type { AppSettings } from '../editor/settings';
+import { currentWindow, hasNative, invoke, listen } from '../native';
+import { showRecord, watchControls } from '../settings/form';
+import { loadMcpStatus, renderMcp } from '../settings/mcp-pane';
 
-const root = document.getElementById('settings-root');
-if (root && !hasNative()) root.textContent = 'Settings need the Quillary application.';
+let shown: AppSettings | null = null;
+let toastTimer: number | undefined;
+
+function toast(text: string): void {
+  const element = document.getElementById('toast') as HTMLElement;
+  element.textContent = text;
+  element.hidden = false;
+  window.clearTimeout(toastTimer);
+  toastTimer = window.setTimeout(() => (element.hidden = true), 2200);
+}
+
+function show(record: AppSettings): void {
+  shown = record;
+  document.documentElement.dataset.appearance = record.appearance === 'dark' ? 'dark' : 'light';
+  localStorage.setItem('studio-appearance', document.documentElement.dataset.appearance);
+  const language = record.language || 'auto';
+  localStorage.setItem('studio-language', language);
+  setLanguage(language);
+  document.title = t('settings.winTitle');
+  showRecord(record);
+  renderMcp();
+}
+
+function selectTab(name: string): void {
+  for (const tab of document.querySelectorAll<HTMLElement>('[data-tab]'))
+    tab.setAttribute('aria-selected', String(tab.dataset.tab === name));
+  for (const pane of document.querySelectorAll<HTMLElement>('[data-pane]')) pane.hidden = pane.dataset.pane !== name;
+}
+
+const languageSelect = document.getElementById('language') as HTMLSelectElement;
+for (const code of languages) {
+  const option = new Option(languageNames[code], code);
+  option.lang = code === 'zh' ? 'zh-CN' : code;
+  option.dir = 'auto';
+  languageSelect.append(option);
+}
+for (const tab of document.querySelectorAll<HTMLElement>('[data-tab]'))
+  tab.addEventListener('click', () => selectTab(tab.dataset.tab ?? 'general'));
+selectTab('general');
+
+watchControls((key, value) => {
+  if (!shown) return;
+  invoke<AppSettings>('save_settings', { settings: { ...shown, [key]: value } }).then(show, (error: unknown) =>
+    toast(String(error)),
+  );
+});
+
+document.getElementById('copy-mcp')?.addEventListener('click', () => {
+  const text = document.getElementById('mcp-json')?.textContent ?? '{}';
+  navigator.clipboard.writeText(text).then(() => toast(t('settings.mcp.copied')), (error: unknown) => toast(String(error)));
+});
+
+window.addEventListener('keydown', (event) => {
+  if ((event.ctrlKey || event.metaKey) && !event.shiftKey && !event.altKey && event.key.toLowerCase() === 'w') {
+    event.preventDefault();
+    currentWindow.close();
+  }
+});
+window.addEventListener('languagechange', () => shown?.language === 'auto' && show(shown));
+
+if (hasNative()) {
+  void (async () => {
+    try {
+      show(await invoke<AppSettings>('get_settings'));
+    } catch (error) {
+      toast(String(error));
+    }
+    currentWindow.focus();
+    await loadMcpStatus();
+    listen<AppSettings>('settings-changed', show);
+  })();
+} else {
+  setLanguage(localStorage.getItem('studio-language'));
+}

@@ -1,0 +1,78 @@
+// The one action dispatcher behind buttons with data-action, the "file-menu" event and shortcuts.
+import { invoke } from '../native';
+import { documentDialogOpen } from './dialogs';
+import type { Documents } from './lifecycle';
+import { saveTab } from './saving';
+import type { SerialQueue } from './queue';
+
+export interface Panels {
+  toggle(name: 'library' | 'inspector' | 'view-menu' | 'zen' | 'rulers' | 'sidebar-pin'): void;
+  closeInspector(): void;
+  toggleAppearance(): void;
+  openSample(): Promise<void>;
+  escape(): void;
+}
+
+export type Dispatch = (action: string) => void;
+
+export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Panels): Dispatch {
+  const user = (operation: () => Promise<unknown>) => void queue.user(operation);
+  const onDrawing = () => docs.active?.kind === 'canvas';
+  const { engine } = docs;
+  const table: Record<string, () => void> = {
+    new: () => user(() => docs.newDrawing()),
+    open: () => user(() => docs.open()),
+    save: () => onDrawing() && user(async () => docs.active && saveTab(docs, docs.active, 'explicit')),
+    'save-as': () => onDrawing() && user(async () => docs.active && saveTab(docs, docs.active, 'copy')),
+    'close-tab': () => user(async () => docs.active && docs.close(docs.active)),
+    'next-tab': () => user(async () => {
+      const next = docs.strip.neighbour(1);
+      if (next) await docs.activate(next);
+    }),
+    'prev-tab': () => user(async () => {
+      const previous = docs.strip.neighbour(-1);
+      if (previous) await docs.activate(previous);
+    }),
+    launcher: () => user(() => docs.showLauncher()),
+    example: () => user(() => panels.openSample()),
+    quit: () => user(() => docs.quit()),
+    settings: () => void invoke('open_settings').catch(() => {}),
+    library: () => panels.toggle('library'),
+    inspector: () => panels.toggle('inspector'),
+    'inspector-close': () => panels.closeInspector(),
+    'view-menu': () => panels.toggle('view-menu'),
+    'sidebar-pin': () => panels.toggle('sidebar-pin'),
+    rulers: () => panels.toggle('rulers'),
+    zen: () => panels.toggle('zen'),
+    appearance: () => panels.toggleAppearance(),
+    fit: () => onDrawing() && engine.fit(),
+    'zoom-reset': () => onDrawing() && engine.resetZoom(),
+    'zoom-in': () => onDrawing() && engine.zoomBy(1.25),
+    'zoom-out': () => onDrawing() && engine.zoomBy(0.8),
+    escape: () => panels.escape(),
+  };
+  table['new-tab'] = table['launcher-new-canvas'] = table.new as () => void;
+  table['launcher-open-file'] = table.open as () => void;
+  table['launcher-example'] = table.example as () => void;
+
+  return (action: string) => {
+    if (documentDialogOpen()) return;
+    table[action]?.();
+  };
+}
+
+/** The page's own global shortcuts; menu accelerators (Ctrl+N/T/O/S/W/Q/,) are taken natively. */
+export function shortcutAction(event: KeyboardEvent): string | null {
+  const ctrl = event.ctrlKey || event.metaKey;
+  if (event.key === 'Escape' && !ctrl && !event.altKey) return 'escape';
+  if (!ctrl) return null;
+  if (event.key === 'Tab') return event.shiftKey ? 'prev-tab' : 'next-tab';
+  if (event.altKey && event.key === 'ArrowRight') return 'next-tab';
+  if (event.altKey && event.key === 'ArrowLeft') return 'prev-tab';
+  if (event.altKey) return null;
+  const key = event.key.toLowerCase();
+  if (key === 'p' && event.shiftKey) return 'show';
+  if ((key === 'p' || key === 'k') && !event.shiftKey) return 'search';
+  if (event.key === '\\' && !event.shiftKey) return 'library';
+  return null;
+}

@@ -1,0 +1,290 @@
+// The life of documents on the page: new, open, switch, change tracking, close and quit.
+// Every function here runs inside the serial queue; the dispatcher puts it there.
+import type { TMat2D } from 'fabric';
+import type { CanvasEngine, Envelope } from '../engine/engine';
+import { currentWindow, hasNative, invoke } from '../native';
+import { askUnsaved } from './dialogs';
+import { t } from './i18n';
+import { bindsToPath, displayName, fileName } from './names';
+import { showMessage } from './messages';
+import { rememberLast, renameRecent, touchRecent } from './recent';
+import { saveTab } from './saving';
+import type { AppSettings } from './settings';
+import { setStatus, setWindowTitle } from './status';
+import { type Tab, TabStrip, isDirty, isPristine, launcherId } from './tabs';
+
+/** What the lifecycle asks of the rest of the page. */
+export interface Shell {
+  renderTabs(): void;
+  showLauncher(visible: boolean): void;
+  closePopovers(): void;
+  stopShow(): Promise<void>;
+  refreshTree(): void;
+}
+
+interface OpenedFile {
+  path: string;
+  text: string;
+  stamp: string;
+}
+
+interface ContentOptions {
+  path?: string | null;
+  stamp?: string;
+  name: string;
+  reusePristine?: boolean;
+  fit?: boolean;
+  revision?: number;
+}
+
+export class Documents {
+  readonly strip = new TabStrip();
+  readonly idsOnDisk = new Set<string>();
+  projectId = 'default';
+  ready = false;
+  private autoTimer: number | undefined;
+
+  constructor(
+    readonly engine: CanvasEngine,
+    readonly shell: Shell,
+    public settings: AppSettings,
+    private readonly scheduleBackground: (operation: () => Promise<unknown>) => void,
+  ) {
+    engine.onChange(() => this.changed());
+  }
+
+  get active(): Tab | undefined {
+    return this.strip.active;
+  }
+
+  emptyDocument(): Envelope {
+    return { version: 4, json: { objects: [] }, background: this.settings.defaultBackground, updatedAt: Date.now() };
+  }
+
+  /** A committed change of the active drawing: count it and schedule the automatic save. */
+  private changed(): void {
+    const tab = this.active;
+    if (!this.ready || tab?.kind !== 'canvas') return;
+    tab.revision += 1;
+    setStatus('status.dirty', tab.autoBlocked ? 'error' : 'dirty');
+    this.shell.renderTabs();
+    if (this.settings.autoSave) this.scheduleAutoSave(tab);
+  }
+
+  private scheduleAutoSave(tab: Tab): void {
+    this.cancelAutoSave();
+    this.autoTimer = window.setTimeout(() => {
+      this.autoTimer = undefined;
+      if (this.engine.isRestoring) return this.scheduleAutoSave(tab);
+      this.scheduleBackground(() => saveTab(this, tab, 'auto'));
+    }, 400);
+  }
+
+  cancelAutoSave(): void {
+    window.clearTimeout(this.autoTimer);
+    this.autoTimer = undefined;
+  }
+
+  /** Pristine as seen now: the active tab is judged by the canvas, others by their snapshot. */
+  pristine(tab: Tab): boolean {
+    return isPristine(tab.id === this.strip.activeId ? { ...tab, doc: null } : tab, this.engine.isEmpty());
+  }
+
+  /** Keeps the active drawing's snapshot and view in its tab record. */
+  storeActive(): void {
+    const tab = this.active;
+    if (tab?.kind !== 'canvas') return;
+    tab.doc = this.engine.snapshot();
+    tab.viewport = this.engine.viewTransform();
+  }
+
+  /** The status a freshly loaded tab shows. */
+  showTabStatus(tab: Tab): void {
+    if (tab.revision !== tab.savedRevision) setStatus('status.dirty', tab.autoBlocked ? 'error' : 'dirty');
+    else setStatus(tab.path ? 'status.opened' : 'status.draft');
+    setWindowTitle(tab.name);
+  }
+
+  async newDrawing(): Promise<void> {
+    await this.openContent(this.emptyDocument(), { name: t('doc.untitled'), reusePristine: false });
+  }
+
+  /** Opens a drawing by path, or through the system dialog when no path is given. */
+  async open(path: string | null = null): Promise<void> {
+    const known = path ? this.strip.byPath(path) : undefined;
+    if (known) return this.activate(known);
+    const file = await invoke<OpenedFile | null>('open_file', { path });
+    if (!file) return;
+    const already = this.strip.byPath(file.path);
+    if (already) return this.activate(already);
+    let value: unknown;
+    try {
+      value = JSON.parse(file.text);
+    } catch {
+      throw 'Invalid document';
+    }
+    const bound = bindsToPath(file.path, value);
+    const tab = await this.openContent(value, {
+      path: bound ? file.path : null,
+      stamp: bound ? file.stamp : '',
+      name: displayName(fileName(file.path)),
+    });
+    if (!bound) return;
+    this.idsOnDisk.add(tab.documentId);
+    rememberLast(this.projectId, file.path);
+    touchRecent(file.path, tab.name, this.engine.background);
+  }
+
+  /** Puts a document into a tab: the pristine active tab is reused, else a new one is appended. */
+  async openContent(document: unknown, options: ContentOptions): Promise<Tab> {
+    const path = options.path ?? null;
+    const existing = path ? this.strip.byPath(path) : undefined;
+    if (existing) {
+      await this.activate(existing);
+      return existing;
+    }
+    const current = this.active;
+    const reuse = options.reusePristine !== false && current !== undefined && this.pristine(current);
+    const limit = Math.max(1, this.settings.maxOpenTabs);
+    if (!reuse && this.strip.canvasTabs.length >= limit) throw t('tabs.limitReached', { max: limit });
+    this.storeActive();
+    await this.shell.stopShow();
+    try {
+      await this.engine.load(document);
+    } catch (error) {
+      if (current) [current.doc, current.viewport] = [null, null];
+      throw error;
+    }
+    const documentId = (document as { documentId?: unknown }).documentId;
+    const fields = {
+      path, stamp: options.stamp ?? '', name: options.name, doc: null, viewport: null,
+      revision: options.revision ?? 0, savedRevision: 0, autoBlocked: false,
+      documentId: typeof documentId === 'string' && documentId ? documentId : crypto.randomUUID(),
+    };
+    const tab = reuse && current ? Object.assign(current, fields) : this.strip.addCanvas(fields);
+    this.strip.activeId = tab.id;
+    this.shell.showLauncher(false);
+    this.shell.closePopovers();
+    this.showTabStatus(tab);
+    if (options.fit) this.engine.fit(false);
+    this.shell.renderTabs();
+    this.shell.refreshTree();
+    return tab;
+  }
+
+  /** Switches to a tab; drawing tabs come back from their snapshot with their view. */
+  async activate(target: Tab): Promise<void> {
+    const current = this.active;
+    if (current?.id === target.id) {
+      if (target.kind === 'launcher') this.shell.showLauncher(true);
+      return;
+    }
+    this.storeActive();
+    if (current?.kind === 'canvas' && current.path && target.kind === 'launcher')
+      touchRecent(current.path, current.name, current.doc?.background ?? this.engine.background);
+    await this.shell.stopShow();
+    if (target.kind === 'launcher') {
+      this.strip.activeId = target.id;
+      this.shell.showLauncher(true);
+      setWindowTitle(t('tabs.launcher'));
+    } else {
+      await this.engine.load(target.doc ?? this.emptyDocument(), target.viewport as TMat2D | null);
+      this.strip.activeId = target.id;
+      [target.doc, target.viewport] = [null, null];
+      this.shell.showLauncher(false);
+      this.showTabStatus(target);
+    }
+    this.shell.renderTabs();
+  }
+
+  async showLauncher(): Promise<void> {
+    await this.activate(this.strip.ensureLauncher(t('tabs.launcher')));
+  }
+
+  /** Closes a tab, asking first when it has unsaved changes; resolves false when refused. */
+  async close(tab: Tab): Promise<boolean> {
+    if (!this.strip.canClose(tab)) return false;
+    if (isDirty(tab)) {
+      await this.activate(tab);
+      const answer = await askUnsaved({ name: tab.name });
+      if (answer === 'cancel') return false;
+      if (answer === 'save' && !(await saveTab(this, tab, tab.autoBlocked ? 'copy' : 'explicit'))) return false;
+      if (answer === 'discard' && !this.strip.canvasTabs.some((other) => other !== tab && isDirty(other)))
+        await invoke('recovery', { text: '' });
+    }
+    await this.shell.stopShow();
+    const wasActive = tab.id === this.strip.activeId;
+    if (wasActive) this.cancelAutoSave();
+    if (wasActive && tab.kind === 'canvas' && tab.path) touchRecent(tab.path, tab.name, this.engine.background);
+    const next = this.strip.remove(tab.id);
+    if (!this.strip.tabs.length) {
+      this.engine.clear(this.settings.defaultBackground);
+      await this.showLauncher();
+    } else if (next) {
+      await this.activate(next);
+    }
+    this.shell.renderTabs();
+    return true;
+  }
+
+  async closeOthers(keep: Tab): Promise<void> {
+    for (const tab of this.strip.tabs.filter((other) => other !== keep)) if (!(await this.close(tab))) break;
+    if (this.strip.find(keep.id)) await this.activate(keep);
+  }
+
+  async closeRight(keep: Tab): Promise<void> {
+    const index = this.strip.indexOf(keep.id);
+    for (const tab of this.strip.tabs.slice(index + 1)) if (!(await this.close(tab))) break;
+    if (this.strip.find(keep.id)) await this.activate(keep);
+  }
+
+  /** Quits after asking about every drawing with unsaved changes. */
+  async quit(): Promise<void> {
+    this.storeActive();
+    const dirty = this.strip.canvasTabs.filter(isDirty);
+    if (dirty.length === 1) {
+      const [tab] = dirty as [Tab];
+      await this.activate(tab);
+      const answer = await askUnsaved({ name: tab.name });
+      if (answer === 'cancel') return;
+      if (answer === 'save' && !(await saveTab(this, tab, tab.autoBlocked ? 'copy' : 'explicit'))) return;
+      if (answer === 'discard') await invoke('recovery', { text: '' });
+    } else if (dirty.length > 1) {
+      const answer = await askUnsaved({ count: dirty.length });
+      if (answer === 'cancel') return;
+      if (answer === 'discard') await invoke('recovery', { text: '' });
+      if (answer === 'save') {
+        for (const tab of dirty) {
+          await this.activate(tab);
+          if (!(await saveTab(this, tab, tab.autoBlocked ? 'copy' : 'explicit'))) return;
+        }
+      }
+    }
+    this.cancelAutoSave();
+    await this.shell.stopShow();
+    if (hasNative()) currentWindow.destroy();
+  }
+
+  /** Renames the active drawing: in memory when untitled, on disk when bound. */
+  async rename(tab: Tab, newName: string): Promise<void> {
+    const name = newName.trim();
+    if (!name || name === tab.name) return;
+    if (!tab.path) {
+      tab.name = name;
+    } else {
+      const path = await invoke<string>('rename_drawing', { path: tab.path, newName: name });
+      renameRecent(tab.path, path, displayName(fileName(path)));
+      [tab.path, tab.name] = [path, displayName(fileName(path))];
+      rememberLast(this.projectId, path);
+      setStatus(isDirty(tab) ? 'status.dirty' : 'status.saved');
+      this.shell.refreshTree();
+      showMessage(t('status.renamedTo', { name: tab.name }));
+    }
+    setWindowTitle(tab.name);
+    this.shell.renderTabs();
+  }
+
+  isLauncherActive(): boolean {
+    return this.strip.activeId === launcherId;
+  }
+}

@@ -1,0 +1,99 @@
+// Panels and popovers of the editor: sidebar (open, pinned, width), inspector, view popover,
+// rulers and zen mode, and what Escape closes.
+import type { CanvasEngine } from '../engine/engine';
+import { applyRulers } from './apply-settings';
+import { t } from './i18n';
+
+const papers = ['paper', 'grid', 'white', 'watercolor', 'linen', 'kraft', 'engineering', 'blueprint', 'slate'];
+const studio = () => document.getElementById('studio') as HTMLElement;
+const byId = (id: string) => document.getElementById(id) as HTMLElement;
+
+export function setupPanels(engine: CanvasEngine): void {
+  const pinned = localStorage.getItem('studio-sidebar-pinned') === 'true';
+  studio().classList.toggle('sidebar-pinned', pinned);
+  studio().classList.toggle('sidebar-open', pinned);
+  setSidebarWidth(Number(localStorage.getItem('studio-sidebar-width')) || 260);
+  const handle = document.querySelector<HTMLElement>('.library-resize');
+  handle?.addEventListener('pointerdown', (down) => {
+    handle.setPointerCapture(down.pointerId);
+    const move = (event: PointerEvent) => setSidebarWidth(event.clientX);
+    handle.addEventListener('pointermove', move);
+    handle.addEventListener('pointerup', () => handle.removeEventListener('pointermove', move), { once: true });
+  });
+  renderPaperChoices(engine);
+  window.addEventListener('sketchloom:background', () => renderPaperChoices(engine));
+  window.addEventListener('sketchloom:view', (event) => {
+    byId('zoom').textContent = `${Math.round((event as CustomEvent<{ zoom: number }>).detail.zoom * 100)}%`;
+  });
+}
+
+function setSidebarWidth(width: number): void {
+  const clamped = Math.max(210, Math.min(360, Math.round(width)));
+  studio().style.setProperty('--sidebar-width', `${clamped}px`);
+  localStorage.setItem('studio-sidebar-width', String(clamped));
+}
+
+export function renderPaperChoices(engine: CanvasEngine): void {
+  const box = byId('paper-choices');
+  box.replaceChildren(
+    ...papers.map((paper) => {
+      const button = document.createElement('button');
+      button.className = 'paper-choice';
+      button.classList.toggle('active', paper === engine.background);
+      button.innerHTML = '<span class="paper-swatch"></span><span class="paper-name"></span>';
+      (button.querySelector('.paper-swatch') as HTMLElement).dataset.bg = paper;
+      (button.querySelector('.paper-name') as HTMLElement).textContent = t(`paper.${paper}`);
+      button.addEventListener('click', () => paper !== engine.background && engine.setBackground(paper));
+      return button;
+    }),
+  );
+}
+
+export function togglePanel(name: string): void {
+  const root = studio();
+  if (name === 'library') {
+    if (!root.classList.contains('sidebar-pinned')) root.classList.toggle('sidebar-open');
+  } else if (name === 'sidebar-pin') {
+    const pinned = root.classList.toggle('sidebar-pinned');
+    root.classList.toggle('sidebar-open', pinned);
+    localStorage.setItem('studio-sidebar-pinned', String(pinned));
+    byId('sidebar-pin').title = t(pinned ? 'sidebar.unpin' : 'sidebar.pin');
+  } else if (name === 'inspector') {
+    const open = root.classList.toggle('inspector-open');
+    byId('inspector').hidden = !open;
+  } else if (name === 'view-menu') {
+    byId('view-popover').hidden = !byId('view-popover').hidden;
+  } else if (name === 'zen') {
+    root.classList.toggle('zen-mode');
+  } else if (name === 'rulers') {
+    applyRulers(!root.classList.contains('rulers-visible'));
+  }
+}
+
+export function closeInspector(): void {
+  studio().classList.remove('inspector-open');
+  byId('inspector').hidden = true;
+}
+
+/** Closes popovers and unpinned panels; true when something was open. */
+export function closePopovers(): boolean {
+  let closed = false;
+  for (const id of ['view-popover', 'flowchart-popover', 'magnet-popover']) {
+    if (!byId(id).hidden) [byId(id).hidden, closed] = [true, true];
+  }
+  const menu = byId('file-menu') as HTMLDetailsElement;
+  if (menu.open) [menu.open, closed] = [false, true];
+  const root = studio();
+  if (root.classList.contains('sidebar-open') && !root.classList.contains('sidebar-pinned'))
+    [closed] = [true, root.classList.remove('sidebar-open')];
+  return closed;
+}
+
+export function closePanels(): boolean {
+  const closed = closePopovers();
+  if (studio().classList.contains('inspector-open')) {
+    closeInspector();
+    return true;
+  }
+  return closed;
+}

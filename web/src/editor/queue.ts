@@ -1,0 +1,45 @@
+// The one serial queue for document operations. A user operation is ignored before start-up has
+// finished or while another one runs, makes the page inert while it runs, and reports its failure.
+export class SerialQueue {
+  ready = false;
+  private tail: Promise<unknown> = Promise.resolve();
+  private running = false;
+
+  constructor(
+    private readonly setInert: (inert: boolean) => void,
+    private readonly report: (error: unknown) => void,
+  ) {}
+
+  get busy(): boolean {
+    return this.running;
+  }
+
+  /** Runs a user-started operation; resolves false when it was ignored. */
+  user(operation: () => Promise<unknown>): Promise<boolean> {
+    if (!this.ready || this.running) return Promise.resolve(false);
+    this.running = true;
+    this.setInert(true);
+    const run = this.tail.then(operation).then(
+      () => true,
+      (error: unknown) => {
+        this.report(error);
+        return true;
+      },
+    );
+    this.tail = run.finally(() => {
+      this.running = false;
+      this.setInert(false);
+    });
+    return this.tail.then(() => run);
+  }
+
+  /** Runs a background operation (automatic saves) in order, without the inert state. */
+  background(operation: () => Promise<unknown>): Promise<void> {
+    const run = this.tail.then(operation).then(
+      () => undefined,
+      (error: unknown) => this.report(error),
+    );
+    this.tail = run;
+    return run;
+  }
+}

@@ -1,0 +1,83 @@
+// Saving a drawing: explicit, automatic (400 ms after the last change) and as a copy, with the
+// recovery draft written first so unsaved work always survives a crash.
+import { invoke } from '../native';
+import type { Documents } from './lifecycle';
+import { displayName, fileName, suggestedName } from './names';
+import { rememberLast, touchRecent } from './recent';
+import { setStatus, setWindowTitle } from './status';
+import { type Tab, isDirty } from './tabs';
+
+export type SaveMode = 'auto' | 'explicit' | 'copy';
+
+interface Saved {
+  path: string;
+  stamp: string;
+}
+
+/** Saves one drawing tab; resolves true when it is saved, false when the save was not done. */
+export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promise<boolean> {
+  const active = tab.id === docs.strip.activeId;
+  const status = (...args: Parameters<typeof setStatus>): void => {
+    if (active) setStatus(...args);
+  };
+  if (active) docs.cancelAutoSave();
+  if (!docs.strip.find(tab.id) || tab.kind !== 'canvas') return false;
+  if (mode === 'auto' && !isDirty(tab)) return true;
+
+  const snapshot = active ? docs.engine.snapshot() : tab.doc;
+  if (!snapshot) return false;
+  const documentId = mode === 'copy' ? crypto.randomUUID() : tab.documentId;
+  const text = JSON.stringify({ ...snapshot, documentId });
+  const revision = tab.revision;
+  if (isDirty(tab)) await invoke('recovery', { text: JSON.stringify({ name: tab.name, text }) });
+
+  if (mode === 'auto' && !tab.path) {
+    status('status.recovered', 'dirty');
+    return false;
+  }
+  if (mode === 'auto' && tab.autoBlocked) {
+    status('status.saveCopy');
+    return false;
+  }
+  if (mode === 'explicit' && tab.path && !isDirty(tab) && docs.idsOnDisk.has(documentId)) {
+    status('status.saved');
+    return true;
+  }
+
+  status('status.saving');
+  let saved: Saved | null;
+  try {
+    saved = await invoke<Saved | null>('save_file', {
+      path: mode === 'copy' ? null : tab.path,
+      stamp: tab.stamp,
+      text,
+      name: suggestedName(tab.name),
+    });
+  } catch (error) {
+    tab.autoBlocked = true;
+    status('status.saveCopy');
+    throw error;
+  }
+  if (!saved) {
+    if (active) docs.showTabStatus(tab);
+    return false;
+  }
+  Object.assign(tab, {
+    documentId, path: saved.path, stamp: saved.stamp, name: displayName(fileName(saved.path)),
+    savedRevision: revision, autoBlocked: false,
+  });
+  docs.idsOnDisk.add(documentId);
+  rememberLast(docs.projectId, saved.path);
+  touchRecent(saved.path, tab.name, snapshot.background);
+  if (tab.revision === revision) {
+    // One draft file serves every tab: keep it while another drawing still has unsaved changes.
+    if (!docs.strip.canvasTabs.some((other) => other !== tab && isDirty(other))) await invoke('recovery', { text: '' });
+    status('status.saved');
+  } else {
+    status('status.saving');
+  }
+  if (active) setWindowTitle(tab.name);
+  if (mode !== 'auto') docs.shell.refreshTree();
+  docs.shell.renderTabs();
+  return true;
+}

@@ -1,0 +1,88 @@
+// Start-up of the editor page, run once with the page inert: settings, the recovery draft,
+// subscriptions, ready, the open queue, then the launcher or a blank drawing.
+import { currentWindow, hasNative, invoke, listen } from '../native';
+import type { Dispatch } from './actions';
+import { applyAppearance, applyLanguage, applyRulers } from './apply-settings';
+import { drainOpenQueue, handleDrop } from './incoming';
+import type { Documents } from './lifecycle';
+import { errorText, showMessage } from './messages';
+import type { SerialQueue } from './queue';
+import { type AppSettings, normaliseSettings } from './settings';
+import { setStatus } from './status';
+import { t } from './i18n';
+
+export interface StartContext {
+  docs: Documents;
+  queue: SerialQueue;
+  dispatch: Dispatch;
+  onSettings: (record: AppSettings) => void;
+}
+
+export function applySettings(docs: Documents, record: AppSettings, first: boolean): void {
+  const previous = docs.settings;
+  docs.settings = normaliseSettings(record);
+  applyAppearance(docs.settings);
+  if (first || previous.language !== docs.settings.language) applyLanguage(docs.settings.language);
+  if (first || previous.showRulers !== docs.settings.showRulers) applyRulers(docs.settings.showRulers);
+  docs.engine.setStrokeWidth(docs.settings.defaultStrokeWidth);
+}
+
+async function recoverDraft(docs: Documents): Promise<void> {
+  const stored = await invoke<string | null>('recovery', {});
+  if (!stored) return;
+  const draft = JSON.parse(stored) as { name?: unknown; text?: unknown };
+  if (typeof draft.text !== 'string') throw 'Invalid document';
+  const name = typeof draft.name === 'string' && draft.name ? draft.name : t('doc.untitled');
+  await docs.openContent(JSON.parse(draft.text), { name, revision: 1 });
+  setStatus('status.recoveredCopy');
+}
+
+function subscribe({ docs, queue, dispatch, onSettings }: StartContext): void {
+  listen<AppSettings>('settings-changed', (record) => onSettings(record));
+  listen<[string[], number, number]>('files-dropped', ([paths, x, y]) => {
+    void queue.user(() => handleDrop(docs, paths, x, y));
+  });
+  listen<string>('file-menu', (action) => {
+    if (!queue.ready || queue.busy) return;
+    // Shift+Ctrl+W on the launcher closes it when other tabs exist.
+    if (action === 'launcher' && docs.isLauncherActive() && docs.strip.tabs.length > 1) dispatch('close-tab');
+    else dispatch(action);
+  });
+  listen('document-open', () => void queue.background(() => drainOpenQueue(docs)));
+  listen('close-requested', () => dispatch('quit'));
+  currentWindow.interceptClose();
+}
+
+export async function start(context: StartContext): Promise<void> {
+  const { docs, queue } = context;
+  try {
+    try {
+      applySettings(docs, await invoke<AppSettings>('get_settings'), true);
+    } catch {
+      applySettings(docs, docs.settings, true);
+    }
+    docs.engine.clear(docs.settings.defaultBackground);
+    docs.engine.setTool('pen');
+    try {
+      await recoverDraft(docs);
+    } catch (error) {
+      showMessage(errorText(error));
+    }
+    if (hasNative()) subscribe(context);
+    docs.ready = queue.ready = true;
+    (document.getElementById('studio') as HTMLElement).inert = false;
+    document.body.dataset.ready = 'true';
+    try {
+      if (hasNative()) await drainOpenQueue(docs);
+    } catch (error) {
+      showMessage(errorText(error));
+    }
+    if (!docs.strip.tabs.length) {
+      if (docs.settings.launchMode === 'launcher') await docs.showLauncher();
+      else await docs.newDrawing();
+    }
+  } catch (error) {
+    setStatus('status.openFailed');
+    showMessage(errorText(error));
+  }
+}
