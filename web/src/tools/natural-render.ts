@@ -46,7 +46,10 @@ export function renderNatural(
   brush.noFill();
   brush.set(kind === 'pencil' ? PENCIL_BRUSH : WET_BRUSH, '#000000', weight);
   brush.beginShape(0);
-  for (const s of samples) brush.vertex(s.x, s.y, s.pressure ?? 1);
+  // The library's origin is the centre of its canvas.
+  const cx = gl.width / 2;
+  const cy = gl.height / 2;
+  for (const s of samples) brush.vertex(s.x - cx, s.y - cy, s.pressure ?? 1);
   brush.endShape(false);
   brush.render();
   return greyToAlpha(gl, colour);
