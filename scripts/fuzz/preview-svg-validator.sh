@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Bounded libFuzzer run of the preview's SVG validator (FUZZ_SECONDS, default 60).
+# Installs clang and its fuzzer runtime when missing; builds into build/fuzz/preview.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+need=()
+for p in clang-14 libclang-rt-14-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
+done
+if ((${#need[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
+
+src=QuillaryQuickLook
+out=build/fuzz/preview
+mkdir -p "$out/corpus"
+# shellcheck disable=SC2046
+clang++-14 -std=c++2b -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -I"$src" $(pkg-config --cflags libxml-2.0 glib-2.0 gdk-pixbuf-2.0) \
+  "$src/fuzz/svg_validator_fuzz.cpp" "$src/svg_validator.cpp" "$src/image_size.cpp" \
+  $(pkg-config --libs libxml-2.0 glib-2.0 gdk-pixbuf-2.0) -o "$out/svg_validator_fuzz"
+
+echo "Fuzzing the SVG validator for ${FUZZ_SECONDS:-60} s"
+"$out/svg_validator_fuzz" "$out/corpus" "$src/fuzz/corpus" -dict="$src/fuzz/svg.dict" \
+  -max_total_time="${FUZZ_SECONDS:-60}" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$out/" -print_final_stats=1 2>&1 | tail -n 15
