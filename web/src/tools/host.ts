@@ -24,6 +24,23 @@ export interface DrawingStyle {
   text: TextStyle;
 }
 
+/** What the engine gives the tools. */
+export interface EngineHost {
+  readonly canvas: Canvas;
+  /** Takes the undo snapshot before an edit starts (a gesture may end without a commit). */
+  beginEdit(): void;
+  /** Ends an edit as one undo step: identities normalised, change reported. */
+  commit(): void;
+  /** Reports a view change (redraws and marks the document changed). */
+  viewChanged(): void;
+  devicePixelRatio(): number;
+  /** Shows a text in the page's message line. */
+  message(text: string): void;
+  /** A translated label. */
+  t(key: string): string;
+}
+
+/** What each tool works with: the engine plus the drawing state. */
 export interface ToolHost {
   readonly canvas: Canvas;
   /** Takes the undo snapshot before an edit starts. */
