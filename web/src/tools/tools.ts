@@ -6,7 +6,8 @@ import { type DrawingStyle, type EngineHost, type TextStyle, type ToolHost, addC
 import { insertImage } from './image-insert';
 import { MAGNET_FOLLOW_ZOOM_STORAGE, magnetScale } from './magnet-presets';
 import { createMagnet, isMagnet, restrictMagnet, syncMagnetScales } from './magnets';
-import { type ShapeKind, createShape, dragBox, keepsShape, resizeShape } from './shapes';
+import { type ShapeKind, dragBox, keepsShape } from './shape-box';
+import { createShape, resizeShape } from './shapes';
 import { StrokeBrush } from './stroke-brush';
 import { DEFAULT_FONT_FAMILY, createText } from './text';
 import { type ToolName, cursorOf } from './tool-keys';
