@@ -1,0 +1,99 @@
+// Browser side of the canvas tool tests: the tool and view controllers on a real Fabric canvas.
+import { Canvas, type FabricObject, Point } from 'fabric';
+import { CUSTOM_KEYS } from '../../src/model';
+import { loadDocument } from '../../src/model/load';
+import { snapshot } from '../../src/model/snapshot';
+import type { BrushKind } from '../../src/tools/brushes';
+import type { EngineHost } from '../../src/tools/host';
+import type { ToolName } from '../../src/tools/tool-keys';
+import { Tools } from '../../src/tools/tools';
+import { ViewController } from '../../src/tools/view';
+
+const record = (object: FabricObject) => {
+  const r = object.toObject([...CUSTOM_KEYS]) as Record<string, unknown>;
+  if (typeof r.src === 'string') r.src = r.src.slice(0, 16);
+  return r;
+};
+
+let canvas: Canvas;
+let tools: Tools;
+let view: ViewController;
+const log = { commits: 0, edits: 0, views: 0, messages: [] as string[], events: [] as unknown[] };
+
+function mount(storage: Record<string, string> = {}) {
+  document.body.style.margin = '0';
+  canvas?.dispose();
+  document.body.replaceChildren();
+  const area = document.createElement('div');
+  area.style.cssText = 'position:absolute;left:0;top:0;width:800px;height:600px';
+  const element = document.createElement('canvas');
+  area.append(element);
+  document.body.append(area);
+  canvas = new Canvas(element, { width: 800, height: 600 });
+  Object.assign(log, { commits: 0, edits: 0, views: 0, messages: [], events: [] });
+  const host: EngineHost = {
+    canvas,
+    beginEdit: () => void (log.edits += 1),
+    commit: () => void (log.commits += 1),
+    viewChanged: () => void (log.views += 1),
+    devicePixelRatio: () => 1,
+    message: (text) => void log.messages.push(text),
+    t: (key) => ({ 'engine.textPlaceholder': 'Type here', 'inspect.brush': 'Brush', 'brush.pencil': 'Pencil', 'tool.pen': 'Pen' })[key] ?? key,
+  };
+  const store = { getItem: (k: string) => storage[k] ?? null, setItem: (k: string, v: string) => void (storage[k] = v) };
+  tools = new Tools(host, store);
+  view = new ViewController(host, tools, area);
+  return { brush: tools.brushKind, follow: tools.magnetFollowZoom };
+}
+
+for (const name of ['sketchloom:tool', 'sketchloom:view'] as const) {
+  window.addEventListener(name, (e) => log.events.push([name, (e as CustomEvent).detail]));
+}
+
+const state = () => ({
+  tool: tools.tool,
+  brush: tools.brushKind,
+  drawing: canvas.isDrawingMode,
+  view: [...canvas.viewportTransform],
+  records: canvas.getObjects().map(record),
+  active: canvas.getActiveObject()?.type ?? null,
+  editing: (canvas.getActiveObject() as { isEditing?: boolean } | undefined)?.isEditing ?? false,
+  ...structuredClone(log),
+});
+
+const setTool = (tool: ToolName) => tools.setTool(tool);
+const setBrushKind = (kind: BrushKind) => tools.setBrushKind(kind, true);
+const setFollow = (on: boolean) => tools.setMagnetFollowZoom(on);
+const placeMagnet = (x: number, y: number, preset: string) => tools.placeMagnet(new Point(x, y), preset);
+const zoomAt = (x: number, y: number, f: number) => view.zoomAt(x, y, f);
+const zoomIn = () => view.zoomIn();
+const fit = () => view.fitContent();
+
+/** An image file drawn on a canvas: `noisy` makes the PNG larger than its WebP. */
+async function pasteImage(width: number, height: number, type: string, noisy: boolean, at?: { x: number; y: number }, quality?: number) {
+  const source = document.createElement('canvas');
+  source.width = width;
+  source.height = height;
+  const ctx = source.getContext('2d')!;
+  if (noisy) {
+    const image = ctx.createImageData(width, height);
+    for (let i = 0; i < image.data.length; i++) image.data[i] = (i * 2654435761) >>> 24;
+    ctx.putImageData(image, 0, 0);
+  } else {
+    ctx.fillStyle = '#3060a0';
+    ctx.fillRect(0, 0, width, height);
+  }
+  const blob = await new Promise<Blob>((done) => source.toBlob((b) => done(b!), type, quality));
+  await tools.pasteImage(blob, at);
+  return state();
+}
+
+/** Saves the canvas, loads the file again and compares the records. */
+async function reopen() {
+  const saved = JSON.parse(JSON.stringify(snapshot(canvas, 'paper')));
+  const loaded = await loadDocument(saved);
+  const again = loaded.objects.map((o) => o.toObject([...CUSTOM_KEYS]));
+  return { partial: loaded.partial, same: JSON.stringify(again) === JSON.stringify(saved.json.objects), count: again.length };
+}
+
+Object.assign(window, { harness: { mount, state, setTool, setBrushKind, setFollow, placeMagnet, zoomAt, zoomIn, fit, pasteImage, reopen } });
