@@ -117,6 +117,27 @@ describe('magnets', () => {
   });
 });
 
+describe('magnets popover', () => {
+  test('a click picks the preset and the magnet tool; a drag places the preset where it is dropped', async () => {
+    const heart = 'button[data-magnet="heart"]';
+    await h.page.click(heart);
+    let s = await h.call('state');
+    assert.deepEqual([s.tool, s.preset, s.records.length], ['magnet', 'heart', 0]);
+    const box = await h.page.locator('button[data-magnet="star"]').boundingBox();
+    await h.page.mouse.move(box.x + 10, box.y + 10);
+    await h.page.mouse.down();
+    await h.page.mouse.move(box.x + 12, box.y + 12); // under 6 px: still a click
+    await h.page.mouse.move(400, 300);
+    await h.page.mouse.move(300, 200);
+    assert.equal(await h.page.locator('.magnet-drag-preview').count(), 1);
+    await h.page.mouse.up();
+    s = await h.call('state');
+    assert.deepEqual([s.tool, s.preset], ['select', 'heart']);
+    assert.deepEqual(s.records.map((r) => [r.sketchloomMagnet, r.left, r.top]), [['star', 300, 200]]);
+    assert.equal(await h.page.locator('.magnet-drag-preview').count(), 0);
+  });
+});
+
 describe('view', () => {
   test('zoom at a point, zoom in stops at 800 %, every change emits the view event', async () => {
     await h.call('zoomAt', 100, 100, 2);

@@ -31,7 +31,7 @@ export class Tools {
   readonly style: DrawingStyle;
   /** The engine sets this while a document is restored so that magnets keep their saved scale. */
   restoring = false;
-  private readonly host: ToolHost;
+  readonly host: ToolHost;
   private shape: { kind: ShapeKind; start: Point; object: Rect | Ellipse } | null = null;
   private panning = false;
 

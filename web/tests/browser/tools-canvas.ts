@@ -6,6 +6,7 @@ import { snapshot } from '../../src/model/snapshot';
 import type { BrushKind } from '../../src/tools/brushes';
 import type { EngineHost } from '../../src/tools/host';
 import type { ToolName } from '../../src/tools/tool-keys';
+import { mountMagnetPopover } from '../../src/tools/magnet-popover';
 import { Tools } from '../../src/tools/tools';
 import { ViewController } from '../../src/tools/view';
 
@@ -43,6 +44,11 @@ function mount(storage: Record<string, string> = {}) {
   const store = { getItem: (k: string) => storage[k] ?? null, setItem: (k: string, v: string) => void (storage[k] = v) };
   tools = new Tools(host, store);
   view = new ViewController(host, tools, area);
+  const popover = document.createElement('div');
+  popover.style.cssText = 'position:absolute;left:820px;top:0;width:60px';
+  document.body.append(popover);
+  mountMagnetPopover(popover, area, tools, (key) => key, () => void log.events.push(['placed']));
+  for (const b of popover.querySelectorAll<HTMLElement>('button')) b.style.cssText = 'display:block;width:50px;height:50px';
   return { brush: tools.brushKind, follow: tools.magnetFollowZoom };
 }
 
@@ -52,6 +58,7 @@ for (const name of ['sketchloom:tool', 'sketchloom:view'] as const) {
 
 const state = () => ({
   tool: tools.tool,
+  preset: tools.magnetPreset,
   brush: tools.brushKind,
   drawing: canvas.isDrawingMode,
   view: [...canvas.viewportTransform],
