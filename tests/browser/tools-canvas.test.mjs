@@ -196,3 +196,31 @@ describe('save and reopen', () => {
     assert.deepEqual(await h.call('reopen'), { partial: false, same: true, count: 5 });
   });
 });
+
+describe('on the page', () => {
+  test('dock buttons, tool and brush keys, zoom keys, fit, the read-out and the rulers', async () => {
+    await h.call('mount', { 'studio-rulers': 'true' }, true);
+    await h.page.click('[data-tool="eraser"]');
+    let s = await h.call('state');
+    assert.deepEqual([s.tool, s.dockActive], ['eraser', ['eraser']]);
+    await h.page.mouse.move(400, 300);
+    await h.page.keyboard.press('3'); // pencil: back to the pen
+    s = await h.call('state');
+    assert.deepEqual([s.tool, s.brush, s.dockActive, s.penTitle], ['pen', 'pencil', ['pen'], 'Pen · Pencil (P)']);
+    await h.page.keyboard.press('r');
+    assert.equal((await h.call('state')).tool, 'rectangle');
+    await h.page.keyboard.press('Control+=');
+    s = await h.call('state');
+    assert.deepEqual([s.view[0], s.zoomText], [1.2, '120%']);
+    assert.ok(s.rulerInk.every((n) => n > 50), `${s.rulerInk}`);
+    await h.page.keyboard.press('Control+0');
+    assert.equal((await h.call('state')).zoomText, '100%');
+    await drag({ x: 300, y: 300 }, { x: 400, y: 350 });
+    await h.page.keyboard.press('f');
+    s = await h.call('state');
+    assert.notEqual(s.view[0], 1);
+    await h.page.keyboard.press('Control+Shift+R');
+    await h.page.keyboard.press('v');
+    assert.deepEqual((await h.call('state')).dockActive, ['select']);
+  });
+});

@@ -7,6 +7,7 @@ import type { BrushKind } from '../../src/tools/brushes';
 import type { EngineHost } from '../../src/tools/host';
 import type { ToolName } from '../../src/tools/tool-keys';
 import { mountMagnetPopover } from '../../src/tools/magnet-popover';
+import { mountTools } from '../../src/tools/mount';
 import { Tools } from '../../src/tools/tools';
 import { ViewController } from '../../src/tools/view';
 
@@ -21,7 +22,9 @@ let tools: Tools;
 let view: ViewController;
 const log = { commits: 0, edits: 0, views: 0, messages: [] as string[], events: [] as unknown[] };
 
-function mount(storage: Record<string, string> = {}) {
+let ids = 0;
+
+function mount(storage: Record<string, string> = {}, page = false) {
   document.body.style.margin = '0';
   canvas?.dispose();
   document.body.replaceChildren();
@@ -42,6 +45,25 @@ function mount(storage: Record<string, string> = {}) {
     t: (key) => ({ 'engine.textPlaceholder': 'Type here', 'inspect.brush': 'Brush', 'brush.pencil': 'Pencil', 'tool.pen': 'Pen' })[key] ?? key,
   };
   const store = { getItem: (k: string) => storage[k] ?? null, setItem: (k: string, v: string) => void (storage[k] = v) };
+  if (page) {
+    const dock = document.createElement('nav');
+    dock.style.cssText = 'position:absolute;left:0;top:620px';
+    dock.innerHTML = ['select', 'pen', 'eraser', 'rectangle'].map((t) => `<button data-tool="${t}">${t}</button>`).join('');
+    const rulerX = document.createElement('canvas');
+    const rulerY = document.createElement('canvas');
+    rulerX.style.cssText = 'position:absolute;left:0;top:0;width:800px;height:20px';
+    rulerY.style.cssText = 'position:absolute;left:0;top:0;width:20px;height:600px';
+    const zoom = document.createElement('span');
+    zoom.id = 'zoom';
+    area.append(rulerX, rulerY);
+    document.body.append(dock, zoom);
+    const mounted = mountTools(host, { area, dock, rulerX, rulerY, zoomReadout: zoom }, { storage: store });
+    tools = mounted.tools;
+    view = mounted.view;
+    const id = ++ids;
+    window.addEventListener('keydown', (e) => id === ids && mounted.handleKey(e) && e.preventDefault());
+    return { brush: tools.brushKind, follow: tools.magnetFollowZoom };
+  }
   tools = new Tools(host, store);
   view = new ViewController(host, tools, area);
   const popover = document.createElement('div');
@@ -58,6 +80,15 @@ for (const name of ['sketchloom:tool', 'sketchloom:view'] as const) {
 
 const state = () => ({
   tool: tools.tool,
+  dockActive: [...document.querySelectorAll<HTMLElement>('[data-tool].active')].map((b) => b.dataset.tool),
+  penTitle: document.querySelector<HTMLElement>('[data-tool="pen"]')?.title ?? null,
+  zoomText: document.getElementById('zoom')?.textContent ?? null,
+  rulerInk: [...document.querySelectorAll('canvas')].slice(-2).map((c) => {
+    const d = c.getContext('2d')?.getImageData(0, 0, c.width, c.height).data ?? [];
+    let n = 0;
+    for (let i = 3; i < d.length; i += 4) if (d[i]) n += 1;
+    return n;
+  }),
   preset: tools.magnetPreset,
   brush: tools.brushKind,
   drawing: canvas.isDrawingMode,
