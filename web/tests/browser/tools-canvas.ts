@@ -126,6 +126,16 @@ async function pasteImage(width: number, height: number, type: string, noisy: bo
   return state();
 }
 
+/** Synthetic touch input on the canvas: [type, pointerId, x, y] steps. */
+async function touch(steps: [string, number, number, number][]) {
+  for (const [type, id, x, y] of steps) {
+    canvas.upperCanvasEl.dispatchEvent(new PointerEvent(type, { pointerId: id, pointerType: 'touch', clientX: x, clientY: y, bubbles: true, isPrimary: id === 1, button: 0, buttons: type === 'pointerup' ? 0 : 1 }));
+    await new Promise((done) => requestAnimationFrame(done));
+  }
+  await new Promise((done) => setTimeout(done, 50));
+  return state();
+}
+
 /** Saves the canvas, loads the file again and compares the records. */
 async function reopen() {
   const saved = JSON.parse(JSON.stringify(snapshot(canvas, 'paper')));
@@ -134,4 +144,4 @@ async function reopen() {
   return { partial: loaded.partial, same: JSON.stringify(again) === JSON.stringify(saved.json.objects), count: again.length };
 }
 
-Object.assign(window, { harness: { mount, state, setTool, setBrushKind, setFollow, placeMagnet, zoomAt, zoomIn, fit, pasteImage, reopen } });
+Object.assign(window, { harness: { mount, state, setTool, setBrushKind, setFollow, placeMagnet, zoomAt, zoomIn, fit, pasteImage, reopen, touch } });
