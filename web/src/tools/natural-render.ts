@@ -1,4 +1,4 @@
-// Renders a pencil or watercolor stroke with p5.brush on WebGL2 and turns the grey result into
+// Renders pencil and watercolor strokes with p5.brush on WebGL2 and turns the grey result into
 // the stroke colour with alpha (255 − luminance).
 import * as brush from 'p5.brush/standalone';
 import { PENCIL_BRUSH, WET_BRUSH, softPencil, wetBrush } from './natural-brushes';
@@ -16,23 +16,15 @@ export function webgl2(canvas: HTMLCanvasElement): WebGL2RenderingContext {
   return gl;
 }
 
-export const maxTextureSize = (canvas: HTMLCanvasElement): number =>
-  webgl2(canvas).getParameter(webgl2(canvas).MAX_TEXTURE_SIZE) as number;
+export const maxTextureSize = (canvas: HTMLCanvasElement): number => {
+  const gl = webgl2(canvas);
+  return gl.getParameter(gl.MAX_TEXTURE_SIZE) as number;
+};
 
 export const randomSeed = (): number => 1 + Math.floor(Math.random() * 2147483646);
 
-/**
- * Draws the samples (raster coordinates) into the WebGL2 canvas at the given weight and leaves the
- * coloured result in the returned 2D canvas of the same size.
- */
-export function renderNatural(
-  gl: HTMLCanvasElement,
-  kind: NaturalKind,
-  samples: readonly Sample[],
-  weight: number,
-  colour: [number, number, number],
-  seed: number,
-): HTMLCanvasElement {
+/** Makes the WebGL2 canvas the library's target, seeds its generators and clears it to white. */
+export function beginNatural(gl: HTMLCanvasElement, seed: number): void {
   webgl2(gl);
   brush.load(gl);
   if (!registered) {
@@ -43,6 +35,10 @@ export function renderNatural(
   brush.seed(seed);
   brush.noiseSeed(seed);
   brush.clear('#ffffff');
+}
+
+/** Draws samples (raster coordinates) as straight segments onto the current target. */
+export function drawNaturalSegment(gl: HTMLCanvasElement, kind: NaturalKind, samples: readonly Sample[], weight: number): void {
   brush.noFill();
   brush.set(kind === 'pencil' ? PENCIL_BRUSH : WET_BRUSH, '#000000', weight);
   brush.beginShape(0);
@@ -52,22 +48,47 @@ export function renderNatural(
   for (const s of samples) brush.vertex(s.x - cx, s.y - cy, s.pressure ?? 1);
   brush.endShape(false);
   brush.render();
-  return greyToAlpha(gl, colour);
 }
 
-function greyToAlpha(source: HTMLCanvasElement, [r, g, b]: [number, number, number]): HTMLCanvasElement {
-  let out = surfaces.get(source);
+/** Renders a whole stroke and returns the coloured result in a 2D canvas of the same size. */
+export function renderNatural(
+  gl: HTMLCanvasElement,
+  kind: NaturalKind,
+  samples: readonly Sample[],
+  weight: number,
+  colour: [number, number, number],
+  seed: number,
+): HTMLCanvasElement {
+  beginNatural(gl, seed);
+  drawNaturalSegment(gl, kind, samples, weight);
+  let out = surfaces.get(gl);
   if (!out) {
     out = document.createElement('canvas');
-    surfaces.set(source, out);
+    surfaces.set(gl, out);
   }
-  out.width = source.width;
-  out.height = source.height;
+  out.width = gl.width;
+  out.height = gl.height;
+  greyToAlphaRect(gl, out, colour, { left: 0, top: 0, right: gl.width, bottom: gl.height });
+  return out;
+}
+
+/** Copies an area of the rendered grey into `out` as the stroke colour with alpha 255 − luminance. */
+export function greyToAlphaRect(
+  source: HTMLCanvasElement,
+  out: HTMLCanvasElement,
+  [r, g, b]: [number, number, number],
+  area: { left: number; top: number; right: number; bottom: number },
+): void {
+  const x = Math.max(0, Math.floor(area.left));
+  const y = Math.max(0, Math.floor(area.top));
+  const w = Math.min(source.width, Math.ceil(area.right)) - x;
+  const h = Math.min(source.height, Math.ceil(area.bottom)) - y;
+  if (w <= 0 || h <= 0) return;
   const ctx = out.getContext('2d', { willReadFrequently: true })!;
   ctx.fillStyle = '#fff';
-  ctx.fillRect(0, 0, out.width, out.height);
-  ctx.drawImage(source, 0, 0);
-  const image = ctx.getImageData(0, 0, out.width, out.height);
+  ctx.fillRect(x, y, w, h);
+  ctx.drawImage(source, x, y, w, h, x, y, w, h);
+  const image = ctx.getImageData(x, y, w, h);
   const d = image.data;
   for (let i = 0; i < d.length; i += 4) {
     const alpha = 255 - (0.2126 * d[i]! + 0.7152 * d[i + 1]! + 0.0722 * d[i + 2]!);
@@ -76,8 +97,7 @@ function greyToAlpha(source: HTMLCanvasElement, [r, g, b]: [number, number, numb
     d[i + 2] = b;
     d[i + 3] = Math.max(0, Math.round(alpha));
   }
-  ctx.putImageData(image, 0, 0);
-  return out;
+  ctx.putImageData(image, x, y);
 }
 
 /** A single-sample stroke gets a second sample a little to the right so that it leaves a mark. */

@@ -6,6 +6,7 @@ import { MarkerStroke, finaliseStroke } from './finalise';
 import { fountainShape } from './fountain-outline';
 import type { ToolHost } from './host';
 import { parseRgb } from './marker-raster';
+import { NaturalPreview } from './natural-preview';
 import { randomSeed } from './natural-render';
 import { normalPath } from './normal-path';
 import { type Sample, acceptsSample } from './sample';
@@ -15,6 +16,8 @@ export class StrokeBrush extends BaseBrush {
   private samples: Sample[] = [];
   private view: TMat2D = [1, 0, 0, 1, 0, 0];
   private marker: MarkerStroke | null = null;
+  private natural: NaturalPreview | null = null;
+  private seed = 1;
   private liveEraser: Path | null = null;
   private frame = 0;
   private readonly glCanvas = document.createElement('canvas');
@@ -36,8 +39,15 @@ export class StrokeBrush extends BaseBrush {
     this.view = [...this.canvas.viewportTransform] as TMat2D;
     this.samples = [];
     const { colour, width } = this.host.style();
+    this.seed = randomSeed();
     if (this.kind === 'marker') {
       this.marker = new MarkerStroke(this.view, width, this.canvas.width, this.canvas.height, this.host.devicePixelRatio(), colour);
+    } else if (this.kind === 'pencil' || this.kind === 'watercolor') {
+      try {
+        this.natural = new NaturalPreview(this.kind, this.view, width, this.canvas.width, this.canvas.height, this.host.devicePixelRatio(), parseRgb(colour), this.seed);
+      } catch {
+        this.natural = null; // the vector preview stands in
+      }
     }
     this.record(pointer, e);
   }
@@ -54,6 +64,7 @@ export class StrokeBrush extends BaseBrush {
     const marker = this.marker;
     this.samples = [];
     this.marker = null;
+    this.natural = null;
     this.removeLiveEraser();
     const style = this.host.style();
     void finaliseStroke({
@@ -64,7 +75,7 @@ export class StrokeBrush extends BaseBrush {
       canvasWidth: this.canvas.width,
       canvasHeight: this.canvas.height,
       devicePixelRatio: this.host.devicePixelRatio(),
-      seed: randomSeed(),
+      seed: this.seed,
       marker,
       glCanvas: this.glCanvas,
     }).then((object) => {
@@ -84,6 +95,7 @@ export class StrokeBrush extends BaseBrush {
     this.frame = 0;
     this.samples = [];
     this.marker = null;
+    this.natural = null;
     this.removeLiveEraser();
     this.canvas.clearContext(this.canvas.contextTop);
     this.canvas.requestRenderAll();
@@ -97,6 +109,7 @@ export class StrokeBrush extends BaseBrush {
     if (!acceptsSample(this.samples, sample, SAMPLE_SPACING[this.kind], this.view[0])) return;
     this.samples.push(sample);
     this.marker?.add(sample);
+    this.natural?.add(sample);
     if (!this.frame) this.frame = requestAnimationFrame(() => this.showFrame());
   }
 
@@ -126,10 +139,17 @@ export class StrokeBrush extends BaseBrush {
   override _render(): void {
     const ctx = this.canvas.contextTop;
     const { colour, width } = this.host.style();
-    if (this.marker) {
+    try {
+      this.natural?.frame();
+    } catch (error) {
+      console.warn('Live raster preview unavailable:', error);
+      this.natural = null;
+    }
+    const raster = this.marker?.raster.canvas ?? this.natural?.canvas;
+    if (raster) {
       ctx.save();
       ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.drawImage(this.marker.raster.canvas, 0, 0, ctx.canvas.width, ctx.canvas.height);
+      ctx.drawImage(raster, 0, 0, ctx.canvas.width, ctx.canvas.height);
       ctx.restore();
       return;
     }
