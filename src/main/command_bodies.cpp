@@ -1,11 +1,19 @@
 #include "main/command_bodies.hpp"
 
 #include "main/app.hpp"
+#include "files/drawing_commands.hpp"
+#include "files/incoming.hpp"
+#include "files/workspace_commands.hpp"
+#include "settings/app_settings.hpp"
 #include "settings/settings_window.hpp"
 
 namespace quillary {
 
 void register_command_bodies(App& app) {
+  register_workspace_commands(app);
+  register_drawing_commands(app);
+  register_incoming_commands(app);
+  register_settings_commands(app);
   register_settings_window_commands(app);
 }
 

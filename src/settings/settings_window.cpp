@@ -1,6 +1,7 @@
 #include "settings/settings_window.hpp"
 
 #include "main/app.hpp"
+#include "settings/app_settings.hpp"
 
 namespace quillary {
 
@@ -10,7 +11,11 @@ WindowSpec settings_window_spec(std::string_view appearance) {
           .background = dark ? Rgba{28, 28, 30, 255} : Rgba{246, 246, 244, 255}};
 }
 
-std::string settings_appearance(App&) { return "light"; }
+// An unreadable settings file counts as light.
+std::string settings_appearance(App&) {
+  auto settings = load_settings();
+  return settings && settings->appearance == "dark" ? "dark" : "light";
+}
 
 void register_settings_window_commands(App& app) {
   app.commands.define("open_settings", [](const Call& call) -> Result {

@@ -1,6 +1,8 @@
 #include "shell/gtk_host.hpp"
 
+#include <cstdlib>
 #include <future>
+#include <mutex>
 #include <string_view>
 
 #include "assets/web_assets.hpp"
@@ -40,6 +42,25 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+// Under a test rig the dialogs are answered from a file: each takes its first line (a JSON path
+// string, or null for cancel) and the file is rewritten without it.
+std::optional<std::optional<std::string>> scripted_answer() {
+  const char* script = std::getenv("QUILLARY_TEST_DIALOG_ANSWERS");
+  if (!script || !*script) return std::nullopt;
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  gchar* contents = nullptr;
+  if (!g_file_get_contents(script, &contents, nullptr, nullptr)) return std::optional<std::string>();
+  std::string text(contents);
+  g_free(contents);
+  const auto end = text.find('\n');
+  const auto answer = nlohmann::json::parse(text.substr(0, end), nullptr, false);
+  const std::string rest = end == std::string::npos ? "" : text.substr(end + 1);
+  g_file_set_contents(script, rest.c_str(), static_cast<gssize>(rest.size()), nullptr);
+  if (!answer.is_string()) return std::optional<std::string>();
+  return std::optional<std::string>(answer.get<std::string>());
 }
 
 }  // namespace
@@ -322,6 +343,8 @@ std::optional<std::string> GtkHost::choose_folder(const std::string& title) { re
 
 std::optional<std::string> GtkHost::choose(Choice choice, const std::string& title, const std::string& suggested_name,
                                            const std::vector<FileFilter>& filters) {
+  if (automation_)
+    if (auto scripted = scripted_answer()) return *scripted;
   auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
   auto future = answer->get_future();
   post_to_main([=, this] {

@@ -1,0 +1,15 @@
+#pragma once
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quillary {
+
+// The safe write used for every file the application writes: a temporary file ".tmp" + 6 random
+// letters or digits, created exclusively in the target's directory, given the target's permission
+// bits, written, flushed, renamed over the target; then the directory is flushed too. On failure
+// the temporary file is removed and the target is left as it was.
+std::expected<void, std::string> atomic_write(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace quillary

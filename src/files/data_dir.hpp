@@ -1,0 +1,13 @@
+#pragma once
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace quillary {
+
+// The per-user application data directory: $XDG_CONFIG_HOME/com.quillary.studio when that
+// variable is an absolute path, else $HOME/.config/com.quillary.studio. Created (with its
+// missing ancestors) on every call, so callers may write into it at once.
+std::expected<std::filesystem::path, std::string> app_data_dir();
+
+}  // namespace quillary

@@ -1,0 +1,112 @@
+#include "files/drawing_io.hpp"
+
+#include <array>
+#include <cstring>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <glib.h>
+#include <openssl/sha.h>
+#include <unistd.h>
+
+#include "files/atomic_write.hpp"
+#include "files/system_error.hpp"
+
+namespace quillary {
+
+namespace fs = std::filesystem;
+
+nlohmann::json to_json(const Document& document) {
+  return {{"path", document.path}, {"text", document.text}, {"stamp", document.stamp}};
+}
+
+bool supported(const fs::path& path) {
+  const std::string ext = path.extension().string();
+  if (ext.size() < 2 || !g_utf8_validate(ext.data(), static_cast<gssize>(ext.size()), nullptr)) return false;
+  const std::string name = ext.substr(1);
+  for (std::string_view known : {"quillary", "sketchloom", "json"})
+    if (g_ascii_strcasecmp(name.c_str(), std::string(known).c_str()) == 0) return true;
+  return false;
+}
+
+std::string digest(std::string_view bytes) {
+  std::array<unsigned char, SHA256_DIGEST_LENGTH> hash{};
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), hash.data());
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(hash.size() * 2);
+  for (unsigned char byte : hash) {
+    text += kHex[byte >> 4];
+    text += kHex[byte & 15];
+  }
+  return text;
+}
+
+std::expected<std::string, std::string> read_bytes(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno_message());
+  struct stat info {};
+  std::string bytes;
+  // Sized once from the file's length; a file that grows meanwhile is read to its end all the same.
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.resize(static_cast<std::size_t>(info.st_size));
+  std::size_t got = 0;
+  std::array<char, 4096> probe{};
+  for (;;) {
+    // Once the expected length is in, a small probe finds the end without growing the buffer.
+    const bool full = got == bytes.size();
+    ssize_t n = full ? ::read(fd, probe.data(), probe.size()) : ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return std::unexpected(errno_message(error));
+    }
+    if (n == 0) break;
+    if (full) bytes.append(probe.data(), static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  return bytes;
+}
+
+namespace {
+
+bool valid_utf8(std::string_view text) {
+  // Drawings are mostly ASCII: skip it eight bytes at a time, let GLib check the rest.
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  const std::string_view rest = text.substr(i);
+  return g_utf8_validate_len(rest.data(), rest.size(), nullptr);
+}
+
+}  // namespace
+
+std::expected<Document, std::string> read_drawing(const fs::path& path) {
+  constexpr std::string_view kRefused = "请选择 25 MB 以内的 Quillary 画稿";
+  if (!supported(path)) return std::unexpected(std::string(kRefused));
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) return std::unexpected(ec.message());
+  if (size > kMaxDrawingBytes) return std::unexpected(std::string(kRefused));
+  auto bytes = read_bytes(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (!valid_utf8(*bytes))
+    return std::unexpected("stream did not contain valid UTF-8");
+  std::string stamp = digest(*bytes);
+  return Document{path.string(), std::move(*bytes), std::move(stamp)};
+}
+
+std::expected<std::string, std::string> checked_write(const fs::path& path, std::string_view stamp,
+                                                      std::string_view text) {
+  auto current = read_bytes(path);
+  if (!current) return std::unexpected(current.error());
+  if (digest(*current) != stamp) return std::unexpected("磁盘版本已更改，请另存副本");
+  if (auto written = atomic_write(path, text); !written) return std::unexpected(written.error());
+  return digest(text);
+}
+
+}  // namespace quillary
