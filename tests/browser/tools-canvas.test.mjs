@@ -183,16 +183,19 @@ describe('view', () => {
 });
 
 describe('touch', () => {
-  test('a second finger cancels the stroke in progress; the pair pans and pinches about its midpoint', async () => {
+  test('two fingers cancel the stroke in progress, then pan and pinch about their midpoint', async () => {
     await h.call('setTool', 'pen');
+    await h.page.mouse.move(100, 100); // a stroke under way (Fabric draws from mouse events)
+    await h.page.mouse.down();
+    await h.page.mouse.move(150, 120);
     const s = await h.call('touch', [
-      ['pointerdown', 1, 100, 100], ['pointermove', 1, 110, 105], ['pointermove', 1, 120, 110],
-      ['pointerdown', 2, 320, 110],
-      ['pointermove', 1, 140, 130], ['pointermove', 2, 340, 130], ['pointermove', 2, 540, 130], // distance 200 → 400
-      ['pointerup', 1, 140, 130], ['pointerup', 2, 540, 130],
+      ['pointerdown', 2, 120, 110], ['pointerdown', 3, 320, 110],
+      ['pointermove', 2, 140, 130], ['pointermove', 3, 340, 130], ['pointermove', 3, 540, 130], // distance 200 → 400
+      ['pointerup', 2, 140, 130], ['pointerup', 3, 540, 130],
     ]);
-    assert.deepEqual(s.records, []);
-    assert.equal(s.commits, 0);
+    await h.page.mouse.up();
+    const after = await h.call('state');
+    assert.deepEqual([after.records, after.commits], [[], 0]);
     assert.equal(s.view[0], 2);
     // The scene point under the first midpoint (220, 110) stays under the fingers' last midpoint (340, 130).
     assert.ok(Math.abs(220 * s.view[0] + s.view[4] - 340) < 1e-6 && Math.abs(110 * s.view[0] + s.view[5] - 130) < 1e-6, `${s.view}`);

@@ -45,7 +45,8 @@ export class StrokeBrush extends BaseBrush {
     } else if (this.kind === 'pencil' || this.kind === 'watercolor') {
       try {
         this.natural = new NaturalPreview(this.kind, this.view, width, this.canvas.width, this.canvas.height, this.host.devicePixelRatio(), parseRgb(colour), this.seed);
-      } catch {
+      } catch (error) {
+        console.warn('Live raster preview unavailable:', error);
         this.natural = null; // the vector preview stands in
       }
     }

@@ -4,6 +4,7 @@ import { Canvas } from 'fabric';
 import { BRUSH_KINDS, type StrokeKind } from '../../src/tools/brushes';
 import { MarkerStroke, finaliseStroke } from '../../src/tools/finalise';
 import type { ToolHost } from '../../src/tools/host';
+import { NaturalPreview } from '../../src/tools/natural-preview';
 import { defaultTextStyle } from '../../src/tools/tools';
 import { StrokeBrush } from '../../src/tools/stroke-brush';
 
@@ -31,35 +32,37 @@ function mount(kind: StrokeKind): Canvas {
   return canvas;
 }
 
+// Fabric listens to mouse events unless pointer events are enabled.
 const pointer = (type: string, x: number, y: number) =>
-  new PointerEvent(type, { clientX: x, clientY: y, bubbles: true, pointerId: 1, pointerType: 'mouse', button: 0, buttons: type === 'pointerup' ? 0 : 1, isPrimary: true });
+  new MouseEvent(type, { clientX: x, clientY: y, bubbles: true, button: 0, buttons: type === 'mouseup' ? 0 : 1 });
 
 /** Pointer event to the frame that shows it on the top layer, for `moves` moves; plus the preview work per move. */
 async function latency(kind: StrokeKind, moves: number) {
   const canvas = mount(kind);
   const target = canvas.upperCanvasEl;
-  target.dispatchEvent(pointer('pointerdown', 100, 400));
+  target.dispatchEvent(pointer('mousedown', 100, 400));
   const toInk: number[] = [];
   const work: number[] = [];
-  const brush = canvas.freeDrawingBrush as StrokeBrush;
-  const render = brush._render.bind(brush);
+  // The brush's frame callback (preview drawing), timed from outside.
+  const brush = canvas.freeDrawingBrush as unknown as { showFrame(): void };
+  const show = brush.showFrame.bind(brush);
   let drawn = 0;
-  brush._render = () => {
+  brush.showFrame = () => {
     const t = performance.now();
-    render();
+    show();
     drawn = performance.now() - t;
   };
   for (let i = 1; i <= moves; i++) {
     const x = 100 + i * 4;
     const y = 400 + Math.sin(i / 10) * 120;
     const start = performance.now();
-    target.dispatchEvent(pointer('pointermove', x, y));
+    target.dispatchEvent(pointer('mousemove', x, y));
     const handled = performance.now() - start;
     const shown = await frame(); // the brush's own frame callback was queued first and has drawn
     toInk.push(shown - start);
     work.push(handled + drawn);
   }
-  target.dispatchEvent(pointer('pointerup', 100 + moves * 4, 400));
+  target.dispatchEvent(pointer('mouseup', 100 + moves * 4, 400));
   await new Promise((done) => setTimeout(done, 50));
   return { median: median(toInk), p95: p95(toInk), work: median(work), workP95: p95(work) };
 }
@@ -84,5 +87,18 @@ async function finalise(kind: StrokeKind, points: number, runs: number, scratch 
   return median(times);
 }
 
+/** One live-preview frame of a natural-media brush (p5.brush draw + grey conversion of the changed area). */
+function previewFrame(kind: 'pencil' | 'watercolor', frames: number) {
+  const preview = new NaturalPreview(kind, [1, 0, 0, 1, 0, 0], 5, 1200, 800, 1, [37, 44, 42], 11);
+  const times: number[] = [];
+  for (let i = 0; i < frames; i++) {
+    preview.add({ x: 100 + i * 4, y: 400 + Math.sin(i / 10) * 120 });
+    const start = performance.now();
+    preview.frame();
+    times.push(performance.now() - start);
+  }
+  return { median: median(times), p95: p95(times) };
+}
+
 const kinds: StrokeKind[] = [...BRUSH_KINDS, 'eraser'];
-Object.assign(window, { harness: { latency, finalise, kinds: () => kinds } });
+Object.assign(window, { harness: { latency, finalise, previewFrame, kinds: () => kinds } });
