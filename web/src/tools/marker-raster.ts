@@ -17,6 +17,8 @@ export class MarkerRaster {
   private readonly rgb: [number, number, number];
   private readonly nib: ReturnType<typeof markerNib>;
   painted: PaintedBounds | null = null;
+  /** Area changed since the last `takeDirty()`. */
+  private dirty: PaintedBounds | null = null;
 
   constructor(
     readonly width: number,
@@ -74,6 +76,13 @@ export class MarkerRaster {
       }
     }
     this.context.putImageData(out, x0, y0);
+    this.dirty = union(this.dirty, { left: x0, top: y0, right: x1, bottom: y1 });
+  }
+
+  takeDirty(): PaintedBounds | null {
+    const dirty = this.dirty;
+    this.dirty = null;
+    return dirty;
   }
 
   /** The painted area as its own canvas (null when nothing was painted). */
@@ -125,6 +134,11 @@ export class MarkerRaster {
     if (x + 1 > b.right) b.right = x + 1;
     if (y + 1 > b.bottom) b.bottom = y + 1;
   }
+}
+
+export function union(a: PaintedBounds | null, b: PaintedBounds): PaintedBounds {
+  if (!a) return { ...b };
+  return { left: Math.min(a.left, b.left), top: Math.min(a.top, b.top), right: Math.max(a.right, b.right), bottom: Math.max(a.bottom, b.bottom) };
 }
 
 /** An opaque CSS colour as RGB, resolved by the canvas itself. */

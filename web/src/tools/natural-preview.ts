@@ -3,6 +3,7 @@
 // is turned into colour with alpha inside the changed area only.
 import type { TMat2D } from 'fabric';
 import { type NaturalKind, beginNatural, drawNaturalSegment, greyToAlphaRect } from './natural-render';
+import { type PaintedBounds, union } from './marker-raster';
 import { canvasPixelRatio } from './raster-size';
 import type { Sample } from './sample';
 
@@ -15,6 +16,7 @@ export class NaturalPreview {
   private readonly weight: number;
   private readonly points: Sample[] = [];
   private rendered = 0;
+  private dirty: PaintedBounds | null = null;
 
   constructor(
     private readonly kind: NaturalKind,
@@ -56,11 +58,19 @@ export class NaturalPreview {
     const reach = this.weight * 4 + 8;
     const xs = part.map((p) => p.x);
     const ys = part.map((p) => p.y);
-    greyToAlphaRect(this.gl, this.canvas, this.colour, {
-      left: Math.min(...xs) - reach,
-      top: Math.min(...ys) - reach,
-      right: Math.max(...xs) + reach,
-      bottom: Math.max(...ys) + reach,
-    });
+    const area = {
+      left: Math.max(0, Math.floor(Math.min(...xs) - reach)),
+      top: Math.max(0, Math.floor(Math.min(...ys) - reach)),
+      right: Math.min(this.canvas.width, Math.ceil(Math.max(...xs) + reach)),
+      bottom: Math.min(this.canvas.height, Math.ceil(Math.max(...ys) + reach)),
+    };
+    greyToAlphaRect(this.gl, this.canvas, this.colour, area);
+    this.dirty = union(this.dirty, area);
+  }
+
+  takeDirty(): PaintedBounds | null {
+    const dirty = this.dirty;
+    this.dirty = null;
+    return dirty;
   }
 }

@@ -84,20 +84,25 @@ export function greyToAlphaRect(
   const w = Math.min(source.width, Math.ceil(area.right)) - x;
   const h = Math.min(source.height, Math.ceil(area.bottom)) - y;
   if (w <= 0 || h <= 0) return;
-  const ctx = out.getContext('2d', { willReadFrequently: true })!;
-  ctx.fillStyle = '#fff';
-  ctx.fillRect(x, y, w, h);
-  ctx.drawImage(source, x, y, w, h, x, y, w, h);
-  const image = ctx.getImageData(x, y, w, h);
+  // Reading only the area from the framebuffer (bottom-up rows) avoids a whole-canvas readback.
+  const gl = webgl2(source);
+  const grey = new Uint8Array(w * h * 4);
+  gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+  gl.readPixels(x, source.height - y - h, w, h, gl.RGBA, gl.UNSIGNED_BYTE, grey);
+  const image = new ImageData(w, h);
   const d = image.data;
-  for (let i = 0; i < d.length; i += 4) {
-    const alpha = 255 - (0.2126 * d[i]! + 0.7152 * d[i + 1]! + 0.0722 * d[i + 2]!);
-    d[i] = r;
-    d[i + 1] = g;
-    d[i + 2] = b;
-    d[i + 3] = Math.max(0, Math.round(alpha));
+  for (let row = 0; row < h; row++) {
+    const from = (h - 1 - row) * w * 4;
+    const to = row * w * 4;
+    for (let i = 0; i < w * 4; i += 4) {
+      const alpha = 255 - (0.2126 * grey[from + i]! + 0.7152 * grey[from + i + 1]! + 0.0722 * grey[from + i + 2]!);
+      d[to + i] = r;
+      d[to + i + 1] = g;
+      d[to + i + 2] = b;
+      d[to + i + 3] = Math.max(0, Math.round(alpha));
+    }
   }
-  ctx.putImageData(image, x, y);
+  out.getContext('2d', { willReadFrequently: true })!.putImageData(image, x, y);
 }
 
 /** A single-sample stroke gets a second sample a little to the right so that it leaves a mark. */

@@ -118,8 +118,42 @@ export class StrokeBrush extends BaseBrush {
     this.frame = 0;
     if (!this.drawing) return;
     if (this.kind === 'eraser') return this.showEraser();
+    if (this.marker || this.natural) return this.showRaster();
     this.canvas.clearContext(this.canvas.contextTop);
     this._render();
+  }
+
+  /** Copies only the raster area changed since the last frame to the top layer. */
+  private showRaster(): void {
+    this.renderNatural();
+    const raster = this.marker?.raster.canvas ?? this.natural?.canvas;
+    const dirty = this.marker ? this.marker.raster.takeDirty() : this.natural?.takeDirty();
+    if (!raster || !dirty) return;
+    const ctx = this.canvas.contextTop;
+    const kx = ctx.canvas.width / raster.width;
+    const ky = ctx.canvas.height / raster.height;
+    const w = dirty.right - dirty.left;
+    const h = dirty.bottom - dirty.top;
+    if (kx === 1 && ky === 1) {
+      // Same pixel grid: copying the pixels avoids uploading the whole raster each frame.
+      const pixels = raster.getContext('2d', { willReadFrequently: true })!.getImageData(dirty.left, dirty.top, w, h);
+      ctx.putImageData(pixels, dirty.left, dirty.top);
+      return;
+    }
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(dirty.left * kx, dirty.top * ky, w * kx, h * ky);
+    ctx.drawImage(raster, dirty.left, dirty.top, w, h, dirty.left * kx, dirty.top * ky, w * kx, h * ky);
+    ctx.restore();
+  }
+
+  private renderNatural(): void {
+    try {
+      this.natural?.frame();
+    } catch (error) {
+      console.warn('Live raster preview unavailable:', error);
+      this.natural = null;
+    }
   }
 
   /** The eraser is a live object so that the whole canvas shows what it removes. */
@@ -140,12 +174,7 @@ export class StrokeBrush extends BaseBrush {
   override _render(): void {
     const ctx = this.canvas.contextTop;
     const { colour, width } = this.host.style();
-    try {
-      this.natural?.frame();
-    } catch (error) {
-      console.warn('Live raster preview unavailable:', error);
-      this.natural = null;
-    }
+    this.renderNatural();
     const raster = this.marker?.raster.canvas ?? this.natural?.canvas;
     if (raster) {
       ctx.save();
