@@ -3,10 +3,10 @@
 // the environment, and every test gets a private XDG_CONFIG_HOME. Run under Xvfb and a private
 // D-Bus session (scripts/run-tests.mjs does both).
 import { execFile, spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { closeSync, mkdtempSync, openSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
@@ -54,12 +54,25 @@ export { waitFor };
 export async function launchApp({ env = {} } = {}) {
   const configHome = mkdtempSync(join(tmpdir(), 'quillary-app-'));
   const port = await freePort();
+  // The driver and the application it starts share a process group of their own, so closing
+  // ends both even when the application outlives the session; their output goes to a file,
+  // never to a pipe a left-over process could hold open.
+  const logPath = join(mkdtempSync(join(tmpdir(), 'quillary-driver-')), 'driver.log');
+  const log = openSync(logPath, 'w');
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
-    stdio: ['ignore', 'ignore', 'pipe'],
+    stdio: ['ignore', log, log],
+    detached: true,
     env: { ...process.env, XDG_CONFIG_HOME: configHome, QUILLARY_ALLOW_AUTOMATION: '1', GTK_A11Y: 'none', ...env },
   });
-  let driverLog = '';
-  driverProcess.stderr.on('data', (chunk) => (driverLog += chunk));
+  closeSync(log);
+  const exited = new Promise((r) => driverProcess.once('exit', r).once('error', r));
+  const killGroup = () => {
+    try {
+      process.kill(-driverProcess.pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  };
 
   const url = `http://127.0.0.1:${port}`;
   await waitFor(async () => (await fetch(`${url}/status`)).ok, { what: 'WebKitWebDriver' });
@@ -73,9 +86,9 @@ export async function launchApp({ env = {} } = {}) {
       what: 'the editor page',
     });
   } catch (error) {
-    driverProcess.kill();
+    killGroup();
     rmSync(configHome, { recursive: true, force: true });
-    throw new Error(`${error.message}\n${driverLog}`);
+    throw new Error(`${error.message}\n${readFileSync(logPath, 'utf8')}`);
   }
 
   const app = {
@@ -125,9 +138,10 @@ export async function launchApp({ env = {} } = {}) {
       } catch {
         // the application may already be gone
       }
-      driverProcess.kill();
-      await new Promise((r) => driverProcess.once('exit', r).once('error', r));
+      killGroup();
+      await exited;
       rmSync(configHome, { recursive: true, force: true });
+      rmSync(dirname(logPath), { recursive: true, force: true });
     },
   };
   return app;
