@@ -4,6 +4,7 @@
 #include "files/drawing_commands.hpp"
 #include "files/incoming.hpp"
 #include "files/workspace_commands.hpp"
+#include "present/show_commands.hpp"
 #include "settings/app_settings.hpp"
 #include "settings/settings_window.hpp"
 
@@ -15,6 +16,7 @@ void register_command_bodies(App& app) {
   register_incoming_commands(app);
   register_settings_commands(app);
   register_settings_window_commands(app);
+  register_show_commands(app);
 }
 
 }  // namespace quillary

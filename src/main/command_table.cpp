@@ -29,7 +29,7 @@ const std::vector<CommandSpec>& command_table() {
       {"stop_show", {}, Main, Sync},
       {"show_stats", {}, WindowRule::Any, Sync},
       {"audience_ready", {}, AudienceOnly, Sync},
-      {"post_host_comment", {{"text", String}, {"danmaku", Boolean}}, Main, Sync},
+      {"post_host_comment", {{"text", String}, {"danmaku", Boolean, true}}, Main, Sync},
       {"publish_audience_update", {{"id", String}, {"update", ArgType::Any}}, Main, Sync},
       {"mcp_status", {}, MainOrSettings, Sync},
       {"mcp_reply", {{"id", String}, {"ok", Boolean}, {"result", ArgType::Any, true}, {"error", String, true}}, Main, Sync},

@@ -1,0 +1,243 @@
+// LAN show under load, loopback only: N viewers long-poll "/scene" while the presenter side
+// publishes a small delta every 16 ms. Runs 10 viewers (the baseline), then 1000, each for
+// QUILLARY_BENCH_SECONDS (default 30), and prints publish-to-answer p50/p99, server CPU per
+// delivered update, thread count, resident memory, and the p99 ratio 1000 : 10.
+// The viewers run in a child process (this binary with --viewers) so their CPU is not counted.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
+#include <fmt/format.h>
+
+#include "present/audience_server.hpp"
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::int64_t now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+void raise_fd_limit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+std::string status_field(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(key + ":")) {
+      auto value = line.substr(key.size() + 1);
+      return value.substr(value.find_first_not_of(" \t"));
+    }
+  return "?";
+}
+
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto s = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
+// ---- viewer process -------------------------------------------------------------------------
+
+struct Viewer {
+  Viewer(asio::io_context& io, int n) : socket(io), id("viewer-" + std::to_string(n)) {}
+  asio::ip::tcp::socket socket;
+  std::string id;
+  std::uint64_t since = 0;
+  boost::beast::flat_buffer buffer;
+  http::request<http::empty_body> request;
+  http::response<http::string_body> response;
+};
+
+struct ViewerRun {
+  asio::io_context io{2};
+  std::mutex mutex;  // guards the figures below
+  std::string host, token;
+  std::vector<std::unique_ptr<Viewer>> viewers;
+  int first_answers = 0;
+  std::atomic<bool> measuring = false;
+  std::vector<std::int64_t> latencies;
+  std::uint64_t delivered = 0;
+
+  void poll(Viewer& v) {
+    v.request = {http::verb::get, "/scene?since=" + std::to_string(v.since) + "&commentSeq=0", 11};
+    v.request.set(http::field::host, host);
+    v.request.set(http::field::authorization, "Bearer " + token);
+    v.request.set("X-Viewer-Id", v.id);
+    http::async_write(v.socket, v.request, [this, &v](boost::system::error_code ec, std::size_t) {
+      if (ec) return;
+      v.response = {};
+      http::async_read(v.socket, v.buffer, v.response, [this, &v](boost::system::error_code ec, std::size_t) {
+        if (ec) return;
+        on_answer(v);
+        poll(v);
+      });
+    });
+  }
+
+  void on_answer(Viewer& v) {
+    const auto at = now_ns();
+    const std::string& body = v.response.body();
+    std::lock_guard lock(mutex);
+    if (!body.empty()) {
+      // Packets are compact JSON with sorted keys: the first "t" is the oldest packet's publish time.
+      if (auto t = body.find("\"t\":"); t != std::string::npos && measuring) {
+        latencies.push_back(at - std::stoll(body.substr(t + 4, 24)));
+        ++delivered;
+      }
+      if (auto r = body.rfind("\"revision\":"); r != std::string::npos) v.since = std::stoull(body.substr(r + 11, 24));
+    }
+    if (!v.socket.is_open()) return;
+    if (++first_answers == static_cast<int>(viewers.size())) {
+      std::cout << "ready" << std::endl;
+      measuring = true;
+    }
+  }
+};
+
+int run_viewers(std::uint16_t port, std::string token, int count) {
+  raise_fd_limit();
+  ViewerRun run;
+  run.host = "127.0.0.1:" + std::to_string(port);
+  run.token = std::move(token);
+  for (int i = 0; i < count; ++i) {
+    auto v = std::make_unique<Viewer>(run.io, i);
+    v->socket.connect({asio::ip::make_address("127.0.0.1"), port});
+    run.viewers.push_back(std::move(v));
+  }
+  for (auto& v : run.viewers) run.poll(*v);
+  // The parent closes our standard input to end the run.
+  asio::posix::stream_descriptor input(run.io, ::dup(STDIN_FILENO));
+  char byte;
+  asio::async_read(input, asio::buffer(&byte, 1), [&](boost::system::error_code, std::size_t) { run.io.stop(); });
+  std::thread second([&] { run.io.run(); });
+  run.io.run();
+  second.join();
+  auto& l = run.latencies;
+  std::sort(l.begin(), l.end());
+  auto pct = [&](double p) { return l.empty() ? 0 : l[std::min(l.size() - 1, static_cast<std::size_t>(p * l.size()))]; };
+  std::cout << "result " << run.delivered << " " << pct(0.50) << " " << pct(0.99) << " " << cpu_seconds() << std::endl;
+  return 0;
+}
+
+// ---- server process -------------------------------------------------------------------------
+
+struct Figures {
+  int viewers;
+  std::uint64_t delivered, published;
+  double p50_ms, p99_ms, cpu_us_per_update, viewer_cpu_share;
+  std::string threads, rss_start, rss_end;
+};
+
+Figures run_show(int viewers, std::chrono::seconds duration) {
+  auto state = std::make_shared<quillary::ShowState>();
+  state->id = "bench-token";
+  state->scene = std::make_shared<quillary::LanScene>();
+  state->scene->publish({{"revision", 1}, {"reset", true}, {"objects", {{"a", {{"left", 0}}}}}, {"order", {"a"}},
+                         {"view", {{"x", 0}}}});
+  auto server = quillary::AudienceServer::start(state, asio::ip::make_address("127.0.0.1"));
+  if (!server) throw std::runtime_error(server.error());
+  const std::string rss_start = status_field("VmRSS");
+  const auto address = (*server)->address_text();
+  const auto port = address.substr(address.rfind(':') + 1);
+
+  int to_child[2], from_child[2];
+  if (pipe(to_child) || pipe(from_child)) throw std::runtime_error("pipe");
+  const std::string count = std::to_string(viewers);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(to_child[0], STDIN_FILENO);
+    dup2(from_child[1], STDOUT_FILENO);
+    close(to_child[1]);
+    close(from_child[0]);
+    execl("/proc/self/exe", "bench_present", "--viewers", port.c_str(), state->id.c_str(), count.c_str(), nullptr);
+    _exit(127);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  FILE* child_out = fdopen(from_child[0], "r");
+  char line[256];
+  if (!fgets(line, sizeof line, child_out) || std::string(line) != "ready\n") throw std::runtime_error("viewers failed");
+
+  const double cpu_before = cpu_seconds();
+  std::uint64_t revision = 1;
+  auto next = Clock::now();
+  const auto end = next + duration;
+  std::string threads;
+  while (Clock::now() < end) {
+    ++revision;
+    state->scene->publish({{"revision", revision}, {"reset", false}, {"view", {{"t", now_ns()}, {"x", revision}}}});
+    if (threads.empty() && revision > 10) threads = status_field("Threads");
+    next += 16ms;
+    std::this_thread::sleep_until(next);
+  }
+  const double cpu = cpu_seconds() - cpu_before;
+  const std::string rss_end = status_field("VmRSS");
+  close(to_child[1]);
+  std::uint64_t delivered = 0;
+  long long p50 = 0, p99 = 0;
+  double viewer_cpu = 0;
+  if (fgets(line, sizeof line, child_out))
+    std::sscanf(line, "result %lu %lld %lld %lf", &delivered, &p50, &p99, &viewer_cpu);
+  fclose(child_out);
+  waitpid(child, nullptr, 0);
+  state->running = false;
+  state->scene->publication.end();
+  server->reset();
+  return {viewers, delivered, revision - 1, p50 / 1e6, p99 / 1e6, delivered ? cpu * 1e6 / delivered : 0,
+          viewer_cpu / static_cast<double>(duration.count()), threads,
+          rss_start, rss_end};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--viewers")
+    return run_viewers(static_cast<std::uint16_t>(std::stoi(argv[2])), argv[3], std::stoi(argv[4]));
+  raise_fd_limit();
+  const char* seconds_env = std::getenv("QUILLARY_BENCH_SECONDS");
+  const std::chrono::seconds duration(seconds_env ? std::max(1, std::atoi(seconds_env)) : 30);
+  std::cout << fmt::format("LAN audience server: a small delta every 16 ms for {} s per run, loopback\n", duration.count());
+  std::cout << fmt::format("{:>8} {:>10} {:>10} {:>9} {:>9} {:>14} {:>8} {:>12} {:>12} {:>15}\n", "viewers", "published",
+                           "delivered", "p50 ms", "p99 ms", "cpu us/update", "threads", "rss start", "rss end", "viewers' cores");
+  std::vector<Figures> results;
+  for (int viewers : {10, 1000}) {
+    auto f = run_show(viewers, duration);
+    std::cout << fmt::format("{:>8} {:>10} {:>10} {:>9.2f} {:>9.2f} {:>14.1f} {:>8} {:>12} {:>12} {:>15.2f}\n", f.viewers,
+                             f.published, f.delivered, f.p50_ms, f.p99_ms, f.cpu_us_per_update, f.threads, f.rss_start,
+                             f.rss_end, f.viewer_cpu_share)
+              << std::flush;
+    results.push_back(f);
+  }
+  std::cout << fmt::format("p99 ratio 1000 : 10 = {:.2f}\n", results[0].p99_ms > 0 ? results[1].p99_ms / results[0].p99_ms : 0.0);
+  return 0;
+}

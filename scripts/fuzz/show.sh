@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Fuzzes the audience server's request handling and the scene journal with libFuzzer for a
+# bounded time (QUILLARY_FUZZ_SECONDS, default 60). Installs clang's fuzzer runtime if missing.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+packages=(clang-14 libclang-rt-14-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+out=build/fuzz/show
+mkdir -p "$out/corpus"
+cp -n tests/fuzz/show/corpus/* "$out/corpus/" 2>/dev/null || true
+clang++-14 -std=c++2b -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -DBOOST_ASIO_NO_DEPRECATED -Isrc \
+  tests/fuzz/show/audience_fuzz.cpp tests/fuzz/show/web_assets_stub.cpp \
+  src/present/audience_routes.cpp src/present/comments.cpp src/present/comment_text.cpp src/present/viewers.cpp \
+  src/lan_scene/journal.cpp src/lan_scene/lan_scene.cpp src/lan_scene/publication.cpp \
+  -o "$out/audience_fuzz" -lpthread
+echo "fuzzing the audience server and the scene journal for ${QUILLARY_FUZZ_SECONDS:-60} s"
+"$out/audience_fuzz" -max_total_time="${QUILLARY_FUZZ_SECONDS:-60}" -max_len=8192 -print_final_stats=1 \
+  "$out/corpus" 2>&1 | tail -n 40

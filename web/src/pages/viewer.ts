@@ -1,0 +1,2 @@
+// The local-network viewer page, served by the audience server at "/viewer.js".
+export {};
