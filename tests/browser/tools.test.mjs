@@ -81,7 +81,9 @@ describe('marker', () => {
 describe('natural media', () => {
   for (const kind of ['pencil', 'watercolor']) {
     test(`${kind}: an image of the stroke raster with the stroke colour, placed with its margin`, async () => {
-      const { record, pixels, warnings } = await h.call('finish', kind, track, { dpr: 2, width: 4 });
+      // Probes: on the track's start and end (inked), and 40 units off the track (clear).
+      const probes = [[track[0].x, track[0].y], [track[39].x, track[39].y], [track[0].x, track[0].y + 40]];
+      const { record, pixels, warnings } = await h.call('finish', kind, track, { dpr: 2, width: 4, probes });
       assert.deepEqual(warnings, []);
       assert.equal(record.type, 'Image');
       assert.equal(record.src, 'data:image/png;base64,');
@@ -94,6 +96,7 @@ describe('natural media', () => {
       assert.equal(record.scaleX, 0.5); // pixel ratio clamp(dpr 2, 1, 2)
       assert.equal(pixels.width, (Math.ceil(Math.max(...xs) + margin) - record.left) * 2);
       assert.ok(pixels.painted > 500, `${pixels.painted} painted pixels`);
+      assert.ok(pixels.probes[0] > 0 && pixels.probes[1] > 0 && pixels.probes[2] === 0, `${pixels.probes}`);
       assert.ok(near(pixels.rgb, [0x20, 0x50, 0xc0]), `${pixels.rgb}`);
     });
   }

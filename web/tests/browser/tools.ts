@@ -33,9 +33,14 @@ async function alphaOf(image: FabricImage) {
     }
     alphas.set(a, (alphas.get(a) ?? 0) + 1);
   }
+  const alphaAtScene = (x: number, y: number) => {
+    const px = Math.round((x - image.left) / image.scaleX);
+    const py = Math.round((y - image.top) / image.scaleY);
+    return data[(py * canvas.width + px) * 4 + 3] ?? 0;
+  };
   const max = Math.max(0, ...alphas.keys());
   const commonest = [...alphas.entries()].sort((a, b) => b[1] - a[1])[0]?.[0] ?? 0;
-  return { width: canvas.width, height: canvas.height, painted, max, commonest, rgb };
+  return { width: canvas.width, height: canvas.height, painted, max, commonest, rgb, alphaAtScene };
 }
 
 interface Options {
@@ -45,6 +50,7 @@ interface Options {
   colour?: string;
   noWebGL?: boolean;
   fullSrc?: boolean;
+  probes?: [number, number][];
 }
 
 /** Finalises a recorded track with one brush and describes the object it leaves. */
@@ -69,7 +75,9 @@ async function finish(kind: StrokeKind, track: Sample[], options: Options = {}) 
       glCanvas,
     });
     if (!object) return { record: null, warnings };
-    const pixels = object.type === 'image' ? await alphaOf(object as FabricImage) : null;
+    const stats = object.type === 'image' ? await alphaOf(object as FabricImage) : null;
+    // Alpha at each probe point (scene units) shows the raster is placed and oriented as the track.
+    const pixels = stats && { ...stats, alphaAtScene: undefined, probes: (options.probes ?? []).map(([x, y]) => stats.alphaAtScene(x, y)) };
     const r = record(object);
     if (typeof r.src === 'string' && !options.fullSrc) r.src = r.src.slice(0, 22);
     return { record: r, pixels, warnings };
