@@ -1,7 +1,7 @@
 // The tool controller: the current tool and drawing state, the canvas mode and cursor per tool,
 // and what a press on the canvas does for shapes, text and magnets.
 import { ActiveSelection, type Ellipse, Point, type Rect, type TPointerEventInfo, util } from 'fabric';
-import { BRUSHES, BRUSH_KIND_STORAGE, type BrushKind, brushLabelKey, isBrushKind } from './brushes';
+import { BRUSH_KIND_STORAGE, type BrushKind, brushLabelKey, isBrushKind } from './brushes';
 import { type DrawingStyle, type EngineHost, type TextStyle, type ToolHost, addCreated } from './host';
 import { insertImage } from './image-insert';
 import { MAGNET_FOLLOW_ZOOM_STORAGE, magnetScale } from './magnet-presets';
@@ -96,13 +96,11 @@ export class Tools {
 
   setWidth(width: number): void {
     this.style.width = Math.min(80, Math.max(1, width));
-    this.configure();
   }
 
   setColor(colour: string, token: string | null): void {
     this.style.colour = colour;
     this.style.token = token;
-    this.configure();
   }
 
   setFill(fill: string): void {
@@ -183,7 +181,6 @@ export class Tools {
     if (drawing) {
       const brush = canvas.freeDrawingBrush;
       if (!(brush instanceof StrokeBrush) || brush.kind !== kind) canvas.freeDrawingBrush = new StrokeBrush(canvas, this.host, kind);
-      canvas.freeDrawingBrush!.width = this.style.width * BRUSHES[kind].widthFactor;
     }
     canvas.selection = this.tool === 'select';
     canvas.skipTargetFind = this.tool !== 'select';
