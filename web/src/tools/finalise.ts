@@ -1,0 +1,118 @@
+// Turns a recorded track into the object the stroke leaves on the canvas, per brush.
+import type { FabricObject, TMat2D } from 'fabric';
+import { BRUSHES, type StrokeKind } from './brushes';
+import { fountainShape } from './fountain-outline';
+import { MarkerPath } from './marker-path';
+import { MarkerRaster, parseRgb } from './marker-raster';
+import { type NaturalKind, maxTextureSize, naturalSamples, renderNatural } from './natural-render';
+import { type PathCommand, normalPath } from './normal-path';
+import { canvasPixelRatio, naturalMargin, strokeRaster } from './raster-size';
+import { type Sample, boundsOf, thinPoints } from './sample';
+import { type StrokeStyle, eraserStroke, fallbackStroke, fountainStroke, liveColour, normalStroke, rasterStroke } from './stroke-objects';
+
+export interface StrokeInput {
+  kind: StrokeKind;
+  /** Recorded samples in scene units. */
+  samples: readonly Sample[];
+  style: StrokeStyle;
+  /** View transform while drawing. */
+  view: TMat2D;
+  /** Canvas size in CSS pixels. */
+  canvasWidth: number;
+  canvasHeight: number;
+  devicePixelRatio: number;
+  seed: number;
+  /** The marker's live raster, reused when present. */
+  marker?: MarkerStroke | null;
+  /** The WebGL2 canvas of the natural-media brushes. */
+  glCanvas?: HTMLCanvasElement;
+}
+
+/** The marker's raster and centre line while a stroke is drawn (screen space × pixel ratio). */
+export class MarkerStroke {
+  readonly raster: MarkerRaster;
+  readonly path: MarkerPath;
+  readonly pixelRatio: number;
+
+  constructor(readonly view: TMat2D, width: number, canvasWidth: number, canvasHeight: number, dpr: number, colour: string) {
+    this.pixelRatio = canvasPixelRatio(dpr, canvasWidth, canvasHeight);
+    const markerWidth = width * 3.2 * view[0] * this.pixelRatio;
+    this.raster = new MarkerRaster(Math.ceil(canvasWidth * this.pixelRatio), Math.ceil(canvasHeight * this.pixelRatio), markerWidth, this.pixelRatio, colour);
+    this.path = new MarkerPath(markerWidth);
+  }
+
+  add(sample: Sample): void {
+    const [z, , , , x, y] = this.view;
+    for (const segment of this.path.add({ x: (sample.x * z + x) * this.pixelRatio, y: (sample.y * z + y) * this.pixelRatio })) {
+      this.raster.paint(segment);
+    }
+  }
+
+  finish(): void {
+    for (const segment of this.path.finish()) this.raster.paint(segment);
+  }
+}
+
+const thinned = (input: StrokeInput): Sample[] => thinPoints(input.samples, BRUSHES[input.kind].thinning, input.view[0]);
+
+/** A path for the vector fallback; a single point becomes a tiny dash so that it stays visible. */
+function fallbackPath(points: Sample[], width: number): PathCommand[] {
+  return normalPath(points) ?? normalPath(naturalSamples(points.slice(0, 1), width))!;
+}
+
+async function markerObject(input: StrokeInput): Promise<FabricObject | null> {
+  let stroke = input.marker;
+  if (!stroke) {
+    stroke = new MarkerStroke(input.view, input.style.width, input.canvasWidth, input.canvasHeight, input.devicePixelRatio, input.style.colour);
+    for (const s of input.samples) stroke.add(s);
+  }
+  stroke.finish();
+  const cut = stroke.raster.cutOut();
+  if (!cut) return null;
+  const [z, , , , x, y] = input.view;
+  const r = stroke.pixelRatio;
+  return rasterStroke('marker', cut.canvas, (cut.bounds.left / r - x) / z, (cut.bounds.top / r - y) / z, 1 / (r * z), input.style);
+}
+
+async function naturalObject(input: StrokeInput, kind: NaturalKind, points: Sample[]): Promise<FabricObject> {
+  const gl = input.glCanvas ?? document.createElement('canvas');
+  const samples = naturalSamples(points, input.style.width);
+  const raster = strokeRaster(boundsOf(samples), naturalMargin(kind, input.style.width), input.devicePixelRatio, maxTextureSize(gl));
+  gl.width = raster.width;
+  gl.height = raster.height;
+  const r = raster.pixelRatio;
+  const local = samples.map((s) => ({ ...s, x: (s.x - raster.left) * r, y: (s.y - raster.top) * r }));
+  const out = renderNatural(gl, kind, local, Math.max(0.75, input.style.width * r), parseRgb(input.style.colour), input.seed);
+  return rasterStroke(kind, out, raster.left, raster.top, 1 / r, input.style);
+}
+
+/** The finished object, or null when the stroke leaves nothing. */
+export async function finaliseStroke(input: StrokeInput): Promise<FabricObject | null> {
+  const { kind, style } = input;
+  const points = thinned(input);
+  if (!points.length) return null;
+  switch (kind) {
+    case 'normal': {
+      const path = normalPath(points);
+      return path && normalStroke(path, style);
+    }
+    case 'eraser': {
+      const path = normalPath(points);
+      return path && eraserStroke(path, style.width);
+    }
+    case 'fountain': {
+      const shape = fountainShape(points, style.width);
+      return shape && fountainStroke(shape, style);
+    }
+    case 'marker':
+    case 'pencil':
+    case 'watercolor':
+      try {
+        return kind === 'marker' ? await markerObject(input) : await naturalObject(input, kind, points);
+      } catch (error) {
+        console.warn(`Raster ${kind} stroke drawn as a vector path:`, error);
+        const colour = liveColour(style.colour, BRUSHES[kind].liveAlpha, parseRgb);
+        return fallbackStroke(kind, fallbackPath(points, style.width), style, colour);
+      }
+  }
+}

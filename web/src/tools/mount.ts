@@ -1,0 +1,121 @@
+// Puts the tools on the editor page: dock buttons, shortcuts, paste, rulers, the zoom read-out and
+// the on-screen paper following the view. The engine supplies its host; the page its elements.
+import { BRUSHES, brushForKey } from './brushes';
+import type { EngineHost } from './host';
+import { mountMagnetPopover } from './magnet-popover';
+import { Rulers } from './rulers';
+import { type ToolName, isTool, toolForKey } from './tool-keys';
+import { Tools } from './tools';
+import { ViewController } from './view';
+import { gridSize, zoomLabel } from './view-math';
+
+export interface ToolElements {
+  /** The element that holds the canvas and receives wheel and pointer gestures. */
+  area: HTMLElement;
+  /** Buttons carrying `data-tool`. */
+  dock: HTMLElement;
+  magnetList?: HTMLElement | null;
+  rulerX?: HTMLCanvasElement | null;
+  rulerY?: HTMLCanvasElement | null;
+  zoomReadout?: HTMLElement | null;
+}
+
+export interface MountedTools {
+  tools: Tools;
+  view: ViewController;
+  rulers: Rulers | null;
+  /** Handles a tool, brush or view shortcut; true when the key was used. */
+  handleKey(event: KeyboardEvent): boolean;
+  /** Pastes an image file from a clipboard event; true when it held one. */
+  handlePaste(event: ClipboardEvent): boolean;
+}
+
+const inField = (target: EventTarget | null): boolean =>
+  target instanceof HTMLElement && (target.isContentEditable || ['INPUT', 'SELECT', 'TEXTAREA'].includes(target.tagName));
+
+export function mountTools(
+  host: EngineHost,
+  elements: ToolElements,
+  options: { storage?: Pick<Storage, 'getItem' | 'setItem'>; defaultWidth?: number; dialogOpen?: () => boolean; busy?: () => boolean } = {},
+): MountedTools {
+  const storage = options.storage ?? localStorage;
+  const tools = new Tools(host, storage, options.defaultWidth);
+  const view = new ViewController(host, tools, elements.area, options.dialogOpen);
+  const rulers = elements.rulerX && elements.rulerY ? new Rulers(elements.rulerX, elements.rulerY, elements.area, storage) : null;
+
+  const showTool = () => {
+    for (const button of elements.dock.querySelectorAll<HTMLElement>('[data-tool]')) {
+      button.classList.toggle('active', button.dataset.tool === tools.tool);
+      if (button.dataset.tool === 'pen') button.title = tools.penTitle();
+    }
+  };
+  const setTool = (tool: ToolName) => {
+    tools.setTool(tool);
+    showTool();
+  };
+  window.addEventListener('sketchloom:tool', showTool);
+  elements.dock.addEventListener('click', (e) => {
+    const tool = (e.target as Element).closest<HTMLElement>('[data-tool]')?.dataset.tool;
+    if (isTool(tool)) setTool(tool);
+  });
+
+  view.onView = (v) => {
+    const [zoom, , , , x, y] = v;
+    elements.area.style.setProperty('--grid-size', `${gridSize(zoom)}px`);
+    elements.area.style.setProperty('--grid-x', `${x}px`);
+    elements.area.style.setProperty('--grid-y', `${y}px`);
+    if (elements.zoomReadout) elements.zoomReadout.textContent = zoomLabel(zoom);
+    rulers?.redraw(v);
+  };
+  new ResizeObserver(() => rulers?.redraw(view.view)).observe(elements.area);
+  window.addEventListener('sketchloom:background', () => rulers?.redraw(view.view));
+
+  if (elements.magnetList) {
+    mountMagnetPopover(elements.magnetList, elements.area, tools, host.t, () => {
+      showTool();
+      elements.magnetList?.closest<HTMLElement>('.popover')?.setAttribute('hidden', '');
+    });
+  }
+  showTool();
+
+  const handleKey = (e: KeyboardEvent): boolean => {
+    if (inField(e.target) || options.dialogOpen?.()) return false;
+    const active = host.canvas.getActiveObject() as { isEditing?: boolean } | undefined;
+    if (active?.isEditing) return false;
+    const command = e.ctrlKey || e.metaKey;
+    if (command && !e.altKey) {
+      if (e.shiftKey && e.key.toLowerCase() === 'r') {
+        rulers?.toggle();
+        rulers?.redraw(view.view);
+        return true;
+      }
+      if (e.key === '+' || e.key === '=') return view.zoomIn(), true;
+      if (e.key === '-') return view.zoomOut(), true;
+      if (e.key === '0') return view.resetZoom(), true;
+      return false;
+    }
+    if (e.altKey) return false;
+    if (e.key === 'f' || e.key === 'F' || e.key === '!') return view.fitContent(), true;
+    const kind = e.shiftKey ? null : brushForKey(e.key);
+    if (kind && BRUSHES[kind]) {
+      tools.setBrushKind(kind, true);
+      showTool();
+      return true;
+    }
+    const tool = toolForKey(e.key, e.shiftKey);
+    if (!tool) return false;
+    setTool(tool);
+    return true;
+  };
+
+  const handlePaste = (e: ClipboardEvent): boolean => {
+    if (inField(e.target) || options.busy?.()) return false;
+    const file = [...(e.clipboardData?.files ?? [])].find((f) => f.type.startsWith('image/'));
+    if (!file) return false;
+    e.preventDefault();
+    void tools.pasteImage(file);
+    return true;
+  };
+
+  return { tools, view, rulers, handleKey, handlePaste };
+}

@@ -1,0 +1,216 @@
+// The canvas's free-drawing brush for the pen (any brush kind) and the eraser: records samples,
+// previews them on the top layer once per frame and finalises the stroke on release.
+import { BaseBrush, type Canvas, type Path, type Point, type TBrushEventData, type TMat2D } from 'fabric';
+import { BRUSHES, SAMPLE_SPACING, type StrokeKind } from './brushes';
+import { MarkerStroke, finaliseStroke } from './finalise';
+import { fountainShape } from './fountain-outline';
+import type { ToolHost } from './host';
+import { parseRgb } from './marker-raster';
+import { NaturalPreview } from './natural-preview';
+import { randomSeed } from './natural-render';
+import { normalPath } from './normal-path';
+import { type Sample, acceptsSample } from './sample';
+import { eraserStroke, liveColour } from './stroke-objects';
+
+export class StrokeBrush extends BaseBrush {
+  private samples: Sample[] = [];
+  private view: TMat2D = [1, 0, 0, 1, 0, 0];
+  private marker: MarkerStroke | null = null;
+  private natural: NaturalPreview | null = null;
+  private seed = 1;
+  private liveEraser: Path | null = null;
+  private frame = 0;
+  private readonly glCanvas = document.createElement('canvas');
+
+  constructor(
+    canvas: Canvas,
+    private readonly host: ToolHost,
+    readonly kind: StrokeKind,
+  ) {
+    super(canvas);
+  }
+
+  get drawing(): boolean {
+    return this.samples.length > 0;
+  }
+
+  override onMouseDown(pointer: Point, { e }: TBrushEventData): void {
+    this.host.beginEdit();
+    this.view = [...this.canvas.viewportTransform] as TMat2D;
+    this.samples = [];
+    const { colour, width } = this.host.style();
+    this.seed = randomSeed();
+    if (this.kind === 'marker') {
+      this.marker = new MarkerStroke(this.view, width, this.canvas.width, this.canvas.height, this.host.devicePixelRatio(), colour);
+    } else if (this.kind === 'pencil' || this.kind === 'watercolor') {
+      try {
+        this.natural = new NaturalPreview(this.kind, this.view, width, this.canvas.width, this.canvas.height, this.host.devicePixelRatio(), parseRgb(colour), this.seed);
+      } catch (error) {
+        console.warn('Live raster preview unavailable:', error);
+        this.natural = null; // the vector preview stands in
+      }
+    }
+    this.record(pointer, e);
+  }
+
+  override onMouseMove(pointer: Point, { e }: TBrushEventData): void {
+    if (this.drawing) this.record(pointer, e);
+  }
+
+  override onMouseUp(): boolean {
+    if (!this.drawing) return false;
+    cancelAnimationFrame(this.frame);
+    this.frame = 0;
+    const samples = this.samples;
+    const marker = this.marker;
+    this.samples = [];
+    this.marker = null;
+    this.natural = null;
+    this.removeLiveEraser();
+    const style = this.host.style();
+    void finaliseStroke({
+      kind: this.kind,
+      samples,
+      style: { colour: style.colour, token: this.kind === 'eraser' ? null : style.token, width: style.width },
+      view: this.view,
+      canvasWidth: this.canvas.width,
+      canvasHeight: this.canvas.height,
+      devicePixelRatio: this.host.devicePixelRatio(),
+      seed: this.seed,
+      marker,
+      glCanvas: this.glCanvas,
+    }).then((object) => {
+      this.canvas.clearContext(this.canvas.contextTop);
+      if (object) {
+        this.canvas.add(object);
+        this.host.commit();
+      }
+      this.canvas.requestRenderAll();
+    });
+    return false;
+  }
+
+  /** Drops the stroke in progress (a touch gesture started). */
+  cancel(): void {
+    cancelAnimationFrame(this.frame);
+    this.frame = 0;
+    this.samples = [];
+    this.marker = null;
+    this.natural = null;
+    this.removeLiveEraser();
+    this.canvas.clearContext(this.canvas.contextTop);
+    this.canvas.requestRenderAll();
+  }
+
+  private record(pointer: Point, e: TBrushEventData['e']): void {
+    const pressure = 'pointerType' in e && e.pointerType === 'pen' ? e.pressure : undefined;
+    const sample: Sample = { x: pointer.x, y: pointer.y, time: e.timeStamp, ...(pressure !== undefined ? { pressure } : {}) };
+    const last = this.samples[this.samples.length - 1];
+    if (last && last.x === sample.x && last.y === sample.y) return;
+    if (!acceptsSample(this.samples, sample, SAMPLE_SPACING[this.kind], this.view[0])) return;
+    this.samples.push(sample);
+    this.marker?.add(sample);
+    this.natural?.add(sample);
+    if (!this.frame) this.frame = requestAnimationFrame(() => this.showFrame());
+  }
+
+  private showFrame(): void {
+    this.frame = 0;
+    if (!this.drawing) return;
+    if (this.kind === 'eraser') return this.showEraser();
+    if (this.marker || this.natural) return this.showRaster();
+    this.canvas.clearContext(this.canvas.contextTop);
+    this._render();
+  }
+
+  /** Copies only the raster area changed since the last frame to the top layer. */
+  private showRaster(): void {
+    this.renderNatural();
+    const raster = this.marker?.raster.canvas ?? this.natural?.canvas;
+    const dirty = this.marker ? this.marker.raster.takeDirty() : this.natural?.takeDirty();
+    if (!raster || !dirty) return;
+    const ctx = this.canvas.contextTop;
+    const kx = ctx.canvas.width / raster.width;
+    const ky = ctx.canvas.height / raster.height;
+    const w = dirty.right - dirty.left;
+    const h = dirty.bottom - dirty.top;
+    if (kx === 1 && ky === 1) {
+      // Same pixel grid: copying the pixels avoids uploading the whole raster each frame.
+      const pixels = raster.getContext('2d', { willReadFrequently: true })!.getImageData(dirty.left, dirty.top, w, h);
+      ctx.putImageData(pixels, dirty.left, dirty.top);
+      return;
+    }
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(dirty.left * kx, dirty.top * ky, w * kx, h * ky);
+    ctx.drawImage(raster, dirty.left, dirty.top, w, h, dirty.left * kx, dirty.top * ky, w * kx, h * ky);
+    ctx.restore();
+  }
+
+  private renderNatural(): void {
+    try {
+      this.natural?.frame();
+    } catch (error) {
+      console.warn('Live raster preview unavailable:', error);
+      this.natural = null;
+    }
+  }
+
+  /** The eraser is a live object so that the whole canvas shows what it removes. */
+  private showEraser(): void {
+    const path = normalPath(this.samples);
+    if (!path) return;
+    this.removeLiveEraser();
+    this.liveEraser = eraserStroke(path, this.host.style().width);
+    this.canvas.add(this.liveEraser);
+    this.canvas.renderAll();
+  }
+
+  private removeLiveEraser(): void {
+    if (this.liveEraser) this.canvas.remove(this.liveEraser);
+    this.liveEraser = null;
+  }
+
+  override _render(): void {
+    const ctx = this.canvas.contextTop;
+    const { colour, width } = this.host.style();
+    this.renderNatural();
+    const raster = this.marker?.raster.canvas ?? this.natural?.canvas;
+    if (raster) {
+      ctx.save();
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.drawImage(raster, 0, 0, ctx.canvas.width, ctx.canvas.height);
+      ctx.restore();
+      return;
+    }
+    ctx.save();
+    const v = this.view;
+    ctx.transform(v[0], v[1], v[2], v[3], v[4], v[5]);
+    ctx.beginPath();
+    if (this.kind === 'fountain') {
+      const shape = fountainShape(this.samples, width);
+      ctx.fillStyle = colour;
+      if (shape?.kind === 'dot') {
+        ctx.arc(shape.x, shape.y, shape.radius, 0, Math.PI * 2);
+        ctx.fill();
+      } else if (shape) {
+        ctx.fill(new Path2D(shape.path.map((c) => c.join(' ')).join(' ')));
+      }
+    } else {
+      const spec = BRUSHES[this.kind];
+      ctx.strokeStyle = liveColour(colour, spec.liveAlpha, parseRgb);
+      ctx.lineWidth = width * spec.widthFactor;
+      ctx.lineCap = 'round';
+      ctx.lineJoin = 'round';
+      const first = this.samples[0]!;
+      ctx.moveTo(first.x, first.y);
+      for (let i = 1; i < this.samples.length; i++) {
+        const p = this.samples[i - 1]!;
+        const q = this.samples[i]!;
+        ctx.quadraticCurveTo(p.x, p.y, (p.x + q.x) / 2, (p.y + q.y) / 2);
+      }
+      ctx.stroke();
+    }
+    ctx.restore();
+  }
+}

@@ -1,0 +1,90 @@
+// Fabric objects of finished strokes, with the custom keys of the document format.
+import { Circle, FabricImage, Path } from 'fabric';
+import type { BrushKind } from './brushes';
+import { BRUSHES, ERASER_COLOUR } from './brushes';
+import type { FountainShape } from './fountain-outline';
+import type { PathCommand } from './normal-path';
+
+export interface StrokeStyle {
+  colour: string;
+  token: string | null;
+  width: number;
+}
+
+const strokeKeys = (kind: BrushKind, style: StrokeStyle) => ({
+  sketchloomKind: 'stroke',
+  sketchloomBrushKind: kind,
+  sketchloomColor: style.colour,
+  sketchloomBaseWidth: style.width,
+  ...(style.token ? { sketchloomColorToken: style.token } : {}),
+});
+
+// Fabric's Path takes its commands as parsed segments; the plain arrays are the same shape.
+const pathOf = (commands: PathCommand[], options: Record<string, unknown>): Path =>
+  new Path(commands as unknown as ConstructorParameters<typeof Path>[0], options);
+
+export function normalStroke(path: PathCommand[], style: StrokeStyle): Path {
+  const object = pathOf(path, {
+    fill: null,
+    stroke: style.colour,
+    strokeWidth: style.width,
+    strokeLineCap: 'round',
+    strokeLineJoin: 'round',
+  });
+  return Object.assign(object, strokeKeys('normal', style));
+}
+
+export function fountainStroke(shape: FountainShape, style: StrokeStyle): Path | Circle {
+  const object =
+    shape.kind === 'dot'
+      ? new Circle({ left: shape.x, top: shape.y, radius: shape.radius, originX: 'center', originY: 'center', fill: style.colour, strokeWidth: 0, stroke: null })
+      : pathOf(shape.path, { fill: style.colour, stroke: null, strokeWidth: 0 });
+  return Object.assign(object, strokeKeys('fountain', style));
+}
+
+/** The vector fallback of a raster brush: a plain path in the brush's live colour and width. */
+export function fallbackStroke(kind: BrushKind, path: PathCommand[], style: StrokeStyle, liveColour: string): Path {
+  const object = pathOf(path, {
+    fill: null,
+    stroke: liveColour,
+    strokeWidth: style.width * BRUSHES[kind].widthFactor,
+    strokeLineCap: kind === 'marker' ? 'square' : 'round',
+    strokeLineJoin: 'round',
+  });
+  return Object.assign(object, strokeKeys(kind, style));
+}
+
+/** A rasterised stroke: a PNG placed at its scene top-left, scaled back to scene units. */
+export async function rasterStroke(
+  kind: BrushKind,
+  raster: HTMLCanvasElement,
+  left: number,
+  top: number,
+  scale: number,
+  style: StrokeStyle,
+): Promise<FabricImage> {
+  const image = await FabricImage.fromURL(raster.toDataURL('image/png'));
+  image.set({ left, top, originX: 'left', originY: 'top', scaleX: scale, scaleY: scale, objectCaching: false });
+  return Object.assign(image, strokeKeys(kind, style));
+}
+
+export function eraserStroke(path: PathCommand[], width: number): Path {
+  const object = pathOf(path, {
+    fill: null,
+    stroke: ERASER_COLOUR,
+    strokeWidth: width * BRUSHES.eraser.widthFactor,
+    strokeLineCap: 'round',
+    strokeLineJoin: 'round',
+    globalCompositeOperation: 'destination-out',
+    selectable: false,
+    evented: false,
+  });
+  return object;
+}
+
+/** The live colour of a brush: the colour at the brush's preview alpha. */
+export function liveColour(colour: string, alpha: number, parse: (c: string) => [number, number, number]): string {
+  if (alpha >= 1) return colour;
+  const [r, g, b] = parse(colour);
+  return `rgba(${r}, ${g}, ${b}, ${alpha})`;
+}
