@@ -65,7 +65,7 @@ test('zooming a saved drawing makes it dirty and saves it 400 ms later; a change
                   return document.getElementById('studio').dataset.docState;`;
   assert.equal(await app.driver.executeScript(zoomIn), 'dirty');
   await waitFor(async () => (await pageState(app)).status === 'Saved to disk', { what: 'the automatic save' });
-  assert.equal(JSON.parse(readFileSync(path, 'utf8')).viewport.zoom, 1.25);
+  assert.equal(JSON.parse(readFileSync(path, 'utf8')).viewport.zoom, 1.2);
 
   writeFileSync(path, drawing([], { background: 'slate' })); // another program changes the file
   await app.driver.executeScript(zoomIn);

@@ -47,8 +47,8 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     appearance: () => panels.toggleAppearance(),
     fit: () => onDrawing() && engine.fit(),
     'zoom-reset': () => onDrawing() && engine.resetZoom(),
-    'zoom-in': () => onDrawing() && engine.zoomBy(1.25),
-    'zoom-out': () => onDrawing() && engine.zoomBy(0.8),
+    'zoom-in': () => onDrawing() && engine.zoomIn(),
+    'zoom-out': () => onDrawing() && engine.zoomOut(),
     escape: () => panels.escape(),
   };
   table['new-tab'] = table['launcher-new-canvas'] = table.new as () => void;

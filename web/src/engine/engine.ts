@@ -1,42 +1,53 @@
 // The canvas engine: the single controller over the drawing canvas that the page shell and the
 // drawing tools build on. It owns loading and snapshotting documents, the view transform, the
 // paper, and reports every committed change (edit, paper, view) to its listener.
-import { Canvas, FabricImage, PencilBrush, Point, type TMat2D } from 'fabric';
+import { Canvas, FabricImage, Point, type TMat2D } from 'fabric';
+import { type MountedTools, type ToolElements, mountTools } from '../tools/mount';
+import type { ToolName } from '../tools/tool-keys';
+import { type View, gridSize } from '../tools/view-math';
 import { type Envelope, type Viewport, loadDocument, normaliseIdentities, snapshot } from './document';
 
 export type ChangeReason = 'edit' | 'paper' | 'view';
-export type Tool = 'select' | 'pen';
 
-const minZoom = 0.05;
-const maxZoom = 20;
-const gridSize = 28;
+/** What the page gives the tools: its elements, message line, translations and dialog state. */
+export interface ToolPage {
+  elements: Omit<ToolElements, 'area'>;
+  message(text: string): void;
+  t(key: string): string;
+  defaultWidth?: number;
+  dialogOpen?: () => boolean;
+}
 
 export class CanvasEngine {
   readonly canvas: Canvas;
   private paper = 'paper';
   private restoring = 0;
   private changeListener: (reason: ChangeReason) => void = () => {};
-  private strokeColour = '#1f2328';
-  private strokeWidth = 5;
+  readonly tools: MountedTools;
 
   constructor(
     element: HTMLCanvasElement,
     private readonly container: HTMLElement,
+    page: ToolPage,
   ) {
     this.canvas = new Canvas(element, { preserveObjectStacking: true, selection: true, enableRetinaScaling: true });
     new ResizeObserver(() => this.resize()).observe(container);
     this.resize();
     this.canvas.on('object:modified', () => this.commit());
-    this.canvas.on('path:created', ({ path }) => {
-      Object.assign(path, {
-        sketchloomKind: 'stroke',
-        sketchloomBrushKind: 'normal',
-        sketchloomColor: this.strokeColour,
-        sketchloomBaseWidth: this.strokeWidth,
-        sketchloomColorToken: 'ink',
-      });
-      this.commit();
-    });
+    this.tools = mountTools(
+      {
+        canvas: this.canvas,
+        // No undo history yet: an edit is only recorded when it commits.
+        beginEdit: () => {},
+        commit: () => this.commit(),
+        viewChanged: () => this.commit('view'),
+        devicePixelRatio: () => devicePixelRatio || 1,
+        message: page.message,
+        t: page.t,
+      },
+      { area: container, ...page.elements },
+      { defaultWidth: page.defaultWidth, dialogOpen: page.dialogOpen },
+    );
     this.setTool('pen');
   }
 
@@ -56,21 +67,12 @@ export class CanvasEngine {
     if (!this.restoring) this.changeListener(reason);
   }
 
-  setTool(tool: Tool): void {
-    this.canvas.isDrawingMode = tool === 'pen';
-    if (tool === 'pen') {
-      const brush = new PencilBrush(this.canvas);
-      brush.color = this.strokeColour;
-      brush.width = this.strokeWidth;
-      brush.strokeLineCap = 'round';
-      brush.strokeLineJoin = 'round';
-      this.canvas.freeDrawingBrush = brush;
-    }
+  setTool(tool: ToolName): void {
+    this.tools.tools.switchTool(tool);
   }
 
   setStrokeWidth(width: number): void {
-    this.strokeWidth = width;
-    if (this.canvas.freeDrawingBrush) this.canvas.freeDrawingBrush.width = width;
+    this.tools.tools.setWidth(width);
   }
 
   isEmpty(): boolean {
@@ -86,6 +88,7 @@ export class CanvasEngine {
     const result = await loadDocument(document);
     if (result.partial) throw 'Incomplete drawing';
     this.restoring += 1;
+    this.tools.tools.restoring = true;
     try {
       this.canvas.discardActiveObject();
       this.canvas.clear();
@@ -98,6 +101,7 @@ export class CanvasEngine {
       this.canvas.requestRenderAll();
     } finally {
       this.restoring -= 1;
+      this.tools.tools.restoring = false;
     }
     return result.background;
   }
@@ -138,51 +142,38 @@ export class CanvasEngine {
   setViewTransform(vt: TMat2D, report = true): void {
     this.canvas.setViewportTransform([...vt] as TMat2D);
     const { zoom, x, y } = this.viewport();
-    this.container.style.setProperty('--grid-size', `${gridSize * zoom}px`);
+    this.container.style.setProperty('--grid-size', `${gridSize(zoom)}px`);
     this.container.style.setProperty('--grid-x', `${x}px`);
     this.container.style.setProperty('--grid-y', `${y}px`);
-    window.dispatchEvent(new CustomEvent('sketchloom:view', { detail: { zoom, x, y, gridSize } }));
+    window.dispatchEvent(new CustomEvent('sketchloom:view', { detail: { zoom, x, y, gridSize: gridSize(zoom) } }));
+    // Zoom read-out and rulers follow a loaded or cleared view too.
+    this.tools?.view.onView(this.viewTransform() as View);
     if (report) this.commit('view');
   }
 
-  zoomTo(zoom: number, around?: Point): void {
-    const z = Math.min(maxZoom, Math.max(minZoom, zoom));
-    const centre = around ?? new Point(this.canvas.width / 2, this.canvas.height / 2);
-    this.canvas.zoomToPoint(centre, z);
-    this.setViewTransform(this.viewTransform());
+  zoomIn(): void {
+    this.tools.view.zoomIn();
   }
 
-  zoomBy(factor: number): void {
-    this.zoomTo(this.canvas.getZoom() * factor);
+  zoomOut(): void {
+    this.tools.view.zoomOut();
   }
 
   resetZoom(): void {
-    this.zoomTo(1);
+    this.tools.view.resetZoom();
   }
 
-  /** Fits every object into the window with a margin; an empty drawing returns to the origin. */
+  /** Fits every object into the window; an empty drawing returns to the origin. */
   fit(report = true): void {
-    const objects = this.canvas.getObjects();
-    if (!objects.length) {
-      this.setViewTransform([1, 0, 0, 1, 0, 0], report);
-      return;
+    if (report) this.tools.view.fitContent();
+    else {
+      this.restoring += 1;
+      try {
+        this.tools.view.fitContent();
+      } finally {
+        this.restoring -= 1;
+      }
     }
-    let [left, top, right, bottom] = [Infinity, Infinity, -Infinity, -Infinity];
-    for (const object of objects) {
-      const box = object.getBoundingRect(); // scene coordinates
-      left = Math.min(left, box.left);
-      top = Math.min(top, box.top);
-      right = Math.max(right, box.left + box.width);
-      bottom = Math.max(bottom, box.top + box.height);
-    }
-    const margin = 64;
-    const width = Math.max(1, right - left);
-    const height = Math.max(1, bottom - top);
-    const zoom = Math.min(maxZoom, Math.max(minZoom, Math.min((this.canvas.width - margin * 2) / width,
-      (this.canvas.height - margin * 2) / height, 2)));
-    const x = (this.canvas.width - width * zoom) / 2 - left * zoom;
-    const y = (this.canvas.height - height * zoom) / 2 - top * zoom;
-    this.setViewTransform([zoom, 0, 0, zoom, x, y], report);
   }
 
   /** Inserts an image centred at a point given in window coordinates. */

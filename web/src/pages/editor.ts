@@ -19,6 +19,18 @@ const studio = document.getElementById('studio') as HTMLElement;
 const engine = new CanvasEngine(
   document.getElementById('drawing') as HTMLCanvasElement,
   document.getElementById('paper') as HTMLElement,
+  {
+    elements: {
+      dock: document.getElementById('dock') as HTMLElement,
+      magnetList: document.getElementById('magnet-popover'),
+      rulerX: document.querySelector<HTMLCanvasElement>('#ruler-x canvas'),
+      rulerY: document.querySelector<HTMLCanvasElement>('#ruler-y canvas'),
+      zoomReadout: document.getElementById('zoom'),
+    },
+    message: showMessage,
+    t: (key) => t(key),
+    dialogOpen: documentDialogOpen,
+  },
 );
 const queue = new SerialQueue(
   (inert) => {
@@ -100,10 +112,29 @@ window.addEventListener('keydown', (event) => {
   if (!queue.ready || queue.busy || event.isComposing || documentDialogOpen()) return;
   if ((document.getElementById('search-dialog') as HTMLDialogElement).open) return;
   const action = shortcutAction(event);
-  if (!action || (docs.isLauncherActive() && (action === 'show' || action === 'escape'))) return;
+  if (!action) {
+    if (docs.isLauncherActive()) return;
+    // Ctrl+Shift+R goes through the rulers action so the menu, settings and key agree.
+    const rulersKey = (event.ctrlKey || event.metaKey) && event.shiftKey && !event.altKey && event.key.toLowerCase() === 'r';
+    if (rulersKey) dispatch('rulers');
+    if (rulersKey || engine.tools.handleKey(event)) event.preventDefault();
+    return;
+  }
+  if (docs.isLauncherActive() && (action === 'show' || action === 'escape')) return;
   event.preventDefault();
   dispatch(action);
 });
+
+document.addEventListener('paste', (event) => {
+  if (queue.ready && !queue.busy && !docs.isLauncherActive()) engine.tools.handlePaste(event);
+});
+
+// The ruler canvases follow the studio's rulers-visible class, whoever sets it.
+new MutationObserver(() => {
+  const rulers = engine.tools.rulers;
+  if (rulers && rulers.shown !== studio.classList.contains('rulers-visible')) rulers.toggle();
+  rulers?.redraw(engine.tools.view.view);
+}).observe(studio, { attributes: true, attributeFilter: ['class'] });
 
 splitKeyboardChips();
 setupPanels(engine);
