@@ -49,7 +49,7 @@ const drag = (from, to) => app.driver.executeAsyncScript(`
 const press = (key) => app.driver.executeScript(
   `window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], bubbles: true, cancelable: true }));`, key);
 
-test('a pen stroke and a rectangle drawn with the pointer are saved; keys switch tools; zoom steps by 120 %', async () => {
+test('a pen stroke and a rectangle drawn with the pointer are saved; keys switch tools; zoom steps by 120 %; the magnet button opens its presets', async () => {
   const path = join(work, 'sketch.quillary');
   writeFileSync(path, JSON.stringify({ version: 4, json: { version: '7.4.0', objects: [] }, background: 'grid', updatedAt: 1 }));
   await openThroughDialog(app, answers, path);
@@ -68,4 +68,7 @@ test('a pen stroke and a rectangle drawn with the pointer are saved; keys switch
 
   const zoomIn = 'document.querySelector(\'[data-action="zoom-in"]\').click(); return document.getElementById("zoom").textContent';
   assert.equal(await app.driver.executeScript(zoomIn), '120%');
+
+  const magnets = 'document.querySelector(\'[data-action="magnets"]\').click(); const p = document.getElementById("magnet-popover"); return !p.hidden && p.querySelectorAll("button").length';
+  assert.ok(await app.driver.executeScript(magnets) > 0, 'the magnet button opens the preset popover');
 });

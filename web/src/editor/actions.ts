@@ -6,7 +6,7 @@ import { saveTab } from './saving';
 import type { SerialQueue } from './queue';
 
 export interface Panels {
-  toggle(name: 'library' | 'inspector' | 'view-menu' | 'zen' | 'rulers' | 'sidebar-pin'): void;
+  toggle(name: 'library' | 'inspector' | 'view-menu' | 'magnets' | 'zen' | 'rulers' | 'sidebar-pin'): void;
   closeInspector(): void;
   toggleAppearance(): void;
   openSample(): Promise<void>;
@@ -41,6 +41,7 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     inspector: () => panels.toggle('inspector'),
     'inspector-close': () => panels.closeInspector(),
     'view-menu': () => panels.toggle('view-menu'),
+    magnets: () => onDrawing() && panels.toggle('magnets'),
     'sidebar-pin': () => panels.toggle('sidebar-pin'),
     rulers: () => panels.toggle('rulers'),
     zen: () => panels.toggle('zen'),

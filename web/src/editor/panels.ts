@@ -63,6 +63,8 @@ export function togglePanel(name: string): void {
     byId('inspector').hidden = !open;
   } else if (name === 'view-menu') {
     byId('view-popover').hidden = !byId('view-popover').hidden;
+  } else if (name === 'magnets') {
+    byId('magnet-popover').hidden = !byId('magnet-popover').hidden;
   } else if (name === 'zen') {
     root.classList.toggle('zen-mode');
   } else if (name === 'rulers') {
