@@ -1,26 +1,19 @@
 // The drawing tools in the real editor: a pen stroke and a rectangle drawn with the pointer are
 // saved with the drawing, tool keys switch the dock, and the zoom buttons step the read-out.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchApp, waitFor } from './lib/app.mjs';
-import { openThroughDialog, whenReady } from './lib/editor.mjs';
+import { waitFor } from './lib/app.mjs';
+import { launchEditor, openThroughDialog } from './lib/editor.mjs';
 
-const work = mkdtempSync(join(tmpdir(), 'quillary-tools-'));
-const answers = join(work, 'dialog-answers.txt');
-let app;
+let app, work, answers, editor;
 
 before(async () => {
-  writeFileSync(answers, '');
-  app = await launchApp({ env: { QUILLARY_TEST_DIALOG_ANSWERS: answers } });
-  await whenReady(app);
+  editor = await launchEditor('quillary-tools-');
+  ({ app, work, answers } = editor);
 });
-after(async () => {
-  await app?.close();
-  rmSync(work, { recursive: true, force: true });
-});
+after(async () => editor?.close());
 
 const savedKinds = (path) => JSON.parse(readFileSync(path, 'utf8')).json.objects.map((o) => o.sketchloomKind);
 const activeTool = () => app.driver.executeScript('return document.querySelector("#dock [data-tool].active")?.dataset.tool');

@@ -1,29 +1,22 @@
 // The editor page in the real application: tabs, opening, saving, automatic saving, conflicts,
 // the tab limit, settings, drops, and screenshots of the finished page in light and dark.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, unlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchApp, waitFor } from './lib/app.mjs';
-import { answerDialogs, openThroughDialog, pageState, screenshot, whenReady } from './lib/editor.mjs';
+import { waitFor } from './lib/app.mjs';
+import { answerDialogs, launchEditor, openThroughDialog, pageState, screenshot } from './lib/editor.mjs';
 
-const work = mkdtempSync(join(tmpdir(), 'quillary-editor-'));
-const answers = join(work, 'dialog-answers.txt');
 const drawing = (objects = [], extra = {}) =>
   JSON.stringify({ version: 4, json: { version: '7.4.0', objects }, background: 'grid', updatedAt: 1, ...extra });
 const rect = { type: 'Rect', version: '7.4.0', left: 80, top: 60, width: 240, height: 140, fill: '#e8eefb', stroke: '#3574d4', strokeWidth: 3 };
-let app;
+let app, work, answers, editor;
 
 before(async () => {
-  writeFileSync(answers, '');
-  app = await launchApp({ env: { QUILLARY_TEST_DIALOG_ANSWERS: answers } });
-  await whenReady(app);
+  editor = await launchEditor('quillary-editor-');
+  ({ app, work, answers } = editor);
 });
-after(async () => {
-  await app?.close();
-  rmSync(work, { recursive: true, force: true });
-});
+after(async () => editor?.close());
 
 test('opening the same path twice keeps one tab and does not read the file again', async () => {
   const path = join(work, 'twice.quillary');

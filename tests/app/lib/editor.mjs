@@ -1,13 +1,35 @@
 // Helpers for driving the editor page: scripted dialog answers, the page's visible state, screenshots.
 import { execFile } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { promisify } from 'node:util';
-import { buildDir, waitFor } from './app.mjs';
+import { buildDir, launchApp, waitFor } from './app.mjs';
 
 const run = promisify(execFile);
 
 /** Queues answers for the next native file dialogs: a path chooses it, null cancels. */
+/**
+ * One editor for a test file: a scratch folder, the scripted dialog answers file inside it and the
+ * application started on them. `close()` ends the application and removes the folder.
+ */
+export async function launchEditor(prefix) {
+  const work = mkdtempSync(join(tmpdir(), prefix));
+  const answers = join(work, 'dialog-answers.txt');
+  writeFileSync(answers, '');
+  const app = await launchApp({ env: { QUILLARY_TEST_DIALOG_ANSWERS: answers } });
+  await whenReady(app);
+  return {
+    app,
+    work,
+    answers,
+    async close() {
+      await app.close();
+      rmSync(work, { recursive: true, force: true });
+    },
+  };
+}
+
 export function answerDialogs(file, ...paths) {
   writeFileSync(file, paths.map((p) => JSON.stringify(p)).join('\n'));
 }
