@@ -1,6 +1,7 @@
 #include "shell/menu_bar.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "main/app.hpp"
@@ -147,9 +148,15 @@ void install_menu_bar(GtkApplication* application, App& app, GtkHost& host) {
   add_action(application, "edit", G_VARIANT_TYPE_STRING, context, [](GSimpleAction*, GVariant* command, gpointer data) {
     auto* host = static_cast<Context*>(data)->host;
     GtkWindow* focused = host->focused_window();
-    for (const char* label : {"main", "settings", "audience"})
-      if (host->window(label) == focused && focused)
-        webkit_web_view_execute_editing_command(host->view(label), g_variant_get_string(command, nullptr));
+    const std::string name = g_variant_get_string(command, nullptr);
+    for (const char* label : {"main", "settings", "audience"}) {
+      if (host->window(label) != focused || !focused) continue;
+      // The editor keeps its own drawing history, so it decides what Undo and Redo mean there.
+      if (std::string_view(label) == "main" && (name == "Undo" || name == "Redo"))
+        host->emit(label, "edit-menu", name == "Undo" ? "undo" : "redo");
+      else
+        webkit_web_view_execute_editing_command(host->view(label), name.c_str());
+    }
   });
   add_action(application, "fullscreen", nullptr, context, [](GSimpleAction*, GVariant*, gpointer data) {
     if (GtkWindow* window = static_cast<Context*>(data)->host->focused_window())

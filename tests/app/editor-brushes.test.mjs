@@ -74,9 +74,14 @@ test('each brush inks the screen and saves its own record; the eraser removes in
   const undone = await screenPixels(app);
   assert.ok(changedPixels(screen, undone, rowBox(canvas, 120)) > 300, 'the fountain stroke left the screen');
   await pressKey(app, 'z', { ctrlKey: true, shiftKey: true });
-  await pressKey(app, 'z', { ctrlKey: true, shiftKey: true });
-  assert.deepEqual(await savedCount(6), [...saved()]);
-  assert.equal(saved()[5].globalCompositeOperation, 'destination-out');
+  await savedCount(5);
+  // The Edit menu does the same.
+  await app.activateMenu('Redo', 'edit');
+  await savedCount(6);
+  await app.activateMenu('Undo', 'edit');
+  await savedCount(5);
+  await app.activateMenu('Redo', 'edit');
+  assert.equal((await savedCount(6))[5].globalCompositeOperation, 'destination-out');
 });
 
 test('the drawing comes back unchanged: saved elsewhere, closed and reopened', async () => {

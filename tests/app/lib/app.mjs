@@ -129,9 +129,10 @@ export async function launchApp({ env = {}, configHome: reuse } = {}) {
       await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`, 'windowfocus', '--sync']);
       await run('xdotool', ['key', '--clearmodifiers', chord]);
     },
-    async activateMenu(id) {
+    /** Chooses a menu item as a click would: custom items by id, editing items as ('edit', 'Undo'). */
+    async activateMenu(id, action = 'menu') {
       await run('gdbus', ['call', '--session', '--dest', 'com.quillary.studio', '--object-path', '/com/quillary/studio',
-        '--method', 'org.gtk.Actions.Activate', 'menu', `[<'${id}'>]`, '{}']);
+        '--method', 'org.gtk.Actions.Activate', action, `[<'${id}'>]`, '{}']);
     },
     /** Drops files on the main window at (x, y) through the rig's drop action, as GTK would deliver them. */
     async dropFiles(paths, x, y) {

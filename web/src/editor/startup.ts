@@ -10,6 +10,7 @@ import type { SerialQueue } from './queue';
 import { type AppSettings, normaliseSettings } from './settings';
 import { setStatus } from './status';
 import { t } from './i18n';
+import { inTextField } from '../tools/mount';
 
 export interface StartContext {
   docs: Documents;
@@ -46,6 +47,12 @@ function subscribe({ docs, queue, dispatch, onSettings }: StartContext): void {
     if (!queue.ready || queue.busy) return;
     // Shift+Ctrl+W on the launcher closes it when other tabs exist.
     if (action === 'launcher' && docs.isLauncherActive() && docs.strip.tabs.length > 1) dispatch('close-tab');
+    else dispatch(action);
+  });
+  // Edit ▸ Undo / Redo: text fields keep their own history, the drawing has the canvas's.
+  listen<'undo' | 'redo'>('edit-menu', (action) => {
+    if (!queue.ready || queue.busy) return;
+    if (inTextField(document.activeElement) || docs.engine.editingText) document.execCommand(action);
     else dispatch(action);
   });
   listen('document-open', () => void queue.background(() => drainOpenQueue(docs)));
