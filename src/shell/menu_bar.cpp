@@ -58,6 +58,8 @@ const std::vector<Binding>& bindings() {
         if (gtk_accelerator_parse(std::string(item.accelerator).c_str(), &key, &modifiers))
           result.push_back({gdk_keyval_to_lower(key), modifiers, target_of(item)});
       }
+    // Not a menu item: Ctrl+. would open GTK's emoji chooser over the canvas and keep the keyboard.
+    result.push_back({GDK_KEY_period, GDK_CONTROL_MASK, {"menu", "zen"}});
     return result;
   }();
   return list;

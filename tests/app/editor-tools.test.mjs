@@ -121,9 +121,17 @@ test('Control with the wheel zooms about the pointer; the buttons step by 120 %'
   assert.ok(Math.abs((local[0] - x) / zoom - local[0]) < 1e-6 && Math.abs((local[1] - y) / zoom - local[1]) < 1e-6);
   assert.equal(await zoomReadout(), `${Math.round(zoom * 100)}%`);
 
-  await app.driver.executeScript('document.querySelector(\'[data-action="zoom-reset"]\')?.click()');
   await pressKey(app, '0', { ctrlKey: true });
   assert.equal(await zoomReadout(), '100%');
   await app.driver.executeScript('document.querySelector(\'[data-action="zoom-in"]\').click()');
   assert.equal(await zoomReadout(), '120%');
+});
+
+test('Control+. hides the editor chrome and brings it back', async () => {
+  const dockShown = (shown) => waitFor(async () => (await app.driver.executeScript('return document.getElementById("dock").getClientRects().length > 0')) === shown);
+  await app.pressKeys('ctrl+period');
+  await dockShown(false);
+  assert.ok(await app.driver.executeScript('return document.getElementById("studio").classList.contains("zen-mode")'));
+  await app.pressKeys('ctrl+period');
+  await dockShown(true);
 });

@@ -49,6 +49,20 @@ TEST(MenuRouting, CustomItemsReachTheEditor) {
   EXPECT_EQ(sent[7].payload, "launcher");
 }
 
+TEST(MenuRouting, ZenKeyReachesOnlyAFocusedEditor) {
+  FakeHost host;
+  App app(host);
+  host.windows["main"].page = "index.html";
+  app.on_menu("settings");
+  host.focused = "settings";
+  app.on_menu("zen");
+  EXPECT_TRUE(host.sent().empty());
+  host.focused = "main";
+  app.on_menu("zen");
+  ASSERT_EQ(host.sent().size(), 1u);
+  EXPECT_EQ(host.sent()[0].payload, "zen");
+}
+
 TEST(MenuRouting, SettingsOpensOnceThenRaises) {
   FakeHost host;
   App app(host);
