@@ -1,6 +1,6 @@
 // The drawing tools in the real editor: shapes, text, a pasted image and a magnet made with the
-// pointer, keys and clipboard are saved with the drawing and show on screen; the view zooms at
-// the pointer and steps with the buttons.
+// pointer, keys and clipboard are saved with the drawing and show on screen; the wheel pans and
+// zooms at the pointer; Ctrl+. hides the chrome.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -106,19 +106,23 @@ test('a magnet preset picked in the popover is placed with a click', async () =>
   assert.ok(changedPixels(before, after, around(canvas, [320, 160], 30)) > 300, 'the magnet shows on screen');
 });
 
-test('Control with the wheel zooms about the pointer; the buttons step by 120 %', async () => {
-  const point = [200, -100];
-  const view = () => app.driver.executeAsyncScript(`const done = arguments[0];
+test('the wheel pans; with Control it zooms about the pointer; the keys and buttons step the zoom', async () => {
+  const wheel = (point, init) => app.driver.executeAsyncScript(`const [point, init, done] = arguments;
     window.addEventListener('sketchloom:view', (e) => done(e.detail), { once: true });
     const area = document.getElementById('paper'); const box = area.getBoundingClientRect();
-    area.dispatchEvent(new WheelEvent('wheel', { deltaY: -300, deltaMode: 0, ctrlKey: true, bubbles: true, cancelable: true,
-      clientX: box.left + box.width / 2 + ${point[0]}, clientY: box.top + box.height / 2 + ${point[1]} }));`);
+    area.dispatchEvent(new WheelEvent('wheel', { ...init, deltaMode: 0, bubbles: true, cancelable: true,
+      clientX: box.left + box.width / 2 + point[0], clientY: box.top + box.height / 2 + point[1] }));`, point, init);
+  const panned = await wheel([0, 0], { deltaX: 40, deltaY: 30 });
+  assert.deepEqual([panned.zoom, panned.x, panned.y], [1, -40, -30]);
+
+  const point = [200, -100];
   const canvas = await canvasBox(app);
   const local = [canvas.width / 2 + point[0], canvas.height / 2 + point[1]];
-  const { zoom, x, y } = await view();
+  const { zoom, x, y } = await wheel(point, { deltaY: -300, ctrlKey: true });
   assert.ok(Math.abs(zoom - 0.999 ** -300) < 1e-9, String(zoom));
-  // The scene point under the pointer stays under it: (local − offset) / zoom is the point at zoom 1.
-  assert.ok(Math.abs((local[0] - x) / zoom - local[0]) < 1e-6 && Math.abs((local[1] - y) / zoom - local[1]) < 1e-6);
+  // The scene point under the pointer stays under it.
+  const scene = [(local[0] + 40), (local[1] + 30)];
+  assert.ok(Math.abs((local[0] - x) / zoom - scene[0]) < 1e-6 && Math.abs((local[1] - y) / zoom - scene[1]) < 1e-6);
   assert.equal(await zoomReadout(), `${Math.round(zoom * 100)}%`);
 
   await pressKey(app, '0', { ctrlKey: true });
