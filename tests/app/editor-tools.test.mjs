@@ -1,67 +1,129 @@
-// The drawing tools in the real editor: a pen stroke and a rectangle drawn with the pointer are
-// saved with the drawing, tool keys switch the dock, and the zoom buttons step the read-out.
+// The drawing tools in the real editor: shapes, text, a pasted image and a magnet made with the
+// pointer, keys and clipboard are saved with the drawing and show on screen; the view zooms at
+// the pointer and steps with the buttons.
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { waitFor } from './lib/app.mjs';
-import { launchEditor, openThroughDialog } from './lib/editor.mjs';
+import {
+  canvasBox, changedPixels, clickOnCanvas, dragOnCanvas, launchEditor, openThroughDialog, pressKey, screenPixels,
+} from './lib/editor.mjs';
 
-let app, work, answers, editor;
+let app, work, answers, editor, path;
 
 before(async () => {
   editor = await launchEditor('quillary-tools-');
   ({ app, work, answers } = editor);
+  path = join(work, 'sketch.quillary');
+  writeFileSync(path, JSON.stringify({ version: 4, json: { version: '7.4.0', objects: [] }, background: 'grid', updatedAt: 1 }));
+  await openThroughDialog(app, answers, path);
 });
 after(async () => editor?.close());
 
-const savedKinds = (path) => JSON.parse(readFileSync(path, 'utf8')).json.objects.map((o) => o.sketchloomKind);
+const saved = () => JSON.parse(readFileSync(path, 'utf8')).json.objects;
+const savedCount = (n) => waitFor(() => (saved().length === n ? saved() : null), { what: `${n} saved objects` });
 const activeTool = () => app.driver.executeScript('return document.querySelector("#dock [data-tool].active")?.dataset.tool');
+const zoomReadout = () => app.driver.executeScript('return document.getElementById("zoom").textContent');
 
-// The driver offers no pointer actions here, so the page receives the events a mouse sends.
-const drag = (from, to) => app.driver.executeAsyncScript(`
-  const [from, to, done] = arguments;
-  const canvas = document.querySelector('#paper .upper-canvas');
-  const box = canvas.getBoundingClientRect();
-  const at = ([x, y]) => ({ clientX: box.left + box.width / 2 + x, clientY: box.top + box.height / 2 + y });
-  const send = (target, type, point, buttons) => target.dispatchEvent(new MouseEvent(type, {
-    ...at(point), button: 0, buttons, bubbles: true, cancelable: true, composed: true }));
-  const frame = () => new Promise((r) => requestAnimationFrame(r));
-  (async () => {
-    send(canvas, 'mousedown', from, 1);
-    for (let i = 1; i <= 12; i += 1) {
-      await frame();
-      const p = [from[0] + ((to[0] - from[0]) * i) / 12, from[1] + ((to[1] - from[1]) * i) / 12 + Math.sin(i) * 8];
-      send(canvas, 'mousemove', p, 1);
-    }
-    send(canvas, 'mouseup', to, 0);
-    await frame();
-    done();
-  })();`, from, to);
+/** A box of the page around a point given from the canvas centre. */
+const around = (canvas, [x, y], half) => ({
+  left: Math.round(canvas.left + canvas.width / 2 + x - half), top: Math.round(canvas.top + canvas.height / 2 + y - half), width: 2 * half, height: 2 * half,
+});
 
-const press = (key) => app.driver.executeScript(
-  `window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], bubbles: true, cancelable: true }));`, key);
-
-test('a pen stroke and a rectangle drawn with the pointer are saved; keys switch tools; zoom steps by 120 %; the magnet button opens its presets', async () => {
-  const path = join(work, 'sketch.quillary');
-  writeFileSync(path, JSON.stringify({ version: 4, json: { version: '7.4.0', objects: [] }, background: 'grid', updatedAt: 1 }));
-  await openThroughDialog(app, answers, path);
+test('a pen stroke and a rectangle drawn with the pointer are saved; keys switch tools', async () => {
   assert.equal(await activeTool(), 'pen');
+  await dragOnCanvas(app, [-120, -60], [40, 20]);
+  assert.deepEqual((await savedCount(1)).map((o) => o.sketchloomKind), ['stroke']);
 
-  await drag([-120, -60], [40, 20]);
-  await waitFor(() => savedKinds(path).length === 1, { what: 'the saved stroke' });
-  assert.deepEqual(savedKinds(path), ['stroke']);
-
-  await press('r');
+  await pressKey(app, 'r');
   assert.equal(await activeTool(), 'rectangle');
-  await drag([60, 40], [160, 120]);
-  await waitFor(() => savedKinds(path).length === 2, { what: 'the saved rectangle' });
-  assert.deepEqual(savedKinds(path), ['stroke', 'shape']);
+  await dragOnCanvas(app, [60, 40], [160, 120]);
+  const [, shape] = await savedCount(2);
+  assert.equal(shape.sketchloomKind, 'shape');
+  assert.equal(shape.type, 'Rect');
   assert.equal(await activeTool(), 'select', 'a finished shape returns to selecting');
+});
 
-  const zoomIn = 'document.querySelector(\'[data-action="zoom-in"]\').click(); return document.getElementById("zoom").textContent';
-  assert.equal(await app.driver.executeScript(zoomIn), '120%');
+test('a click with the text tool writes the placeholder text there; ending the edit returns to selecting', async () => {
+  const canvas = await canvasBox(app);
+  const before = await screenPixels(app);
+  await pressKey(app, 't');
+  await clickOnCanvas(app, [-300, 150]);
+  const text = (await savedCount(3))[2];
+  assert.equal(text.sketchloomKind, 'text');
+  assert.equal(text.type, 'IText');
+  assert.ok(['Type here', '输入文字'].includes(text.text), text.text);
+  assert.equal(await activeTool(), 'text', 'still editing');
+  await clickOnCanvas(app, [300, -200]);
+  await waitFor(async () => (await activeTool()) === 'select', { what: 'the select tool after editing' });
+  const after = await screenPixels(app);
+  assert.ok(changedPixels(before, after, around(canvas, [-260, 168], 40)) > 100, 'the text shows on screen');
+});
 
-  const magnets = 'document.querySelector(\'[data-action="magnets"]\').click(); const p = document.getElementById("magnet-popover"); return !p.hidden && p.querySelectorAll("button").length';
-  assert.ok(await app.driver.executeScript(magnets) > 0, 'the magnet button opens the preset popover');
+test('an image copied to the system clipboard is pasted at the centre of the view at its own size', async () => {
+  const png = join(work, 'copied.png');
+  const dataUrl = await app.driver.executeScript(`const c = document.createElement('canvas'); c.width = 300; c.height = 200;
+    const g = c.getContext('2d'); g.fillStyle = '#3366cc'; g.fillRect(0, 0, 300, 200); g.fillStyle = '#ffcc00'; g.fillRect(50, 50, 100, 60);
+    return c.toDataURL('image/png');`);
+  writeFileSync(png, Buffer.from(dataUrl.split(',')[1], 'base64'));
+  const owner = spawn('xclip', ['-selection', 'clipboard', '-t', 'image/png', '-i', png], { stdio: 'ignore' });
+  try {
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const canvas = await canvasBox(app);
+    const before = await screenPixels(app);
+    await app.pressKeys('ctrl+v');
+    const image = (await savedCount(4))[3];
+    assert.equal(image.sketchloomKind, 'image');
+    assert.equal(image.type, 'Image');
+    assert.match(image.src, /^data:image\/(png|webp);base64,/);
+    assert.deepEqual([image.width, image.height, image.scaleX], [300, 200, 1]);
+    const centre = [image.left + 150, image.top + 100];
+    assert.deepEqual(centre.map(Math.round), [Math.round(canvas.width / 2), Math.round(canvas.height / 2)]);
+    const after = await screenPixels(app);
+    assert.ok(changedPixels(before, after, around(canvas, [0, 0], 90)) > 20000, 'the image shows on screen');
+  } finally {
+    owner.kill();
+  }
+});
+
+test('a magnet preset picked in the popover is placed with a click', async () => {
+  const canvas = await canvasBox(app);
+  const before = await screenPixels(app);
+  const magnetsActive = await app.driver.executeScript(`const button = document.querySelector('[data-action="magnets"]');
+    button.click();
+    const star = [...document.querySelectorAll('#magnet-popover button')].find((b) => b.title === 'Rose Star' || b.title === '玫瑰星形');
+    star.click();
+    return button.classList.contains('active');`);
+  assert.ok(magnetsActive, 'picking a preset takes up the magnet tool');
+  await clickOnCanvas(app, [320, 160]);
+  const magnet = (await savedCount(5))[4];
+  assert.equal(magnet.sketchloomKind, 'magnet');
+  assert.equal(magnet.sketchloomMagnet, 'star');
+  assert.equal(magnet.objects.length, 3, 'rim, body and highlight');
+  const after = await screenPixels(app);
+  assert.ok(changedPixels(before, after, around(canvas, [320, 160], 30)) > 300, 'the magnet shows on screen');
+});
+
+test('Control with the wheel zooms about the pointer; the buttons step by 120 %', async () => {
+  const point = [200, -100];
+  const view = () => app.driver.executeAsyncScript(`const done = arguments[0];
+    window.addEventListener('sketchloom:view', (e) => done(e.detail), { once: true });
+    const area = document.getElementById('paper'); const box = area.getBoundingClientRect();
+    area.dispatchEvent(new WheelEvent('wheel', { deltaY: -300, deltaMode: 0, ctrlKey: true, bubbles: true, cancelable: true,
+      clientX: box.left + box.width / 2 + ${point[0]}, clientY: box.top + box.height / 2 + ${point[1]} }));`);
+  const canvas = await canvasBox(app);
+  const local = [canvas.width / 2 + point[0], canvas.height / 2 + point[1]];
+  const { zoom, x, y } = await view();
+  assert.ok(Math.abs(zoom - 0.999 ** -300) < 1e-9, String(zoom));
+  // The scene point under the pointer stays under it: (local − offset) / zoom is the point at zoom 1.
+  assert.ok(Math.abs((local[0] - x) / zoom - local[0]) < 1e-6 && Math.abs((local[1] - y) / zoom - local[1]) < 1e-6);
+  assert.equal(await zoomReadout(), `${Math.round(zoom * 100)}%`);
+
+  await app.driver.executeScript('document.querySelector(\'[data-action="zoom-reset"]\')?.click()');
+  await pressKey(app, '0', { ctrlKey: true });
+  assert.equal(await zoomReadout(), '100%');
+  await app.driver.executeScript('document.querySelector(\'[data-action="zoom-in"]\').click()');
+  assert.equal(await zoomReadout(), '120%');
 });

@@ -68,6 +68,11 @@ export async function openThroughDialog(app, answers, path) {
   }, { what: `the tab of ${name}` });
 }
 
+async function windowId(title) {
+  const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]);
+  return stdout.trim().split('\n')[0];
+}
+
 /**
  * Saves a picture of a window (title matched whole, the main window by default) to build/artifacts.
  * Taken from the X server: the driver's own snapshot can stall while the canvas repaints.
@@ -76,7 +81,72 @@ export async function screenshot(name, title = '.* Quillary') {
   const dir = join(buildDir, 'artifacts');
   mkdirSync(dir, { recursive: true });
   await new Promise((resolve) => setTimeout(resolve, 600));
-  const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]);
-  const id = stdout.trim().split('\n')[0];
-  await run('import', ['-window', id, join(dir, name)]);
+  await run('import', ['-window', await windowId(title), join(dir, name)]);
 }
+
+/**
+ * The main window's pixels as the X server shows them, addressed in page coordinates: the web
+ * view fills the window below the menu bar.
+ */
+export async function screenPixels(app) {
+  await new Promise((resolve) => setTimeout(resolve, 400));
+  const { stdout } = await run('import', ['-window', await windowId('.* Quillary'), '-depth', '8', 'ppm:-'], { encoding: 'buffer', maxBuffer: 1 << 26 });
+  const header = /^P6\s+(\d+)\s+(\d+)\s+\d+\s/.exec(stdout.subarray(0, 40).toString('latin1'));
+  const [width, height] = [Number(header[1]), Number(header[2])];
+  const pageHeight = await app.driver.executeScript('return innerHeight');
+  const offset = header[0].length + (height - pageHeight) * width * 3;
+  return {
+    pixel(x, y) {
+      const i = offset + (Math.round(y) * width + Math.round(x)) * 3;
+      return [stdout[i], stdout[i + 1], stdout[i + 2]];
+    },
+  };
+}
+
+/** How many pixels of a page rectangle differ clearly between two screen captures. */
+export function changedPixels(before, after, { left, top, width, height }) {
+  let changed = 0;
+  for (let y = top; y < top + height; y += 1) {
+    for (let x = left; x < left + width; x += 1) {
+      const [a, b] = [before.pixel(x, y), after.pixel(x, y)];
+      if (Math.max(...a.map((v, i) => Math.abs(v - b[i]))) > 40) changed += 1;
+    }
+  }
+  return changed;
+}
+
+/** The canvas area's box in page coordinates. */
+export const canvasBox = (app) =>
+  app.driver.executeScript('const b = document.querySelector("#paper .upper-canvas").getBoundingClientRect(); return { left: b.left, top: b.top, width: b.width, height: b.height };');
+
+/**
+ * Drags across the canvas, points given from its centre, with a slight wave so strokes are not
+ * straight lines. The driver offers no pointer actions here, so the page receives the events a
+ * mouse sends, one move per animation frame.
+ */
+export const dragOnCanvas = (app, from, to, { steps = 12, wave = 8 } = {}) => app.driver.executeAsyncScript(`
+  const [from, to, steps, wave, done] = arguments;
+  const canvas = document.querySelector('#paper .upper-canvas');
+  const box = canvas.getBoundingClientRect();
+  const at = ([x, y]) => ({ clientX: box.left + box.width / 2 + x, clientY: box.top + box.height / 2 + y });
+  const send = (type, point, buttons) => canvas.dispatchEvent(new MouseEvent(type, {
+    ...at(point), button: 0, buttons, bubbles: true, cancelable: true, composed: true }));
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  (async () => {
+    send('mousedown', from, 1);
+    for (let i = 1; i <= steps; i += 1) {
+      await frame();
+      const p = [from[0] + ((to[0] - from[0]) * i) / steps, from[1] + ((to[1] - from[1]) * i) / steps + Math.sin(i) * wave];
+      send('mousemove', p, 1);
+    }
+    send('mouseup', to, 0);
+    await frame();
+    done();
+  })();`, from, to, steps, wave);
+
+/** A click on the canvas, the point given from its centre. */
+export const clickOnCanvas = (app, point) => dragOnCanvas(app, point, point, { steps: 1, wave: 0 });
+
+/** A key press delivered to the page, as the web view passes on keys the menus do not take. */
+export const pressKey = (app, key, modifiers = {}) => app.driver.executeScript(
+  'window.dispatchEvent(new KeyboardEvent("keydown", { key: arguments[0], ...arguments[1], bubbles: true, cancelable: true }));', key, modifiers);

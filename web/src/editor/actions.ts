@@ -50,6 +50,8 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     'zoom-reset': () => onDrawing() && engine.resetZoom(),
     'zoom-in': () => onDrawing() && engine.zoomIn(),
     'zoom-out': () => onDrawing() && engine.zoomOut(),
+    undo: () => onDrawing() && void engine.undo(),
+    redo: () => onDrawing() && void engine.redo(),
     escape: () => panels.escape(),
   };
   table['new-tab'] = table['launcher-new-canvas'] = table.new as () => void;
@@ -76,4 +78,10 @@ export function shortcutAction(event: KeyboardEvent): string | null {
   if ((key === 'p' || key === 'k') && !event.shiftKey) return 'search';
   if (event.key === '\\' && !event.shiftKey) return 'library';
   return null;
+}
+
+/** Undo (Ctrl+Z) and redo (Ctrl+Shift+Z) on the canvas; text fields keep their own. */
+export function historyAction(event: KeyboardEvent): 'undo' | 'redo' | null {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== 'z') return null;
+  return event.shiftKey ? 'redo' : 'undo';
 }

@@ -1,11 +1,12 @@
 // The canvas engine: the single controller over the drawing canvas that the page shell and the
 // drawing tools build on. It owns loading and snapshotting documents, the view transform, the
-// paper, and reports every committed change (edit, paper, view) to its listener.
-import { Canvas, FabricImage, Point, type TMat2D } from 'fabric';
+// paper, the undo history, and reports every committed change (edit, paper, view) to its listener.
+import { Canvas, type TMat2D } from 'fabric';
 import { type MountedTools, type ToolElements, mountTools } from '../tools/mount';
 import type { ToolName } from '../tools/tool-keys';
 import { type View, gridSize } from '../tools/view-math';
 import { type Envelope, type Viewport, loadDocument, normaliseIdentities, snapshot } from './document';
+import { History } from './history';
 
 export type ChangeReason = 'edit' | 'paper' | 'view';
 
@@ -23,7 +24,9 @@ export class CanvasEngine {
   private paper = 'paper';
   private restoring = 0;
   private changeListener: (reason: ChangeReason) => void = () => {};
+  private readonly history = new History();
   readonly tools: MountedTools;
+  private readonly message: (text: string) => void;
 
   constructor(
     element: HTMLCanvasElement,
@@ -33,12 +36,14 @@ export class CanvasEngine {
     this.canvas = new Canvas(element, { preserveObjectStacking: true, selection: true, enableRetinaScaling: true });
     new ResizeObserver(() => this.resize()).observe(container);
     this.resize();
+    this.message = page.message;
+    this.canvas.on('before:transform', () => this.beginEdit());
+    this.canvas.on('text:editing:entered', () => this.beginEdit());
     this.canvas.on('object:modified', () => this.commit());
     this.tools = mountTools(
       {
         canvas: this.canvas,
-        // No undo history yet: an edit is only recorded when it commits.
-        beginEdit: () => {},
+        beginEdit: () => this.beginEdit(),
         commit: () => this.commit(),
         viewChanged: () => this.commit('view'),
         devicePixelRatio: () => devicePixelRatio || 1,
@@ -58,6 +63,30 @@ export class CanvasEngine {
 
   get isRestoring(): boolean {
     return this.restoring > 0;
+  }
+
+  /** Takes the undo snapshot before an edit changes the canvas. */
+  beginEdit(): void {
+    if (!this.restoring) this.history.record(this.historyState());
+  }
+
+  /** Goes back one edit; nothing happens while a restore is in progress. */
+  undo(): Promise<void> {
+    return this.travel((current) => this.history.undo(current));
+  }
+
+  redo(): Promise<void> {
+    return this.travel((current) => this.history.redo(current));
+  }
+
+  get historyDepth(): { undo: number; redo: number } {
+    return this.history.depth;
+  }
+
+  /** Whether a text on the canvas is being edited (editing keys then belong to the text). */
+  get editingText(): boolean {
+    const active = this.canvas.getActiveObject();
+    return !!active && 'isEditing' in active && active.isEditing === true;
   }
 
   /** Ends an edit: identities normalised, the change reported. */
@@ -88,6 +117,20 @@ export class CanvasEngine {
     const result = await loadDocument(document);
     if (result.partial) throw 'Incomplete drawing';
     this.restoring += 1;
+    try {
+      this.replaceContent(result);
+      this.history.clear();
+      this.setBackground(result.background, false);
+      const v = result.viewport;
+      this.setViewTransform(view ?? (v ? [v.zoom, 0, 0, v.zoom, v.x, v.y] : [1, 0, 0, 1, 0, 0]), false);
+      this.canvas.requestRenderAll();
+    } finally {
+      this.restoring -= 1;
+    }
+    return result.background;
+  }
+
+  private replaceContent(result: Awaited<ReturnType<typeof loadDocument>>): void {
     this.tools.tools.restoring = true;
     try {
       this.canvas.discardActiveObject();
@@ -95,15 +138,37 @@ export class CanvasEngine {
       this.canvas.set(result.extras);
       for (const object of result.objects) this.canvas.add(object);
       normaliseIdentities(this.canvas.getObjects());
-      this.setBackground(result.background, false);
-      const v = result.viewport;
-      this.setViewTransform(view ?? (v ? [v.zoom, 0, 0, v.zoom, v.x, v.y] : [1, 0, 0, 1, 0, 0]), false);
-      this.canvas.requestRenderAll();
     } finally {
-      this.restoring -= 1;
       this.tools.tools.restoring = false;
     }
-    return result.background;
+  }
+
+  private historyState(): string {
+    return JSON.stringify(snapshot(this.canvas, this.paper));
+  }
+
+  /** Loads a history state in restoring mode, keeping the paper and the view, then commits. */
+  private async travel(take: (current: string) => string | null): Promise<void> {
+    if (this.restoring) return;
+    const state = take(this.historyState());
+    if (state === null) return;
+    this.restoring += 1;
+    try {
+      const result = await loadDocument(JSON.parse(state));
+      if (result.partial) throw 'Incomplete drawing';
+      const paper = this.paper;
+      const view = this.viewTransform();
+      this.replaceContent(result);
+      this.canvas.setViewportTransform(view);
+      this.paper = paper;
+    } catch (error) {
+      this.message(error instanceof Error ? error.message : String(error));
+      return;
+    } finally {
+      this.restoring -= 1;
+    }
+    this.tools.tools.syncMagnets();
+    this.commit();
   }
 
   /** An empty untitled document on the given paper. */
@@ -112,6 +177,7 @@ export class CanvasEngine {
     try {
       this.canvas.discardActiveObject();
       this.canvas.clear();
+      this.history.clear();
       this.setBackground(background, false);
       this.setViewTransform([1, 0, 0, 1, 0, 0], false);
     } finally {
@@ -176,29 +242,29 @@ export class CanvasEngine {
     }
   }
 
-  /** Inserts an image centred at a point given in window coordinates. */
-  async insertImage(dataUrl: string, clientX: number, clientY: number): Promise<void> {
-    const image = await FabricImage.fromURL(dataUrl);
-    const rect = this.container.getBoundingClientRect();
-    const zoom = this.canvas.getZoom();
-    const fitScale = Math.min(1, (this.canvas.width * 0.6) / zoom / (image.width || 1),
-      (this.canvas.height * 0.6) / zoom / (image.height || 1));
-    const centre = this.sceneOf(clientX - rect.left, clientY - rect.top);
-    image.set({ originX: 'center', originY: 'center', left: centre.x, top: centre.y, scaleX: fitScale, scaleY: fitScale });
-    Object.assign(image, { sketchloomKind: 'image' });
-    this.canvas.add(image);
-    this.commit();
-  }
-
-  private sceneOf(x: number, y: number): Point {
-    const vt = this.canvas.viewportTransform;
-    return new Point((x - vt[4]) / vt[0], (y - vt[5]) / vt[3]);
+  /** Inserts a dropped image (a data URL) centred at a point given in window coordinates. */
+  insertImage(dataUrl: string, clientX: number, clientY: number): Promise<unknown> {
+    const rect = this.canvas.upperCanvasEl.getBoundingClientRect();
+    return this.tools.tools.pasteImage(blobOf(dataUrl), { x: clientX - rect.left, y: clientY - rect.top });
   }
 
   private resize(): void {
     const { clientWidth: width, clientHeight: height } = this.container;
     if (width && height) this.canvas.setDimensions({ width, height });
   }
+}
+
+/** A data URL's bytes (the page may not fetch data URLs). */
+function blobOf(dataUrl: string): Blob {
+  const comma = dataUrl.indexOf(',');
+  const header = dataUrl.slice(5, comma);
+  const type = header.split(';')[0] ?? '';
+  const body = dataUrl.slice(comma + 1);
+  if (!header.endsWith(';base64')) return new Blob([decodeURIComponent(body)], { type });
+  const binary = atob(body);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return new Blob([bytes], { type });
 }
 
 export type { Envelope, Viewport } from './document';

@@ -1,6 +1,6 @@
 // The editor page: wires the canvas engine, the tabs and the document lifecycle to the page.
 import { CanvasEngine } from '../engine/engine';
-import { createDispatcher, shortcutAction } from '../editor/actions';
+import { createDispatcher, historyAction, shortcutAction } from '../editor/actions';
 import { documentDialogOpen } from '../editor/dialogs';
 import { splitKeyboardChips, t } from '../editor/i18n';
 import { renderLauncher } from '../editor/launcher';
@@ -14,6 +14,7 @@ import { renderStatus, setWindowTitle } from '../editor/status';
 import { applySettings, start } from '../editor/startup';
 import { TabView } from '../editor/tab-view';
 import { invoke } from '../native';
+import { inTextField } from '../tools/mount';
 
 const studio = document.getElementById('studio') as HTMLElement;
 const engine = new CanvasEngine(
@@ -114,6 +115,13 @@ window.addEventListener('keydown', (event) => {
   const action = shortcutAction(event);
   if (!action) {
     if (docs.isLauncherActive()) return;
+    const history = historyAction(event);
+    if (history) {
+      if (inTextField(event.target) || engine.editingText) return;
+      event.preventDefault();
+      dispatch(history);
+      return;
+    }
     // Ctrl+Shift+R goes through the rulers action so the menu, settings and key agree.
     const rulersKey = (event.ctrlKey || event.metaKey) && event.shiftKey && !event.altKey && event.key.toLowerCase() === 'r';
     if (rulersKey) dispatch('rulers');

@@ -20,7 +20,13 @@ export function magnetSvg(preset: MagnetPreset): SVGSVGElement {
   return svg;
 }
 
-export function mountMagnetPopover(list: HTMLElement, area: HTMLElement, tools: Tools, t: (key: string) => string, onPlaced: () => void): void {
+export function mountMagnetPopover(
+  list: HTMLElement,
+  area: HTMLElement,
+  tools: Tools,
+  t: (key: string) => string,
+  on: { picked(): void; placed(): void },
+): void {
   list.replaceChildren(
     ...MAGNET_PRESETS.map((preset) => {
       const button = document.createElement('button');
@@ -42,7 +48,7 @@ export function mountMagnetPopover(list: HTMLElement, area: HTMLElement, tools: 
       const rect = area.getBoundingClientRect();
       if (place.x >= rect.left && place.x <= rect.right && place.y >= rect.top && place.y <= rect.bottom) {
         tools.placeMagnetAtClientPoint(place.x, place.y, drag.preset.id);
-        onPlaced();
+        on.placed();
       }
     }
     drag = null;
@@ -81,5 +87,6 @@ export function mountMagnetPopover(list: HTMLElement, area: HTMLElement, tools: 
     }
     tools.setMagnetPreset(button.dataset.magnet!);
     tools.setTool('magnet');
+    on.picked();
   });
 }

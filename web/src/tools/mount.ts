@@ -26,12 +26,29 @@ export interface MountedTools {
   rulers: Rulers | null;
   /** Handles a tool, brush or view shortcut; true when the key was used. */
   handleKey(event: KeyboardEvent): boolean;
-  /** Pastes an image file from a clipboard event; true when it held one. */
+  /** Pastes an image from a clipboard event or the system clipboard; false when the paste is not the canvas's. */
   handlePaste(event: ClipboardEvent): boolean;
 }
 
-const inField = (target: EventTarget | null): boolean =>
+/** Whether keys and pastes belong to a text field rather than the canvas. */
+export const inTextField = (target: EventTarget | null): boolean =>
   target instanceof HTMLElement && (target.isContentEditable || ['INPUT', 'SELECT', 'TEXTAREA'].includes(target.tagName));
+
+/**
+ * An image on the system clipboard. WebKitGTK hands copied pictures (screenshots, images copied
+ * in other apps) to the paste event only as clipboard items, not as files.
+ */
+async function clipboardImage(): Promise<Blob | null> {
+  try {
+    for (const item of await navigator.clipboard.read()) {
+      const type = item.types.find((t) => t.startsWith('image/'));
+      if (type) return await item.getType(type);
+    }
+  } catch {
+    // No clipboard access or nothing readable: nothing to paste.
+  }
+  return null;
+}
 
 export function mountTools(
   host: EngineHost,
@@ -48,6 +65,7 @@ export function mountTools(
       button.classList.toggle('active', button.dataset.tool === tools.tool);
       if (button.dataset.tool === 'pen') button.title = tools.penTitle();
     }
+    elements.dock.querySelector('[data-action="magnets"]')?.classList.toggle('active', tools.tool === 'magnet');
   };
   const setTool = (tool: ToolName) => {
     tools.setTool(tool);
@@ -69,17 +87,25 @@ export function mountTools(
   };
   new ResizeObserver(() => rulers?.redraw(view.view)).observe(elements.area);
   window.addEventListener('sketchloom:background', () => rulers?.redraw(view.view));
+  // Ruler colours come from the theme.
+  new MutationObserver(() => rulers?.redraw(view.view)).observe(document.documentElement, {
+    attributes: true,
+    attributeFilter: ['data-appearance', 'data-chrome-theme'],
+  });
 
   if (elements.magnetList) {
-    mountMagnetPopover(elements.magnetList, elements.area, tools, host.t, () => {
-      showTool();
-      elements.magnetList?.closest<HTMLElement>('.popover')?.setAttribute('hidden', '');
+    mountMagnetPopover(elements.magnetList, elements.area, tools, host.t, {
+      picked: showTool,
+      placed: () => {
+        showTool();
+        elements.magnetList?.closest<HTMLElement>('.popover')?.setAttribute('hidden', '');
+      },
     });
   }
   showTool();
 
   const handleKey = (e: KeyboardEvent): boolean => {
-    if (inField(e.target) || options.dialogOpen?.()) return false;
+    if (inTextField(e.target) || options.dialogOpen?.()) return false;
     const active = host.canvas.getActiveObject() as { isEditing?: boolean } | undefined;
     if (active?.isEditing) return false;
     const command = e.ctrlKey || e.metaKey;
@@ -109,11 +135,10 @@ export function mountTools(
   };
 
   const handlePaste = (e: ClipboardEvent): boolean => {
-    if (inField(e.target) || options.busy?.()) return false;
+    if (inTextField(e.target) || options.busy?.()) return false;
     const file = [...(e.clipboardData?.files ?? [])].find((f) => f.type.startsWith('image/'));
-    if (!file) return false;
     e.preventDefault();
-    void tools.pasteImage(file);
+    void (file ? Promise.resolve(file) : clipboardImage()).then((image) => image && tools.pasteImage(image));
     return true;
   };
 

@@ -69,7 +69,7 @@ function mount(storage: Record<string, string> = {}, page = false) {
   const popover = document.createElement('div');
   popover.style.cssText = 'position:absolute;left:820px;top:0;width:60px';
   document.body.append(popover);
-  mountMagnetPopover(popover, area, tools, (key) => key, () => void log.events.push(['placed']));
+  mountMagnetPopover(popover, area, tools, (key) => key, { picked: () => void log.events.push(['picked']), placed: () => void log.events.push(['placed']) });
   for (const b of popover.querySelectorAll<HTMLElement>('button')) b.style.cssText = 'display:block;width:50px;height:50px';
   return { brush: tools.brushKind, follow: tools.magnetFollowZoom };
 }

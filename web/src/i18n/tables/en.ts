@@ -190,8 +190,8 @@ export const en = {
   'brush.normal': 'Pen',
   'brush.marker': 'Marker',
   'brush.pencil': 'Pencil',
-  'brush.watercolor': 'Watercolor',
-  'brush.fountain': 'Fountain pen',
+  'brush.watercolor': 'Wash',
+  'brush.fountain': 'Ink',
 
   'flow.nodes': 'Flowchart Nodes',
   'flow.rect': 'Process Step',

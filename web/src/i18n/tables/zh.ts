@@ -189,11 +189,11 @@ export const zh: Table = {
   'inspect.align': '对齐',
   'inspect.textBg': '高亮',
 
-  'brush.normal': '钢笔',
+  'brush.normal': '普通',
   'brush.marker': '马克笔',
   'brush.pencil': '铅笔',
   'brush.watercolor': '水彩',
-  'brush.fountain': '书法笔',
+  'brush.fountain': '钢笔',
 
   'flow.nodes': '流程图节点',
   'flow.rect': '流程步骤',

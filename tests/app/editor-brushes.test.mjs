@@ -1,0 +1,98 @@
+// Every brush and the eraser in the real editor: strokes drawn with the pointer show on screen, are
+// saved with the records their brush writes, undo and redo step through them, and the drawing
+// comes back unchanged when saved elsewhere and reopened.
+import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { waitFor } from './lib/app.mjs';
+import {
+  answerDialogs, canvasBox, changedPixels, dragOnCanvas, launchEditor, openThroughDialog, pageState, pressKey, screenPixels, screenshot,
+} from './lib/editor.mjs';
+
+let app, work, answers, editor, path;
+
+before(async () => {
+  editor = await launchEditor('quillary-brushes-');
+  ({ app, work, answers } = editor);
+  path = join(work, 'brushes.quillary');
+  writeFileSync(path, JSON.stringify({ version: 4, json: { version: '7.4.0', objects: [] }, background: 'paper', updatedAt: 1 }));
+  await openThroughDialog(app, answers, path);
+});
+after(async () => editor?.close());
+
+const saved = () => JSON.parse(readFileSync(path, 'utf8')).json.objects;
+const savedCount = (n) => waitFor(() => (saved().length === n ? saved() : null), { what: `${n} saved objects` });
+
+// Each brush draws one row, left to right; the box is where its ink must show on screen.
+const ROWS = [
+  { key: '1', kind: 'normal', y: -200, record: (o) => o.type === 'Path' && o.fill === null && o.strokeLineCap === 'round' },
+  { key: '2', kind: 'marker', y: -120, record: (o) => o.type === 'Image' && o.src.startsWith('data:image/png') },
+  { key: '3', kind: 'pencil', y: -40, record: (o) => o.type === 'Image' && o.src.startsWith('data:image/png') },
+  { key: '4', kind: 'watercolor', y: 40, record: (o) => o.type === 'Image' && o.src.startsWith('data:image/png') },
+  { key: '5', kind: 'fountain', y: 120, record: (o) => o.type === 'Path' && o.strokeWidth === 0 && o.fill === o.sketchloomColor },
+];
+
+function rowBox(canvas, y) {
+  return { left: Math.round(canvas.left + canvas.width / 2 - 240), top: Math.round(canvas.top + canvas.height / 2 + y - 20), width: 360, height: 40 };
+}
+
+test('each brush inks the screen and saves its own record; the eraser removes ink; undo and redo step through', async () => {
+  const canvas = await canvasBox(app);
+  let screen = await screenPixels(app);
+  for (const [i, row] of ROWS.entries()) {
+    await pressKey(app, row.key);
+    await dragOnCanvas(app, [-220, row.y], [100, row.y], { steps: 24 });
+    const objects = await savedCount(i + 1);
+    const object = objects[i];
+    assert.equal(object.sketchloomKind, 'stroke');
+    assert.equal(object.sketchloomBrushKind, row.kind);
+    assert.equal(object.sketchloomColorToken, 'ink');
+    assert.ok(row.record(object), `${row.kind} is saved as ${object.type}`);
+    const next = await screenPixels(app);
+    assert.ok(changedPixels(screen, next, rowBox(canvas, row.y)) > 300, `${row.kind} shows on screen`);
+    screen = next;
+  }
+  await screenshot('brushes.png');
+  const brushChoice = await app.driver.executeScript('return localStorage.getItem("studio-brush-kind")');
+  assert.equal(brushChoice, 'fountain');
+
+  // The eraser crosses the pen's row; its stroke removes ink there and takes no colour token.
+  await pressKey(app, 'e');
+  await dragOnCanvas(app, [-60, -240], [-60, -160], { wave: 0 });
+  const [, , , , , eraser] = await savedCount(6);
+  assert.equal(eraser.globalCompositeOperation, 'destination-out');
+  assert.equal(eraser.sketchloomColorToken, undefined);
+  const erased = await screenPixels(app);
+  const crossing = { left: Math.round(canvas.left + canvas.width / 2 - 66), top: Math.round(canvas.top + canvas.height / 2 - 210), width: 12, height: 20 };
+  assert.ok(changedPixels(screen, erased, crossing) > 20, 'the pen stroke is erased where the eraser crossed it');
+
+  // Undo takes the eraser and the fountain stroke away, on screen too; redo brings them back.
+  await pressKey(app, 'z', { ctrlKey: true });
+  await pressKey(app, 'z', { ctrlKey: true });
+  await savedCount(4);
+  const undone = await screenPixels(app);
+  assert.ok(changedPixels(screen, undone, rowBox(canvas, 120)) > 300, 'the fountain stroke left the screen');
+  await pressKey(app, 'z', { ctrlKey: true, shiftKey: true });
+  await pressKey(app, 'z', { ctrlKey: true, shiftKey: true });
+  assert.deepEqual(await savedCount(6), [...saved()]);
+  assert.equal(saved()[5].globalCompositeOperation, 'destination-out');
+});
+
+test('the drawing comes back unchanged: saved elsewhere, closed and reopened', async () => {
+  const original = saved();
+  const copy = join(work, 'copy.quillary');
+  answerDialogs(answers, copy);
+  await app.activateMenu('save-as');
+  await waitFor(() => { try { return JSON.parse(readFileSync(copy, 'utf8')); } catch { return null; } }, { what: 'the copy' });
+  assert.deepEqual(JSON.parse(readFileSync(copy, 'utf8')).json.objects, original);
+
+  await app.activateMenu('close-tab');
+  await waitFor(async () => !(await pageState(app)).tabs.includes('copy'), { what: 'the tab to close' });
+  await openThroughDialog(app, answers, copy);
+  const again = join(work, 'again.quillary');
+  answerDialogs(answers, again);
+  await app.activateMenu('save-as');
+  await waitFor(() => { try { return JSON.parse(readFileSync(again, 'utf8')); } catch { return null; } }, { what: 'the reopened copy' });
+  assert.deepEqual(JSON.parse(readFileSync(again, 'utf8')).json.objects, original);
+});
