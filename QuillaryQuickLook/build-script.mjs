@@ -16,7 +16,7 @@ execFileSync(process.execPath, [join(root, 'node_modules/typescript/bin/tsc'), '
   stdio: 'inherit',
 });
 mkdirSync(out, { recursive: true });
-await esbuild.build({
+const bundled = await esbuild.build({
   entryPoints: [join(here, 'script', 'entry.ts')],
   outfile: join(out, 'preview.js'),
   bundle: true,
@@ -25,7 +25,12 @@ await esbuild.build({
   minify: true,
   legalComments: 'none',
   logLevel: 'warning',
+  metafile: true,
 });
+// The script runs in a bare script context: a package (Fabric above all) must not creep in
+// through a shared module.
+const packages = Object.keys(bundled.metafile.inputs).filter((input) => input.includes('node_modules'));
+if (packages.length) throw new Error(`The preview script must not bundle packages: ${packages.join(', ')}`);
 writeFileSync(
   join(out, 'preview.gresource.xml'),
   [

@@ -79,7 +79,13 @@ function tintFilter(r: Rec, defs: Defs): string | undefined {
     el('feMerge', {}, el('feMergeNode', {}) + el('feMergeNode', { in: 'coloured' }))));
 }
 
-interface Body { width: number; height: number; svg: (fill: Attrs, stroke: Attrs) => string }
+interface Body {
+  width: number;
+  height: number;
+  svg: (fill: Attrs, stroke: Attrs) => string;
+  /** Where the canvas library centres the object when the record gives no position. */
+  centre?: Point;
+}
 
 function pointsOf(r: Rec): Point[] {
   return (Array.isArray(r.points) ? r.points : []).filter(isRec).map((p) => ({ x: num(p, 'x'), y: num(p, 'y') }));
@@ -130,7 +136,10 @@ function body(r: Rec, defs: Defs, depth: number): Body | null {
       const cx = (box.minX + box.maxX) / 2, cy = (box.minY + box.maxY) / 2;
       const list = points.map((p) => `${fmt(p.x - cx)},${fmt(p.y - cy)}`).join(' ');
       const name = typeOf(r);
-      return { width: box.maxX - box.minX, height: box.maxY - box.minY, svg: (f, s) => el(name, { points: list, ...f, ...s }) };
+      return {
+        width: box.maxX - box.minX, height: box.maxY - box.minY, centre: { x: cx, y: cy },
+        svg: (f, s) => el(name, { points: list, ...f, ...s }),
+      };
     }
     case 'path': {
       const whole = pathData(r.path);
@@ -227,11 +236,11 @@ function imageBody(r: Rec, defs: Defs): Body | null {
   };
 }
 
-// Groups default to no stroke width, every other object to 1.
-const strokeWidthOf = (r: Rec) => num(r, 'strokeWidth', typeOf(r) === 'group' ? 0 : 1);
+// Groups and images default to no stroke width, every other object to 1.
+const strokeWidthOf = (r: Rec) => num(r, 'strokeWidth', ['group', 'image'].includes(typeOf(r)) ? 0 : 1);
 
 // The object's matrix in its parent's space, following the canvas library's origin rules.
-function placement(r: Rec, width: number, height: number): Matrix {
+function placement(r: Rec, { width, height, centre }: Body): Matrix {
   const strokeWidth = strokeWidthOf(r);
   const scaleX = num(r, 'scaleX', 1), scaleY = num(r, 'scaleY', 1);
   const outer = flag(r, 'strokeUniform') ? 0 : strokeWidth;
@@ -240,6 +249,7 @@ function placement(r: Rec, width: number, height: number): Matrix {
   const angle = num(r, 'angle');
   let center = { x: origin.x - originFactor(r.originX ?? 'center', 'x') * dimX, y: origin.y - originFactor(r.originY ?? 'center', 'y') * dimY };
   if (angle) center = rotateAround(center, origin, angle);
+  if (centre && r.left === undefined && r.top === undefined) center = centre;
   return objectMatrix({ center, angle, scaleX, scaleY, flipX: flag(r, 'flipX'), flipY: flag(r, 'flipY'), skewX: num(r, 'skewX'), skewY: num(r, 'skewY') });
 }
 
@@ -248,7 +258,7 @@ export function renderObject(r: Rec, defs: Defs, depth = 0): Rendered {
   const shape = body(r, defs, depth);
   if (!shape) return nothing;
   const { width, height } = shape;
-  const matrix = placement(r, width, height);
+  const matrix = placement(r, shape);
   const kind = typeOf(r);
   const fill: Attrs = kind === 'image' || kind === 'group' ? {} : { fill: paint(r.fill ?? (kind.includes('text') ? 'rgb(0,0,0)' : ''), width, height, defs) };
   const stroke = kind === 'image' || kind === 'group' ? {} : strokeAttrs(r, width, height, defs);

@@ -1,12 +1,11 @@
 // Composes the preview picture: paper, then the objects bottom first; eraser strokes mask out
 // what lies beneath them (never the paper). The frame is the drawing's extent plus a margin.
+import { applyObjectPalette } from '../../web/src/palette/recolour';
 import { Drawing } from './document';
 import { Box } from './geometry';
-import { paletteOf } from './palette';
 import { paperSvg } from './paper';
 import { Rec, num } from './record';
 import { normaliseLabels } from './labels';
-import { recolour } from './recolour';
 import { renderObject, unionAll } from './objects';
 import { Defs, el, num as fmt } from './svg';
 
@@ -21,7 +20,9 @@ const isEraser = (r: Rec) => r.globalCompositeOperation === 'destination-out';
 
 export function picture(drawing: Drawing): Picture {
   const defs = new Defs();
-  const objects = normaliseLabels(recolour(drawing.objects, paletteOf(drawing.paper)));
+  // Smart colours as the editor shows them in its light appearance.
+  for (const r of drawing.objects) applyObjectPalette(r, { appearance: 'light', paper: drawing.paper });
+  const objects = normaliseLabels(drawing.objects);
   const rendered = objects.map((r) => ({ eraser: isEraser(r), record: r, ...renderObject(r, defs) }));
   const content = unionAll(rendered.filter((r) => !r.eraser).map((r) => r.box));
   const frame = content

@@ -64,7 +64,15 @@ TEST(RendererScript, DrawsDocumentsAsTheEditorShowsThem) {
       {"legacy strokes and stars",
        R"({"version":2,"items":[{"kind":"stroke","points":[{"x":0,"y":0},{"x":30,"y":10}],"width":3,"color":"#c00000"},)"
        R"({"kind":"shape","shape":"star","start":{"x":0,"y":0},"end":{"x":40,"y":40},"width":2,"color":"#0000c0"}]})",
-       {"<path d=\"M", "Q", "<polygon", "stroke=\"#c00000\"", "fill=\"#ffffff\""}, {}},
+       {"<path d=\"M", "Q", "<polygon", "matrix(1 0 0 1 20 18.09)", "stroke=\"#c00000\"", "fill=\"#ffffff\""}, {}},
+      {"legacy images take the size their item gave",
+       R"({"version":2,"items":[{"kind":"image","src":")" + preview_test::png_data_url(2, 2) +
+       R"(","x":10,"y":20,"width":40,"height":20}]})",
+       {"<image", "matrix(20 0 0 10 30 30)"}, {}},
+      {"records the editor's guard refuses are left out",
+       v4("white", R"({"type":"Rect","width":10,"height":10,"fill":"#aa0000"},)"
+                   R"({"type":"Rect","width":10,"height":10,"fill":"#00bb00","__proto__":{"x":1}})"),
+       {"#aa0000"}, {"#00bb00"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,4 +91,17 @@ TEST(RendererScript, FramesTheDrawingWithinTheAllowedPictureSize) {
   std::string too_many = "[";
   for (int i = 0; i < 10001; ++i) too_many += std::string(i ? "," : "") + "{\"type\":\"Rect\"}";
   EXPECT_EQ(render_svg(R"({"version":4,"json":{"objects":)" + too_many + "]}}"), "failed: Document too large");
+}
+
+TEST(RendererScript, RefusesWholeDocumentsAsTheEditorDoes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"version":5,"json":{"objects":[]}})", "failed: Unsupported document version"},
+      {R"({"version":2,"strokes":[]})", "failed: Unsupported document version"},
+      {R"({"version":4,"json":"{not json"})", "failed: Invalid canvas JSON"},
+      {"[1]", "failed: Invalid document"},
+  };
+  for (const auto& [document, expected] : cases) EXPECT_EQ(render_svg(document), expected) << document;
+  // Text that is no JSON at all fails with the script engine's own message.
+  std::string garbled = render_svg("{garbled");
+  EXPECT_TRUE(garbled.starts_with("failed: ") && garbled.size() > 8) << garbled;
 }

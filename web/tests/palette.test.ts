@@ -3,11 +3,11 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { describe, test } from 'node:test';
 import {
-  FILL_BASES, TEXTURED_PAPERS, TOKENS, applyObjectPalette, fillColour, paletteOf,
+  FILL_BASES, TEXTURED_PAPERS, TOKENS, applyObjectPalette, fillColour, paletteOf, paperBase,
   textureTile, tokenColour, tokenList, type ColourContext,
 } from '../src/palette';
 import { normaliseColour } from '../src/palette/normalise';
-import { firstLineOffset, paperBase } from '../src/palette/paint';
+import { firstLineOffset } from '../src/palette/paint';
 
 const light = (paper: string): ColourContext => ({ appearance: 'light', paper });
 const dark = (paper: string): ColourContext => ({ appearance: 'dark', paper });

@@ -89,7 +89,9 @@ function repairInPlace(record: ObjectRecord): boolean {
 
 /** A repaired deep copy of a version 3/4 record; throws "Invalid object geometry" for unusable geometry. */
 export function repairRecord(record: ObjectRecord): { record: ObjectRecord; repaired: boolean } {
-  const copy = structuredClone(record);
+  // Records are JSON data (prepareRecord guards them first), so a JSON round trip copies them
+  // whole, and works in bare script contexts such as the thumbnailer's, which lack structuredClone.
+  const copy = JSON.parse(JSON.stringify(record)) as ObjectRecord;
   const repaired = repairInPlace(copy);
   return { record: copy, repaired };
 }

@@ -6,4 +6,5 @@ export * from './context';
 export * from './fill';
 export * from './textures';
 export * from './patterns';
+export * from './overlays';
 export * from './recolour';

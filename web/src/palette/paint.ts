@@ -1,33 +1,14 @@
 // Paints a paper into a raster whose pixel (0, 0) shows scene point (left, top) at `scale` px per unit.
 import type { ColourContext } from './context';
+import { GRID_STEP, MAJOR_LINE_EVERY, OVERLAY_COLOURS, OVERLAY_SIZES, RULED_COLOURS } from './overlays';
 import {
-  PAPER_BASES, UNKNOWN_PAPER_BASE, isPatternPaper, isTexturedPaper,
-  type Appearance, type PatternPaper, type TexturedPaper,
+  isPatternPaper, isTexturedPaper, paperBase, type Appearance, type PatternPaper, type TexturedPaper,
 } from './papers';
 import { PATTERN_TILES, PATTERN_TILE_SCALE, PATTERN_TILE_WIDTH } from './patterns';
 import { TEXTURE_SIZE, textureTile } from './textures';
 
 type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 type TileCanvas = OffscreenCanvas | HTMLCanvasElement;
-
-/** Scene units between two grid lines or dots. */
-export const GRID_STEP = 24;
-
-const LINES: Readonly<Record<'grid' | 'dots', Readonly<Record<Appearance, string>>>> = {
-  grid: { light: '#e0e4ea', dark: 'rgba(245, 245, 247, 0.08)' },
-  dots: { light: '#c9cdd2', dark: 'rgba(245, 245, 247, 0.16)' },
-};
-
-const RULED: Readonly<Record<'engineering' | 'blueprint', Readonly<Record<Appearance, { minor: string; major: string }>>>> = {
-  engineering: {
-    light: { minor: 'rgba(65, 118, 96, 0.12)', major: 'rgba(54, 106, 84, 0.24)' },
-    dark: { minor: 'rgba(116, 204, 166, 0.1)', major: 'rgba(116, 204, 166, 0.24)' },
-  },
-  blueprint: {
-    light: { minor: 'rgba(130, 194, 255, 0.13)', major: 'rgba(170, 218, 255, 0.28)' },
-    dark: { minor: 'rgba(120, 186, 255, 0.1)', major: 'rgba(155, 208, 255, 0.24)' },
-  },
-};
 
 function makeCanvas(width: number, height: number): TileCanvas {
   if (typeof OffscreenCanvas !== 'undefined') return new OffscreenCanvas(width, height);
@@ -92,11 +73,6 @@ function lines(ctx: Context2D, width: number, height: number, left: number, top:
   for (let y = firstLineOffset(top, scale, step); y < height; y += step) ctx.fillRect(0, y, width, lineWidth);
 }
 
-export function paperBase(paper: string, appearance: Appearance): string {
-  if (isPatternPaper(paper)) return PATTERN_TILES[paper].colours[appearance].base;
-  return (PAPER_BASES as Record<string, Record<Appearance, string>>)[paper]?.[appearance] ?? UNKNOWN_PAPER_BASE[appearance];
-}
-
 export function paintBackground(ctx: Context2D, context: ColourContext, width: number, height: number,
   left: number, top: number, scale: number): void {
   const { paper, appearance } = context;
@@ -122,12 +98,12 @@ export function paintBackground(ctx: Context2D, context: ColourContext, width: n
       }
     }
     const step = GRID_STEP * scale;
-    const minor = Math.max(1, 0.5 * scale);
+    const minor = Math.max(1, OVERLAY_SIZES.minorLine * scale);
     if (paper === 'grid') {
-      lines(ctx, width, height, left, top, scale, step, minor, LINES.grid[appearance]);
+      lines(ctx, width, height, left, top, scale, step, minor, OVERLAY_COLOURS.grid[appearance]);
     } else if (paper === 'paper') {
-      ctx.fillStyle = LINES.dots[appearance];
-      const radius = Math.max(1, 1.15 * scale);
+      ctx.fillStyle = OVERLAY_COLOURS.dots[appearance];
+      const radius = Math.max(1, OVERLAY_SIZES.dotRadius * scale);
       ctx.beginPath();
       // Start one step early: a dot just off the raster edge still shows part of itself.
       for (let y = firstLineOffset(top, scale, step) - step; y < height + radius; y += step) {
@@ -138,9 +114,10 @@ export function paintBackground(ctx: Context2D, context: ColourContext, width: n
       }
       ctx.fill();
     } else if (paper === 'engineering' || paper === 'blueprint') {
-      const colours = RULED[paper][appearance];
+      const colours = RULED_COLOURS[paper][appearance];
       lines(ctx, width, height, left, top, scale, step, minor, colours.minor);
-      lines(ctx, width, height, left, top, scale, 4 * step, Math.max(1, 0.85 * scale), colours.major);
+      lines(ctx, width, height, left, top, scale, MAJOR_LINE_EVERY * step, Math.max(1, OVERLAY_SIZES.majorLine * scale),
+        colours.major);
     }
   } finally {
     ctx.restore();

@@ -1,4 +1,6 @@
 // Paper identifiers, their base colours and the legacy names documents may still carry.
+import { PATTERN_TILES } from './patterns';
+
 export type Appearance = 'light' | 'dark';
 
 /** The papers offered by the paper picker, in picker order. */
@@ -47,6 +49,11 @@ export function isPatternPaper(value: unknown): value is PatternPaper {
 
 export function isTexturedPaper(value: unknown): value is TexturedPaper {
   return typeof value === 'string' && (TEXTURED_PAPERS as readonly string[]).includes(value);
+}
+
+export function paperBase(paper: string, appearance: Appearance): string {
+  if (isPatternPaper(paper)) return PATTERN_TILES[paper].colours[appearance].base;
+  return (PAPER_BASES as Record<string, Record<Appearance, string>>)[paper]?.[appearance] ?? UNKNOWN_PAPER_BASE[appearance];
 }
 
 /** Translation key of a paper's label. */
