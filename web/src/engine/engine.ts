@@ -79,10 +79,6 @@ export class CanvasEngine {
     return this.travel((current) => this.history.redo(current));
   }
 
-  get historyDepth(): { undo: number; redo: number } {
-    return this.history.depth;
-  }
-
   /** Whether a text on the canvas is being edited (editing keys then belong to the text). */
   get editingText(): boolean {
     const active = this.canvas.getActiveObject();
@@ -147,7 +143,7 @@ export class CanvasEngine {
     return JSON.stringify(snapshot(this.canvas, this.paper));
   }
 
-  /** Loads a history state in restoring mode, keeping the paper and the view, then commits. */
+  /** Loads a history state in restoring mode (the paper and the view stay as they are), then commits. */
   private async travel(take: (current: string) => string | null): Promise<void> {
     if (this.restoring) return;
     const state = take(this.historyState());
@@ -156,11 +152,7 @@ export class CanvasEngine {
     try {
       const result = await loadDocument(JSON.parse(state));
       if (result.partial) throw 'Incomplete drawing';
-      const paper = this.paper;
-      const view = this.viewTransform();
       this.replaceContent(result);
-      this.canvas.setViewportTransform(view);
-      this.paper = paper;
     } catch (error) {
       this.message(error instanceof Error ? error.message : String(error));
       return;
