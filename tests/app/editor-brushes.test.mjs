@@ -84,6 +84,19 @@ test('each brush inks the screen and saves its own record; the eraser removes in
   assert.equal((await savedCount(6))[5].globalCompositeOperation, 'destination-out');
 });
 
+test('on a dark paper ink turns light: the strokes drawn so far and the next one', async () => {
+  await app.driver.executeScript(`document.querySelector('[data-action="view-menu"]').click();
+    [...document.querySelectorAll('#paper-choices .paper-choice')].find((b) => b.querySelector('.paper-swatch').dataset.bg === 'slate').click();`);
+  await waitFor(() => JSON.parse(readFileSync(path, 'utf8')).background === 'slate', { what: 'the slate paper saved' });
+  const [pen, marker] = saved();
+  assert.equal(pen.stroke, '#f1efe9');
+  assert.equal(marker.sketchloomColor, '#f1efe9');
+  assert.deepEqual(marker.filters.map((f) => [f.type, f.color]), [['BlendColor', '#f1efe9']]);
+  await pressKey(app, '1');
+  await dragOnCanvas(app, [-220, 200], [100, 200]);
+  assert.equal((await savedCount(7))[6].stroke, '#f1efe9');
+});
+
 test('the drawing comes back unchanged: saved elsewhere, closed and reopened', async () => {
   const original = saved();
   const copy = join(work, 'copy.quillary');

@@ -90,6 +90,16 @@ describe('re-colouring records', () => {
     assert.deepEqual(raster.filters, [{ type: 'Grayscale' }, { type: 'BlendColor', color: '#7ec49b', mode: 'tint', alpha: 1 }]);
   });
 
+  test('a raster stroke gets a tint only when its colour changes', () => {
+    const drawn = { type: 'Image', sketchloomKind: 'stroke', sketchloomColorToken: 'ink', sketchloomColor: '#252c2a', filters: [] };
+    assert.equal(applyObjectPalette(drawn, light('paper')), false);
+    assert.deepEqual(drawn.filters, []);
+    assert.equal(applyObjectPalette(drawn, light('slate')), true);
+    assert.deepEqual(drawn.filters, [{ type: 'BlendColor', color: '#f1efe9', mode: 'tint', alpha: 1 }]);
+    assert.equal(applyObjectPalette(drawn, light('paper')), true, 'back on paper the tint follows');
+    assert.deepEqual(drawn.filters, [{ type: 'BlendColor', color: '#252c2a', mode: 'tint', alpha: 1 }]);
+  });
+
   test('a node group colours its body outline; the body fill and label follow their own tokens', () => {
     const node = {
       type: 'Group', sketchloomKind: 'shape', sketchloomNode: 'rectangle', sketchloomColorToken: 'ocean',

@@ -6,7 +6,11 @@ import { type MountedTools, type ToolElements, mountTools } from '../tools/mount
 import type { ToolName } from '../tools/tool-keys';
 import { type View, gridSize } from '../tools/view-math';
 import { type Envelope, type Viewport, loadDocument, normaliseIdentities, snapshot } from './document';
+import { applyLivePalette } from '../palette/live';
+import type { ColourContext } from '../palette';
+import { appearanceOf } from '../palette/themes';
 import { History } from './history';
+import { PaperLayer } from './paper-layer';
 
 export type ChangeReason = 'edit' | 'paper' | 'view';
 
@@ -33,6 +37,10 @@ export class CanvasEngine {
     private readonly container: HTMLElement,
     page: ToolPage,
   ) {
+    const paperLayer = document.createElement('canvas');
+    paperLayer.className = 'paper-layer';
+    container.prepend(paperLayer);
+    new PaperLayer(paperLayer, container);
     this.canvas = new Canvas(element, { preserveObjectStacking: true, selection: true, enableRetinaScaling: true });
     new ResizeObserver(() => this.resize()).observe(container);
     this.resize();
@@ -54,6 +62,24 @@ export class CanvasEngine {
       { defaultWidth: page.defaultWidth, dialogOpen: page.dialogOpen },
     );
     this.setTool('pen');
+    new MutationObserver(() => this.reapplySmartColors()).observe(document.documentElement, {
+      attributes: true,
+      attributeFilter: ['data-appearance'],
+    });
+  }
+
+  /** The paper and appearance that token colours are chosen for. */
+  colourContext(): ColourContext {
+    return { appearance: appearanceOf(document.documentElement.dataset.appearance), paper: this.paper };
+  }
+
+  /** Re-colours every object that follows a token, and the current colour, for the current context. */
+  reapplySmartColors(): void {
+    const context = this.colourContext();
+    for (const object of this.canvas.getObjects()) applyLivePalette(object, context);
+    this.tools.tools.followPalette(context);
+    this.canvas.requestRenderAll();
+    window.dispatchEvent(new CustomEvent('sketchloom:palette', { detail: context }));
   }
 
   /** The page's listener for committed changes; never called while a document is being restored. */
@@ -153,6 +179,7 @@ export class CanvasEngine {
       const result = await loadDocument(JSON.parse(state));
       if (result.partial) throw 'Incomplete drawing';
       this.replaceContent(result);
+      this.reapplySmartColors();
     } catch (error) {
       this.message(error instanceof Error ? error.message : String(error));
       return;
@@ -185,6 +212,7 @@ export class CanvasEngine {
     this.paper = paper;
     this.container.dataset.bg = paper;
     window.dispatchEvent(new CustomEvent('sketchloom:background', { detail: paper }));
+    this.reapplySmartColors();
     if (report) this.commit('paper');
   }
 
@@ -200,9 +228,6 @@ export class CanvasEngine {
   setViewTransform(vt: TMat2D, report = true): void {
     this.canvas.setViewportTransform([...vt] as TMat2D);
     const { zoom, x, y } = this.viewport();
-    this.container.style.setProperty('--grid-size', `${gridSize(zoom)}px`);
-    this.container.style.setProperty('--grid-x', `${x}px`);
-    this.container.style.setProperty('--grid-y', `${y}px`);
     window.dispatchEvent(new CustomEvent('sketchloom:view', { detail: { zoom, x, y, gridSize: gridSize(zoom) } }));
     // Zoom read-out and rulers follow a loaded or cleared view too.
     this.tools?.view.onView(this.viewTransform() as View);

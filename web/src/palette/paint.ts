@@ -73,8 +73,15 @@ function lines(ctx: Context2D, width: number, height: number, left: number, top:
   for (let y = firstLineOffset(top, scale, step); y < height; y += step) ctx.fillRect(0, y, width, lineWidth);
 }
 
+/**
+ * How the canvas area differs from an export: dots every half step, textures moving with the
+ * view, and rules and dots thinned out by doubling while their step would be under this many
+ * pixels, so that a far zoom shows a quiet paper instead of a smear.
+ */
+export const SCREEN_MIN_STEP_PX = 8;
+
 export function paintBackground(ctx: Context2D, context: ColourContext, width: number, height: number,
-  left: number, top: number, scale: number): void {
+  left: number, top: number, scale: number, onScreen = false): void {
   const { paper, appearance } = context;
   ctx.save();
   try {
@@ -93,21 +100,27 @@ export function paintBackground(ctx: Context2D, context: ColourContext, width: n
     if (isTexturedPaper(paper)) {
       const texture = ctx.createPattern(textureCanvas(paper, appearance), 'repeat');
       if (texture) {
+        if (onScreen) texture.setTransform(new DOMMatrix().translate(-left * scale, -top * scale));
         ctx.fillStyle = texture;
         ctx.fillRect(0, 0, width, height);
       }
     }
-    const step = GRID_STEP * scale;
+    const thin = (step: number) => {
+      while (onScreen && step < SCREEN_MIN_STEP_PX) step *= 2;
+      return step;
+    };
+    const step = thin(GRID_STEP * scale);
     const minor = Math.max(1, OVERLAY_SIZES.minorLine * scale);
     if (paper === 'grid') {
       lines(ctx, width, height, left, top, scale, step, minor, OVERLAY_COLOURS.grid[appearance]);
     } else if (paper === 'paper') {
+      const dotStep = onScreen ? thin((GRID_STEP / 2) * scale) : step;
       ctx.fillStyle = OVERLAY_COLOURS.dots[appearance];
-      const radius = Math.max(1, OVERLAY_SIZES.dotRadius * scale);
+      const radius = Math.max(1, OVERLAY_SIZES.dotRadius * Math.min(scale, onScreen ? 1.5 : scale));
       ctx.beginPath();
       // Start one step early: a dot just off the raster edge still shows part of itself.
-      for (let y = firstLineOffset(top, scale, step) - step; y < height + radius; y += step) {
-        for (let x = firstLineOffset(left, scale, step) - step; x < width + radius; x += step) {
+      for (let y = firstLineOffset(top, scale, dotStep) - dotStep; y < height + radius; y += dotStep) {
+        for (let x = firstLineOffset(left, scale, dotStep) - dotStep; x < width + radius; x += dotStep) {
           ctx.moveTo(x + radius, y);
           ctx.arc(x, y, radius, 0, Math.PI * 2);
         }
@@ -116,7 +129,7 @@ export function paintBackground(ctx: Context2D, context: ColourContext, width: n
     } else if (paper === 'engineering' || paper === 'blueprint') {
       const colours = RULED_COLOURS[paper][appearance];
       lines(ctx, width, height, left, top, scale, step, minor, colours.minor);
-      lines(ctx, width, height, left, top, scale, MAJOR_LINE_EVERY * step, Math.max(1, OVERLAY_SIZES.majorLine * scale),
+      lines(ctx, width, height, left, top, scale, thin(MAJOR_LINE_EVERY * GRID_STEP * scale), Math.max(1, OVERLAY_SIZES.majorLine * scale),
         colours.major);
     }
   } finally {

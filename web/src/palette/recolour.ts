@@ -70,7 +70,11 @@ function applyMainColour(object: Paintable, colour: string, makeTint: TintFactor
   }
   if (kind === 'stroke') {
     const changed = assign(object, 'sketchloomColor', colour);
-    if (typeOf(object) === 'image') return tint(object, colour, makeTint) || changed;
+    if (typeOf(object) === 'image') {
+      // A raster without a tint shows the colour it was drawn in: a tint only has to change that.
+      const tinted = Array.isArray(object.filters) && (object.filters as Array<TintFilter | null>).some(isTint);
+      return (changed || tinted) && tint(object, colour, makeTint) ? true : changed;
+    }
     const filled = !object.stroke || object.strokeWidth === 0;
     return assign(object, filled ? 'fill' : 'stroke', colour) || changed;
   }

@@ -7,7 +7,7 @@ import { Rulers } from './rulers';
 import { type ToolName, isTool, toolForKey } from './tool-keys';
 import { Tools } from './tools';
 import { ViewController } from './view';
-import { gridSize, zoomLabel } from './view-math';
+import { zoomLabel } from './view-math';
 
 export interface ToolElements {
   /** The element that holds the canvas and receives wheel and pointer gestures. */
@@ -78,11 +78,7 @@ export function mountTools(
   });
 
   view.onView = (v) => {
-    const [zoom, , , , x, y] = v;
-    elements.area.style.setProperty('--grid-size', `${gridSize(zoom)}px`);
-    elements.area.style.setProperty('--grid-x', `${x}px`);
-    elements.area.style.setProperty('--grid-y', `${y}px`);
-    if (elements.zoomReadout) elements.zoomReadout.textContent = zoomLabel(zoom);
+    if (elements.zoomReadout) elements.zoomReadout.textContent = zoomLabel(v[0]);
     rulers?.redraw(v);
   };
   new ResizeObserver(() => rulers?.redraw(view.view)).observe(elements.area);

@@ -1,6 +1,7 @@
 // The tool controller: the current tool and drawing state, the canvas mode and cursor per tool,
 // and what a press on the canvas does for shapes, text and magnets.
 import { ActiveSelection, type Ellipse, Point, type Rect, type TPointerEventInfo, util } from 'fabric';
+import { type ColourContext, isToken, tokenColour } from '../palette';
 import { BRUSH_KIND_STORAGE, type BrushKind, brushLabelKey, isBrushKind } from './brushes';
 import { type DrawingStyle, type EngineHost, type TextStyle, type ToolHost, addCreated } from './host';
 import { insertImage } from './image-insert';
@@ -101,6 +102,11 @@ export class Tools {
   setColor(colour: string, token: string | null): void {
     this.style.colour = colour;
     this.style.token = token;
+  }
+
+  /** A current colour that follows a token takes that token's colour in the new context. */
+  followPalette(context: ColourContext): void {
+    if (isToken(this.style.token)) this.style.colour = tokenColour(this.style.token, context);
   }
 
   setFill(fill: string): void {

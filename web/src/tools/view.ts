@@ -19,7 +19,7 @@ export class ViewController {
   constructor(
     private readonly engine: EngineHost,
     private readonly tools: Tools,
-    private readonly area: HTMLElement,
+    area: HTMLElement,
     private readonly dialogOpen: () => boolean = () => false,
   ) {
     area.addEventListener('wheel', (e) => this.wheel(e), { passive: false });
