@@ -112,8 +112,26 @@ test('the wheel pans; with Control it zooms about the pointer; the keys and butt
     const area = document.getElementById('paper'); const box = area.getBoundingClientRect();
     area.dispatchEvent(new WheelEvent('wheel', { ...init, deltaMode: 0, bubbles: true, cancelable: true,
       clientX: box.left + box.width / 2 + point[0], clientY: box.top + box.height / 2 + point[1] }));`, point, init);
+  // The grid paper's lines (#e0e4ea, every 24 units) move with the view.
+  const gridColumns = async () => {
+    const canvas = await canvasBox(app);
+    const screen = await screenPixels(app);
+    const y = canvas.top + 300;
+    const xs = [];
+    for (let x = canvas.left + 1; x < canvas.left + 400; x += 1) {
+      const [r, g, b] = screen.pixel(x, y);
+      if (Math.abs(r - 224) + Math.abs(g - 228) + Math.abs(b - 234) < 12) xs.push(x - canvas.left);
+    }
+    return xs;
+  };
+  const before = await gridColumns();
   const panned = await wheel([0, 0], { deltaX: 40, deltaY: 30 });
   assert.deepEqual([panned.zoom, panned.x, panned.y], [1, -40, -30]);
+  const after = await gridColumns();
+  assert.ok(before.length >= 10, `grid lines on screen: ${before}`);
+  const residues = (xs, shift) => [...new Set(xs.map((x) => (x + shift) % 24))];
+  assert.equal(residues(before, 0).length, 1, `one line every 24 pixels: ${before}`);
+  assert.deepEqual(residues(after, 40), residues(before, 0), 'the lines moved 40 pixels left with the view');
 
   const point = [200, -100];
   const canvas = await canvasBox(app);

@@ -44,22 +44,21 @@ function textureCanvas(paper: TexturedPaper, appearance: Appearance): TileCanvas
   });
 }
 
-function patternCanvas(paper: PatternPaper, appearance: Appearance): TileCanvas {
-  return cachedTile(`pattern:${paper}:${appearance}`, () => {
-    const tile = PATTERN_TILES[paper];
-    const canvas = makeCanvas(PATTERN_TILE_WIDTH * PATTERN_TILE_SCALE, tile.height * PATTERN_TILE_SCALE);
-    const ctx = context2d(canvas);
-    const { base, line } = tile.colours[appearance];
-    ctx.fillStyle = base;
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
-    ctx.fillStyle = line;
-    for (const [x, y, w, h] of tile.marks) {
-      const s = PATTERN_TILE_SCALE;
-      ctx.fillRect(x * s, y * s, w * s, h * s);
-    }
-    return canvas;
-  });
+/** A pattern paper's tile at `unit` raster pixels per tile unit. */
+function drawPatternTile(paper: PatternPaper, appearance: Appearance, unit: number): TileCanvas {
+  const tile = PATTERN_TILES[paper];
+  const canvas = makeCanvas(Math.max(1, Math.round(PATTERN_TILE_WIDTH * unit)), Math.max(1, Math.round(tile.height * unit)));
+  const ctx = context2d(canvas);
+  const { base, line } = tile.colours[appearance];
+  ctx.fillStyle = base;
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  ctx.fillStyle = line;
+  for (const [x, y, w, h] of tile.marks) ctx.fillRect(x * unit, y * unit, Math.max(1, w * unit), Math.max(1, h * unit));
+  return canvas;
 }
+
+const patternCanvas = (paper: PatternPaper, appearance: Appearance): TileCanvas =>
+  cachedTile(`pattern:${paper}:${appearance}`, () => drawPatternTile(paper, appearance, PATTERN_TILE_SCALE));
 
 /** Raster position of the first line of an axis whose lines sit every `step` px at scene multiples. */
 export function firstLineOffset(origin: number, scale: number, step: number): number {
@@ -71,6 +70,28 @@ function lines(ctx: Context2D, width: number, height: number, left: number, top:
   ctx.fillStyle = colour;
   for (let x = firstLineOffset(left, scale, step); x < width; x += step) ctx.fillRect(x, 0, lineWidth, height);
   for (let y = firstLineOffset(top, scale, step); y < height; y += step) ctx.fillRect(0, y, width, lineWidth);
+}
+
+/**
+ * Dots on screen come from a one-dot tile repeated as a pattern: a frame of a panning view cannot
+ * afford an arc per dot (thousands on a large window).
+ */
+function screenDots(ctx: Context2D, width: number, height: number, left: number, top: number, scale: number,
+  step: number, colour: string): void {
+  const size = Math.max(2, Math.round(step));
+  const tile = makeCanvas(size, size);
+  const tileCtx = context2d(tile);
+  tileCtx.fillStyle = colour;
+  tileCtx.beginPath();
+  tileCtx.arc(size / 2, size / 2, Math.max(1, OVERLAY_SIZES.dotRadius * Math.min(scale, 1.5)) * (size / step), 0, Math.PI * 2);
+  tileCtx.fill();
+  const pattern = ctx.createPattern(tile, 'repeat');
+  if (!pattern) return;
+  pattern.setTransform(new DOMMatrix()
+    .translate(Math.round(firstLineOffset(left, scale, step) - step / 2), Math.round(firstLineOffset(top, scale, step) - step / 2))
+    .scale(step / size));
+  ctx.fillStyle = pattern;
+  ctx.fillRect(0, 0, width, height);
 }
 
 /**
@@ -86,11 +107,14 @@ export function paintBackground(ctx: Context2D, context: ColourContext, width: n
   ctx.save();
   try {
     if (isPatternPaper(paper)) {
-      const pattern = ctx.createPattern(patternCanvas(paper, appearance), 'repeat');
+      // On screen the tile is drawn at the view's own scale, so no frame has to shrink it.
+      const tile = onScreen ? drawPatternTile(paper, appearance, scale) : patternCanvas(paper, appearance);
+      const pattern = ctx.createPattern(tile, 'repeat');
       if (!pattern) return;
+      const unit = onScreen ? tile.width / PATTERN_TILE_WIDTH : PATTERN_TILE_SCALE;
       pattern.setTransform(new DOMMatrix()
-        .translate(-left * scale, -top * scale)
-        .scale(scale / PATTERN_TILE_SCALE));
+        .translate(onScreen ? Math.round(-left * scale) : -left * scale, onScreen ? Math.round(-top * scale) : -top * scale)
+        .scale(scale / unit));
       ctx.fillStyle = pattern;
       ctx.fillRect(0, 0, width, height);
       return;
@@ -100,7 +124,8 @@ export function paintBackground(ctx: Context2D, context: ColourContext, width: n
     if (isTexturedPaper(paper)) {
       const texture = ctx.createPattern(textureCanvas(paper, appearance), 'repeat');
       if (texture) {
-        if (onScreen) texture.setTransform(new DOMMatrix().translate(-left * scale, -top * scale));
+        // Whole pixels: a sub-pixel shift would make every frame resample the tile.
+        if (onScreen) texture.setTransform(new DOMMatrix().translate(Math.round(-left * scale), Math.round(-top * scale)));
         ctx.fillStyle = texture;
         ctx.fillRect(0, 0, width, height);
       }
@@ -113,10 +138,12 @@ export function paintBackground(ctx: Context2D, context: ColourContext, width: n
     const minor = Math.max(1, OVERLAY_SIZES.minorLine * scale);
     if (paper === 'grid') {
       lines(ctx, width, height, left, top, scale, step, minor, OVERLAY_COLOURS.grid[appearance]);
+    } else if (paper === 'paper' && onScreen) {
+      screenDots(ctx, width, height, left, top, scale, thin((GRID_STEP / 2) * scale), OVERLAY_COLOURS.dots[appearance]);
     } else if (paper === 'paper') {
-      const dotStep = onScreen ? thin((GRID_STEP / 2) * scale) : step;
+      const dotStep = step;
       ctx.fillStyle = OVERLAY_COLOURS.dots[appearance];
-      const radius = Math.max(1, OVERLAY_SIZES.dotRadius * Math.min(scale, onScreen ? 1.5 : scale));
+      const radius = Math.max(1, OVERLAY_SIZES.dotRadius * scale);
       ctx.beginPath();
       // Start one step early: a dot just off the raster edge still shows part of itself.
       for (let y = firstLineOffset(top, scale, dotStep) - dotStep; y < height + radius; y += dotStep) {
