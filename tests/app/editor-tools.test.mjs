@@ -88,15 +88,16 @@ test('an image copied to the system clipboard is pasted at the centre of the vie
   }
 });
 
-test('a magnet preset picked in the popover is placed with a click', async () => {
+test('M opens the magnet presets; the picked one is placed with a click', async () => {
   const canvas = await canvasBox(app);
   const before = await screenPixels(app);
+  await pressKey(app, 'm');
   const magnetsActive = await app.driver.executeScript(`const button = document.querySelector('[data-action="magnets"]');
-    button.click();
+    if (document.getElementById('magnet-popover').hidden) return 'M did not open the presets';
     const star = [...document.querySelectorAll('#magnet-popover button')].find((b) => b.title === 'Rose Star' || b.title === '玫瑰星形');
     star.click();
     return button.classList.contains('active');`);
-  assert.ok(magnetsActive, 'picking a preset takes up the magnet tool');
+  assert.equal(magnetsActive, true, 'picking a preset takes up the magnet tool');
   await clickOnCanvas(app, [320, 160]);
   const magnet = (await savedCount(5))[4];
   assert.equal(magnet.sketchloomKind, 'magnet');

@@ -80,8 +80,16 @@ export function shortcutAction(event: KeyboardEvent): string | null {
   return null;
 }
 
-/** Undo (Ctrl+Z) and redo (Ctrl+Shift+Z) on the canvas; text fields keep their own. */
-export function historyAction(event: KeyboardEvent): 'undo' | 'redo' | null {
-  if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== 'z') return null;
-  return event.shiftKey ? 'redo' : 'undo';
+/**
+ * Drawing keys that run through the action table so that menus, buttons and keys agree: undo
+ * (Ctrl+Z), redo (Ctrl+Shift+Z), rulers (Ctrl+Shift+R) and the magnet presets (M).
+ */
+export function canvasKeyAction(event: KeyboardEvent): string | null {
+  if (event.altKey) return null;
+  const command = event.ctrlKey || event.metaKey;
+  const key = event.key.toLowerCase();
+  if (command && key === 'z') return event.shiftKey ? 'redo' : 'undo';
+  if (command && event.shiftKey && key === 'r') return 'rulers';
+  if (!command && !event.shiftKey && key === 'm') return 'magnets';
+  return null;
 }

@@ -1,6 +1,6 @@
 // The editor page: wires the canvas engine, the tabs and the document lifecycle to the page.
 import { CanvasEngine } from '../engine/engine';
-import { createDispatcher, historyAction, shortcutAction } from '../editor/actions';
+import { canvasKeyAction, createDispatcher, shortcutAction } from '../editor/actions';
 import { documentDialogOpen } from '../editor/dialogs';
 import { splitKeyboardChips, t } from '../editor/i18n';
 import { renderLauncher } from '../editor/launcher';
@@ -115,17 +115,15 @@ window.addEventListener('keydown', (event) => {
   const action = shortcutAction(event);
   if (!action) {
     if (docs.isLauncherActive()) return;
-    const history = historyAction(event);
-    if (history) {
+    const canvasAction = canvasKeyAction(event);
+    if (canvasAction) {
+      // Text fields and a text being edited keep their own undo and typing.
       if (inTextField(event.target) || engine.editingText) return;
       event.preventDefault();
-      dispatch(history);
+      dispatch(canvasAction);
       return;
     }
-    // Ctrl+Shift+R goes through the rulers action so the menu, settings and key agree.
-    const rulersKey = (event.ctrlKey || event.metaKey) && event.shiftKey && !event.altKey && event.key.toLowerCase() === 'r';
-    if (rulersKey) dispatch('rulers');
-    if (rulersKey || engine.tools.handleKey(event)) event.preventDefault();
+    if (engine.tools.handleKey(event)) event.preventDefault();
     return;
   }
   if (docs.isLauncherActive() && (action === 'show' || action === 'escape')) return;
