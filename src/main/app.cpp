@@ -100,6 +100,7 @@ void App::on_window_destroyed(std::string_view label) {
 void App::on_open_documents(const std::vector<std::string>& uris) { receive_documents(*this, uris); }
 
 void App::on_setup() {
+  host.set_dark_chrome(settings_appearance(*this) == "dark");
   if (auto started = start_bridge(*this); !started) {
     std::fprintf(stderr, "[Quillary MCP] %s\n", started.error().c_str());
     std::fflush(stderr);

@@ -40,6 +40,9 @@ class Host {
   virtual std::optional<bool> window_focused(std::string_view label) = 0;  // nullopt: unknown
   virtual void close_window(std::string_view label) = 0;
 
+  // The native menu bar and dialogs follow the pages' light or dark appearance. Main thread only.
+  virtual void set_dark_chrome(bool dark) = 0;
+
   // The monitors in the platform's order. Main thread only.
   virtual std::expected<std::vector<DisplayInfo>, std::string> displays() = 0;
 

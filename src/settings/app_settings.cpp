@@ -130,6 +130,7 @@ std::expected<AppSettings, std::string> save_settings(App& app, const AppSetting
   const auto record = to_json(settings);
   if (auto written = atomic_write(*file, record.dump(2)); !written) return std::unexpected(written.error());
   for (std::string_view window : {"main", "settings", "audience"}) app.host.emit(window, "settings-changed", record);
+  app.host.set_dark_chrome(settings.appearance == "dark");
   return settings;
 }
 

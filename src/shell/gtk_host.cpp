@@ -96,6 +96,10 @@ void GtkHost::post_to_main(std::function<void()> task) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new Task{std::move(task)}, nullptr);
 }
 
+void GtkHost::set_dark_chrome(bool dark) {
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+}
+
 void GtkHost::emit(std::string_view window, std::string_view event, const nlohmann::json& payload) {
   std::string script;
   try {

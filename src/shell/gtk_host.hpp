@@ -27,6 +27,7 @@ class GtkHost final : public Host {
 
   void post_to_main(std::function<void()> task) override;
   void emit(std::string_view window, std::string_view event, const nlohmann::json& payload) override;
+  void set_dark_chrome(bool dark) override;
   std::expected<void, std::string> open_window(const WindowSpec& spec) override;
   bool window_exists(std::string_view label) override;
   std::optional<bool> window_focused(std::string_view label) override;

@@ -60,12 +60,23 @@ TEST_F(SettingsTest, FileIsPrettyInTableOrderAndBroadcastInOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"main", "settings", "audience"}));
 }
 
+TEST_F(SettingsTest, NativeChromeFollowsTheSavedAppearance) {
+  AppSettings settings;
+  settings.appearance = "dark";
+  ASSERT_TRUE(save_settings(app, settings));
+  EXPECT_EQ(host.dark_chrome, true);
+  settings.appearance = "light";
+  ASSERT_TRUE(save_settings(app, settings));
+  EXPECT_EQ(host.dark_chrome, false);
+}
+
 TEST_F(SettingsTest, FailedWriteSendsNothingAndKeepsTheFile) {
   fs::create_directories(home.data_dir / "settings.json" / "blocker");
   auto reply = call("save_settings", {{"settings", to_json(AppSettings{})}});
   ASSERT_FALSE(reply);
   EXPECT_TRUE(reply.error().starts_with("failed to persist temporary file: ")) << reply.error();
   EXPECT_TRUE(host.sent().empty());
+  EXPECT_FALSE(host.dark_chrome.has_value());
   EXPECT_TRUE(fs::is_directory(home.data_dir / "settings.json" / "blocker"));
 }
 

@@ -41,6 +41,8 @@ class FakeHost : public Host {
     return true;
   }
 
+  void set_dark_chrome(bool dark) override { dark_chrome = dark; }
+
   void emit(std::string_view window, std::string_view event, const nlohmann::json& payload) override {
     std::lock_guard lock(mutex_);
     events.push_back({std::string(window), std::string(event), payload});
@@ -79,6 +81,7 @@ class FakeHost : public Host {
   std::map<std::string, WindowSpec> windows;
   std::map<std::string, int> raised;
   std::string focused;
+  std::optional<bool> dark_chrome;  // unset until the core chooses
   bool fail_window_open = false;
   std::vector<DisplayInfo> display_list;
   std::deque<std::optional<std::string>> choices;  // answers for the next dialogs
