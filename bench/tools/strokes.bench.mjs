@@ -2,7 +2,8 @@
 //   input-to-ink: a pointer move until the frame that shows it on the top layer (includes the wait
 //                 for that frame), and the work inside it (event handling + drawing the preview)
 //   finalise:     turning a 2,000-point track into the object the stroke leaves (the marker with its
-//                 live raster already painted, as when drawing, and once from nothing)
+//                 live raster already painted, as when drawing, and once from nothing), and an
+//                 everyday 300-point one
 import { openHarness } from '../../tests/browser/lib/harness.mjs';
 
 const BUDGET = 1000 / 60;
@@ -19,6 +20,8 @@ try {
   console.log('\nfinalising a 2,000-point stroke (median of 5)');
   for (const kind of kinds) console.log(`  ${kind.padEnd(11)} ${f(await h.call('finalise', kind, 2000, 5))}`);
   console.log(`  ${'marker, no live raster'.padEnd(11)} ${f(await h.call('finalise', 'marker', 2000, 5, true))}`);
+  console.log('\nfinalising an everyday 300-point stroke, about 600 × 60 units (median of 5)');
+  for (const kind of kinds) console.log(`  ${kind.padEnd(11)} ${f(await h.call('finalise', kind, 300, 5))}`);
 } finally {
   await h.close();
 }

@@ -88,7 +88,7 @@ test('an image copied to the system clipboard is pasted at the centre of the vie
   }
 });
 
-test('M opens the magnet presets; the picked one is placed with a click', async () => {
+test('M opens the magnet presets; the picked one is placed with a click; unfollowed, it keeps its screen size', async () => {
   const canvas = await canvasBox(app);
   const before = await screenPixels(app);
   await pressKey(app, 'm');
@@ -105,6 +105,19 @@ test('M opens the magnet presets; the picked one is placed with a click', async 
   assert.equal(magnet.objects.length, 3, 'rim, body and highlight');
   const after = await screenPixels(app);
   assert.ok(changedPixels(before, after, around(canvas, [320, 160], 30)) > 300, 'the magnet shows on screen');
+
+  // With "Magnets Follow Zoom" off in the view popover, a magnet keeps its screen size: 1 / zoom.
+  const followZoom = () => app.driver.executeScript('const box = document.getElementById("magnet-follow-zoom"); box.click(); return box.checked;');
+  assert.equal(await followZoom(), false);
+  await pressKey(app, '=', { ctrlKey: true });
+  await app.activateMenu('save'); // a view change alone is not written
+  // Files keep four decimals.
+  await waitFor(() => Math.abs(saved()[4].scaleX - 1 / 1.2) < 1e-4, { what: 'the magnet at 1 / 1.2' });
+  assert.equal(await app.driver.executeScript('return localStorage.getItem("studio-magnet-follow-zoom")'), 'false');
+  assert.equal(await followZoom(), true);
+  await pressKey(app, '0', { ctrlKey: true });
+  await app.activateMenu('save');
+  await waitFor(() => saved()[4].scaleX === 1, { what: 'the magnet back at scale 1' });
 });
 
 test('the wheel pans; with Control it zooms about the pointer; the keys and buttons step the zoom', async () => {

@@ -22,9 +22,9 @@ export function setupPanels(engine: CanvasEngine): void {
   });
   renderPaperChoices(engine);
   window.addEventListener('sketchloom:background', () => renderPaperChoices(engine));
-  window.addEventListener('sketchloom:view', (event) => {
-    byId('zoom').textContent = `${Math.round((event as CustomEvent<{ zoom: number }>).detail.zoom * 100)}%`;
-  });
+  const follow = byId('magnet-follow-zoom') as HTMLInputElement;
+  follow.checked = engine.tools.tools.magnetFollowZoom;
+  follow.addEventListener('change', () => engine.tools.tools.setMagnetFollowZoom(follow.checked));
 }
 
 function setSidebarWidth(width: number): void {

@@ -26,6 +26,14 @@ function context2d(canvas: TileCanvas): Context2D {
 
 const tiles = new Map<string, TileCanvas>();
 
+// Screen tiles depend on the zoom: only the latest is kept, which is the one every pan frame reuses.
+let screenTile: { key: string; tile: TileCanvas } | null = null;
+
+function latestScreenTile(key: string, build: () => TileCanvas): TileCanvas {
+  if (screenTile?.key !== key) screenTile = { key, tile: build() };
+  return screenTile.tile;
+}
+
 function cachedTile(key: string, build: () => TileCanvas): TileCanvas {
   let tile = tiles.get(key);
   if (!tile) {
@@ -79,12 +87,16 @@ function lines(ctx: Context2D, width: number, height: number, left: number, top:
 function screenDots(ctx: Context2D, width: number, height: number, left: number, top: number, scale: number,
   step: number, colour: string): void {
   const size = Math.max(2, Math.round(step));
-  const tile = makeCanvas(size, size);
-  const tileCtx = context2d(tile);
-  tileCtx.fillStyle = colour;
-  tileCtx.beginPath();
-  tileCtx.arc(size / 2, size / 2, Math.max(1, OVERLAY_SIZES.dotRadius * Math.min(scale, 1.5)) * (size / step), 0, Math.PI * 2);
-  tileCtx.fill();
+  const radius = Math.max(1, OVERLAY_SIZES.dotRadius * Math.min(scale, 1.5)) * (size / step);
+  const tile = latestScreenTile(`dots:${colour}:${size}:${radius}`, () => {
+    const canvas = makeCanvas(size, size);
+    const tileCtx = context2d(canvas);
+    tileCtx.fillStyle = colour;
+    tileCtx.beginPath();
+    tileCtx.arc(size / 2, size / 2, radius, 0, Math.PI * 2);
+    tileCtx.fill();
+    return canvas;
+  });
   const pattern = ctx.createPattern(tile, 'repeat');
   if (!pattern) return;
   pattern.setTransform(new DOMMatrix()
@@ -108,7 +120,9 @@ export function paintBackground(ctx: Context2D, context: ColourContext, width: n
   try {
     if (isPatternPaper(paper)) {
       // On screen the tile is drawn at the view's own scale, so no frame has to shrink it.
-      const tile = onScreen ? drawPatternTile(paper, appearance, scale) : patternCanvas(paper, appearance);
+      const tile = onScreen
+        ? latestScreenTile(`pattern:${paper}:${appearance}:${scale}`, () => drawPatternTile(paper, appearance, scale))
+        : patternCanvas(paper, appearance);
       const pattern = ctx.createPattern(tile, 'repeat');
       if (!pattern) return;
       const unit = onScreen ? tile.width / PATTERN_TILE_WIDTH : PATTERN_TILE_SCALE;
