@@ -1,6 +1,6 @@
 // The drawing tools in the real editor: shapes, text, a pasted image and a magnet made with the
 // pointer, keys and clipboard are saved with the drawing and show on screen; the wheel pans and
-// zooms at the pointer; Ctrl+. hides the chrome.
+// zooms at the pointer; Ctrl+. hides the chrome; the view popover's switches work.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -170,4 +170,15 @@ test('Control+. hides the editor chrome and brings it back', async () => {
   assert.ok(await app.driver.executeScript('return document.getElementById("studio").classList.contains("zen-mode")'));
   await app.pressKeys('ctrl+period');
   await dockShown(true);
+});
+
+test('the rulers switch in the view popover and Ctrl+Shift+R agree', async () => {
+  const state = () => app.driver.executeScript(`return [document.getElementById('studio').classList.contains('rulers-visible'),
+    document.getElementById('rulers-toggle').checked, !document.querySelector('#ruler-x canvas').hidden]`);
+  const before = await state();
+  assert.equal(new Set(before).size, 1, `class, switch and canvas agree: ${before}`);
+  await app.driver.executeScript('document.getElementById("rulers-toggle").click()');
+  assert.deepEqual(await state(), before.map((v) => !v));
+  await pressKey(app, 'R', { ctrlKey: true, shiftKey: true });
+  assert.deepEqual(await state(), before);
 });

@@ -136,10 +136,14 @@ document.addEventListener('paste', (event) => {
 });
 
 // The ruler canvases follow the studio's rulers-visible class, whoever sets it.
+const rulersToggle = document.getElementById('rulers-toggle') as HTMLInputElement;
+rulersToggle.addEventListener('change', () => dispatch('rulers'));
 new MutationObserver(() => {
+  const shown = studio.classList.contains('rulers-visible');
   const rulers = engine.tools.rulers;
-  if (rulers && rulers.shown !== studio.classList.contains('rulers-visible')) rulers.toggle();
+  if (rulers && rulers.shown !== shown) rulers.toggle();
   rulers?.redraw(engine.tools.view.view);
+  rulersToggle.checked = shown;
 }).observe(studio, { attributes: true, attributeFilter: ['class'] });
 
 splitKeyboardChips();
