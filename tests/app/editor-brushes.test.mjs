@@ -2,12 +2,13 @@
 // saved with the records their brush writes, undo and redo step through them, and the drawing
 // comes back unchanged when saved elsewhere and reopened.
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { waitFor } from './lib/app.mjs';
 import {
-  answerDialogs, canvasBox, changedPixels, dragOnCanvas, launchEditor, openThroughDialog, pageState, pressKey, screenPixels, screenshot,
+  answerDialogs, canvasBox, changedPixels, dragOnCanvas, launchEditor, openEmptyDrawing, openThroughDialog, pageState, pressKey,
+  savedObjects, screenPixels, screenshot, waitForSaved,
 } from './lib/editor.mjs';
 
 let app, work, answers, editor, path;
@@ -15,14 +16,14 @@ let app, work, answers, editor, path;
 before(async () => {
   editor = await launchEditor('quillary-brushes-');
   ({ app, work, answers } = editor);
-  path = join(work, 'brushes.quillary');
-  writeFileSync(path, JSON.stringify({ version: 4, json: { version: '7.4.0', objects: [] }, background: 'paper', updatedAt: 1 }));
-  await openThroughDialog(app, answers, path);
+  path = await openEmptyDrawing(editor, 'brushes', 'paper');
 });
 after(async () => editor?.close());
 
-const saved = () => JSON.parse(readFileSync(path, 'utf8')).json.objects;
-const savedCount = (n) => waitFor(() => (saved().length === n ? saved() : null), { what: `${n} saved objects` });
+const saved = () => savedObjects(path);
+/** Waits for a file the editor saves to. */
+const written = (file) => waitFor(() => { try { return JSON.parse(readFileSync(file, 'utf8')); } catch { return null; } }, { what: file });
+const savedCount = (n) => waitForSaved(path, n);
 
 // Each brush draws one row, left to right; the box is where its ink must show on screen.
 const ROWS = [
@@ -102,8 +103,8 @@ test('the drawing comes back unchanged: saved elsewhere, closed and reopened', a
   const copy = join(work, 'copy.quillary');
   answerDialogs(answers, copy);
   await app.activateMenu('save-as');
-  await waitFor(() => { try { return JSON.parse(readFileSync(copy, 'utf8')); } catch { return null; } }, { what: 'the copy' });
-  assert.deepEqual(JSON.parse(readFileSync(copy, 'utf8')).json.objects, original);
+  await written(copy);
+  assert.deepEqual(savedObjects(copy), original);
 
   await app.activateMenu('close-tab');
   await waitFor(async () => !(await pageState(app)).tabs.includes('copy'), { what: 'the tab to close' });
@@ -111,6 +112,6 @@ test('the drawing comes back unchanged: saved elsewhere, closed and reopened', a
   const again = join(work, 'again.quillary');
   answerDialogs(answers, again);
   await app.activateMenu('save-as');
-  await waitFor(() => { try { return JSON.parse(readFileSync(again, 'utf8')); } catch { return null; } }, { what: 'the reopened copy' });
-  assert.deepEqual(JSON.parse(readFileSync(again, 'utf8')).json.objects, original);
+  await written(again);
+  assert.deepEqual(savedObjects(again), original);
 });

@@ -3,27 +3,26 @@
 // zooms at the pointer; Ctrl+. hides the chrome; the view popover's switches work.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { waitFor } from './lib/app.mjs';
 import {
-  canvasBox, changedPixels, clickOnCanvas, dragOnCanvas, launchEditor, openThroughDialog, pressKey, screenPixels,
+  canvasBox, changedPixels, clickOnCanvas, dragOnCanvas, launchEditor, openEmptyDrawing, pressKey, savedObjects, screenPixels,
+  waitForSaved,
 } from './lib/editor.mjs';
 
-let app, work, answers, editor, path;
+let app, work, editor, path;
 
 before(async () => {
   editor = await launchEditor('quillary-tools-');
-  ({ app, work, answers } = editor);
-  path = join(work, 'sketch.quillary');
-  writeFileSync(path, JSON.stringify({ version: 4, json: { version: '7.4.0', objects: [] }, background: 'grid', updatedAt: 1 }));
-  await openThroughDialog(app, answers, path);
+  ({ app, work } = editor);
+  path = await openEmptyDrawing(editor, 'sketch', 'grid');
 });
 after(async () => editor?.close());
 
-const saved = () => JSON.parse(readFileSync(path, 'utf8')).json.objects;
-const savedCount = (n) => waitFor(() => (saved().length === n ? saved() : null), { what: `${n} saved objects` });
+const saved = () => savedObjects(path);
+const savedCount = (n) => waitForSaved(path, n);
 const activeTool = () => app.driver.executeScript('return document.querySelector("#dock [data-tool].active")?.dataset.tool');
 const zoomReadout = () => app.driver.executeScript('return document.getElementById("zoom").textContent');
 

@@ -1,6 +1,6 @@
 // Helpers for driving the editor page: scripted dialog answers, the page's visible state, screenshots.
 import { execFile } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { promisify } from 'node:util';
@@ -56,6 +56,21 @@ export function pageState(app) {
       busy: studio.inert,
     };`);
 }
+
+/** Writes an empty drawing on `paper` into the editor's scratch folder and opens it; returns its path. */
+export async function openEmptyDrawing({ app, work, answers }, name, paper) {
+  const path = join(work, `${name}.quillary`);
+  writeFileSync(path, JSON.stringify({ version: 4, json: { version: '7.4.0', objects: [] }, background: paper, updatedAt: 1 }));
+  await openThroughDialog(app, answers, path);
+  return path;
+}
+
+/** The objects saved in a drawing file. */
+export const savedObjects = (path) => JSON.parse(readFileSync(path, 'utf8')).json.objects;
+
+/** Waits until a drawing file holds `n` objects and returns them. */
+export const waitForSaved = (path, n) =>
+  waitFor(() => (savedObjects(path).length === n ? savedObjects(path) : null), { what: `${n} saved objects` });
 
 /** Opens a drawing through the File menu with the dialog answering `path`. */
 export async function openThroughDialog(app, answers, path) {

@@ -10,7 +10,7 @@ import type { SerialQueue } from './queue';
 import { type AppSettings, normaliseSettings } from './settings';
 import { setStatus } from './status';
 import { t } from './i18n';
-import { inTextField } from '../tools/mount';
+import { inTextField } from '../tools/focus';
 
 export interface StartContext {
   docs: Documents;

@@ -4,11 +4,12 @@
 import { Canvas, type TMat2D } from 'fabric';
 import { type MountedTools, type ToolElements, mountTools } from '../tools/mount';
 import type { ToolName } from '../tools/tool-keys';
-import { type View, gridSize } from '../tools/view-math';
+import type { View } from '../tools/view-math';
 import { type Envelope, type Viewport, loadDocument, normaliseIdentities, snapshot } from './document';
 import { applyLivePalette } from '../palette/live';
 import type { ColourContext } from '../palette';
 import { appearanceOf } from '../palette/themes';
+import { editingText } from '../tools/focus';
 import { History } from './history';
 import { PaperLayer } from './paper-layer';
 
@@ -107,8 +108,7 @@ export class CanvasEngine {
 
   /** Whether a text on the canvas is being edited (editing keys then belong to the text). */
   get editingText(): boolean {
-    const active = this.canvas.getActiveObject();
-    return !!active && 'isEditing' in active && active.isEditing === true;
+    return editingText(this.canvas);
   }
 
   /** Ends an edit: identities normalised, the change reported. */
@@ -226,11 +226,7 @@ export class CanvasEngine {
   }
 
   setViewTransform(vt: TMat2D, report = true): void {
-    this.canvas.setViewportTransform([...vt] as TMat2D);
-    const { zoom, x, y } = this.viewport();
-    window.dispatchEvent(new CustomEvent('sketchloom:view', { detail: { zoom, x, y, gridSize: gridSize(zoom) } }));
-    // Zoom read-out and rulers follow a loaded or cleared view too.
-    this.tools?.view.onView(this.viewTransform() as View);
+    this.tools.view.show(vt as View);
     if (report) this.commit('view');
   }
 

@@ -14,7 +14,7 @@ import { renderStatus, setWindowTitle } from '../editor/status';
 import { applySettings, start } from '../editor/startup';
 import { TabView } from '../editor/tab-view';
 import { invoke } from '../native';
-import { inTextField } from '../tools/mount';
+import { inTextField } from '../tools/focus';
 
 const studio = document.getElementById('studio') as HTMLElement;
 const engine = new CanvasEngine(

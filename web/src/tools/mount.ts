@@ -2,6 +2,7 @@
 // the on-screen paper following the view. The engine supplies its host; the page its elements.
 import { BRUSHES, brushForKey } from './brushes';
 import type { EngineHost } from './host';
+import { editingText, inTextField } from './focus';
 import { mountMagnetPopover } from './magnet-popover';
 import { Rulers } from './rulers';
 import { type ToolName, isTool, toolForKey } from './tool-keys';
@@ -29,10 +30,6 @@ export interface MountedTools {
   /** Pastes an image from a clipboard event or the system clipboard; false when the paste is not the canvas's. */
   handlePaste(event: ClipboardEvent): boolean;
 }
-
-/** Whether keys and pastes belong to a text field rather than the canvas. */
-export const inTextField = (target: EventTarget | null): boolean =>
-  target instanceof HTMLElement && (target.isContentEditable || ['INPUT', 'SELECT', 'TEXTAREA'].includes(target.tagName));
 
 /**
  * An image on the system clipboard. WebKitGTK hands copied pictures (screenshots, images copied
@@ -101,9 +98,7 @@ export function mountTools(
   showTool();
 
   const handleKey = (e: KeyboardEvent): boolean => {
-    if (inTextField(e.target) || options.dialogOpen?.()) return false;
-    const active = host.canvas.getActiveObject() as { isEditing?: boolean } | undefined;
-    if (active?.isEditing) return false;
+    if (inTextField(e.target) || options.dialogOpen?.() || editingText(host.canvas)) return false;
     const command = e.ctrlKey || e.metaKey;
     if (command && !e.altKey) {
       if (e.shiftKey && e.key.toLowerCase() === 'r') {

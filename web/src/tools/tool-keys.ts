@@ -30,9 +30,3 @@ export function cursorOf(tool: ToolName): string {
       return 'crosshair';
   }
 }
-
-export const TOOL_LABEL_KEYS: Record<ToolName, string> = {
-  select: 'tool.select', pan: 'tool.pan', pen: 'tool.pen', eraser: 'tool.eraser', rectangle: 'tool.rectangle',
-  ellipse: 'tool.ellipse', arrow: 'flow.arrow', text: 'tool.text', line: 'flow.line', 'flow-rectangle': 'flow.rect',
-  'flow-diamond': 'flow.diamond', 'flow-circle': 'flow.circle', 'flow-ellipse': 'flow.ellipse', mindmap: 'mind.tool', magnet: 'magnet.tool',
-};

@@ -1,12 +1,10 @@
 // The view: zoom (buttons, keys, wheel, pinch), pan (pan tool, space bar, middle button, wheel,
 // two fingers) and the "sketchloom:view" event after every change.
 import type { TMat2D } from 'fabric';
+import { editingText, inTextField } from './focus';
 import type { EngineHost } from './host';
 import type { Tools } from './tools';
 import { type View, ZOOM_STEP, clampZoom, fitView, gridSize, wheelAction, zoomAt } from './view-math';
-
-const editable = (target: EventTarget | null): boolean =>
-  target instanceof HTMLElement && (target.isContentEditable || ['INPUT', 'SELECT', 'TEXTAREA'].includes(target.tagName));
 
 export class ViewController {
   private space = false;
@@ -36,12 +34,17 @@ export class ViewController {
   }
 
   setView(view: View): void {
+    this.show(view);
+    this.tools.syncMagnets();
+    this.engine.viewChanged();
+  }
+
+  /** Applies a view and tells the page (event, read-out, rulers) without reporting a change. */
+  show(view: View): void {
     this.engine.canvas.setViewportTransform([...view] as TMat2D);
     const [zoom, , , , x, y] = view;
     window.dispatchEvent(new CustomEvent('sketchloom:view', { detail: { zoom, x, y, gridSize: gridSize(zoom) } }));
-    this.tools.syncMagnets();
     this.onView(view);
-    this.engine.viewChanged();
   }
 
   zoomAt(x: number, y: number, factor: number): void {
@@ -100,8 +103,7 @@ export class ViewController {
   private key(e: KeyboardEvent | null, down: boolean): void {
     if (e && e.code !== 'Space') return;
     if (down && e) {
-      const active = this.engine.canvas.getActiveObject() as { isEditing?: boolean } | undefined;
-      if (active?.isEditing || this.dialogOpen() || editable(e.target)) return;
+      if (editingText(this.engine.canvas) || this.dialogOpen() || inTextField(e.target)) return;
       e.preventDefault();
     }
     this.space = down;
