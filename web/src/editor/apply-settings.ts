@@ -1,13 +1,11 @@
 // Applies a settings record to the editor page: appearance, chrome theme, language, rulers, pen.
+import { setAppearance, setChromeTheme } from '../palette/themes';
 import { setLanguage } from './i18n';
 import type { AppSettings } from './settings';
 
 export function applyAppearance(record: Pick<AppSettings, 'appearance' | 'chromeTheme'>): void {
-  const root = document.documentElement;
-  root.dataset.appearance = record.appearance === 'dark' ? 'dark' : 'light';
-  root.dataset.chrome = record.chromeTheme === 'light' ? 'light' : 'dark';
-  localStorage.setItem('studio-appearance', root.dataset.appearance);
-  localStorage.setItem('studio-chrome-theme', root.dataset.chrome);
+  setAppearance(record.appearance);
+  setChromeTheme(record.chromeTheme);
 }
 
 export function applyLanguage(language: string): void {

@@ -8,7 +8,7 @@ import type { View } from '../tools/view-math';
 import { type Envelope, type Viewport, loadDocument, normaliseIdentities, snapshot } from './document';
 import { applyLivePalette } from '../palette/live';
 import type { ColourContext } from '../palette';
-import { appearanceOf } from '../palette/themes';
+import { currentAppearance } from '../palette/themes';
 import { editingText } from '../tools/focus';
 import { History } from './history';
 import { PaperLayer } from './paper-layer';
@@ -71,7 +71,7 @@ export class CanvasEngine {
 
   /** The paper and appearance that token colours are chosen for. */
   colourContext(): ColourContext {
-    return { appearance: appearanceOf(document.documentElement.dataset.appearance), paper: this.paper };
+    return { appearance: currentAppearance(), paper: this.paper };
   }
 
   /** Re-colours every object that follows a token, and the current colour, for the current context. */

@@ -1,9 +1,9 @@
 // The paper behind the drawing: painted from the palette on a canvas of its own, repainted (once
 // per frame at most) when the view, the paper, the appearance or the size changes. It also tells
 // the page the paper's base colour and whether it is dark, so rulers keep their contrast.
-import { type Appearance, paperBase } from '../palette';
+import { paperBase } from '../palette';
 import { paintBackground } from '../palette/paint';
-import { appearanceOf } from '../palette/themes';
+import { currentAppearance } from '../palette/themes';
 
 interface ViewDetail {
   zoom: number;
@@ -18,7 +18,6 @@ export function isDarkColour(hex: string): boolean {
 }
 
 export class PaperLayer {
-  private paper: string;
   private view: ViewDetail = { zoom: 1, x: 0, y: 0 };
   private frame = 0;
   private base = '';
@@ -30,29 +29,28 @@ export class PaperLayer {
     /** Gets the paper's base colour and tone (`data-tone`) for the rulers and canvas text. */
     private readonly chrome: HTMLElement = area.parentElement ?? area,
   ) {
-    this.paper = area.dataset.bg ?? 'paper';
-    window.addEventListener('sketchloom:view', (e) => this.update({ view: (e as CustomEvent<ViewDetail>).detail }));
-    window.addEventListener('sketchloom:background', (e) => this.update({ paper: (e as CustomEvent<string>).detail }));
-    new MutationObserver(() => this.update({})).observe(document.documentElement, { attributes: true, attributeFilter: ['data-appearance'] });
-    new ResizeObserver(() => this.update({})).observe(area);
-    this.update({});
+    window.addEventListener('sketchloom:view', (e) => this.update((e as CustomEvent<ViewDetail>).detail));
+    window.addEventListener('sketchloom:background', () => this.update());
+    new MutationObserver(() => this.update()).observe(document.documentElement, { attributes: true, attributeFilter: ['data-appearance'] });
+    new ResizeObserver(() => this.update()).observe(area);
+    this.update();
   }
 
-  private update(change: { view?: ViewDetail; paper?: string }): void {
-    if (change.view) this.view = change.view;
-    if (change.paper) this.paper = change.paper;
+  /** The paper is the area's `data-bg`, set before "sketchloom:background" is sent. */
+  private get paper(): string {
+    return this.area.dataset.bg ?? 'paper';
+  }
+
+  private update(view?: ViewDetail): void {
+    if (view) this.view = view;
     // At once, not at the next frame: the rulers read these colours when they redraw now.
-    const base = paperBase(this.paper, this.appearance());
+    const base = paperBase(this.paper, currentAppearance());
     if (base !== this.base) {
       this.base = base;
       this.chrome.dataset.tone = isDarkColour(base) ? 'dark' : 'light';
       this.chrome.style.setProperty('--paper-base', base);
     }
     if (!this.frame) this.frame = requestAnimationFrame(() => this.paint());
-  }
-
-  private appearance(): Appearance {
-    return appearanceOf(document.documentElement.dataset.appearance);
   }
 
   private paint(): void {
@@ -64,6 +62,6 @@ export class PaperLayer {
     const ctx = this.canvas.getContext('2d');
     if (!ctx || !width || !height) return;
     const { zoom, x, y } = this.view;
-    paintBackground(ctx, { paper: this.paper, appearance: this.appearance() }, width, height, -x / zoom, -y / zoom, zoom * ratio, true);
+    paintBackground(ctx, { paper: this.paper, appearance: currentAppearance() }, width, height, -x / zoom, -y / zoom, zoom * ratio, true);
   }
 }

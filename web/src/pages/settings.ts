@@ -2,6 +2,7 @@
 import { languageNames, languages, setLanguage, t } from '../editor/i18n';
 import type { AppSettings } from '../editor/settings';
 import { currentWindow, hasNative, invoke, listen } from '../native';
+import { setAppearance } from '../palette/themes';
 import { showRecord, watchControls } from '../settings/form';
 import { loadMcpStatus, renderMcp } from '../settings/mcp-pane';
 
@@ -18,8 +19,7 @@ function toast(text: string): void {
 
 function show(record: AppSettings): void {
   shown = record;
-  document.documentElement.dataset.appearance = record.appearance === 'dark' ? 'dark' : 'light';
-  localStorage.setItem('studio-appearance', document.documentElement.dataset.appearance);
+  setAppearance(record.appearance);
   const language = record.language || 'auto';
   localStorage.setItem('studio-language', language);
   setLanguage(language);

@@ -33,6 +33,10 @@ export function storedChromeTheme(): Appearance {
   }
 }
 
+/** The appearance the page shows now. */
+export const currentAppearance = (root: HTMLElement = document.documentElement): Appearance =>
+  appearanceOf(root.getAttribute('data-appearance'));
+
 export function setAppearance(value: unknown, root: HTMLElement = document.documentElement): Appearance {
   const appearance = appearanceOf(value);
   root.setAttribute('data-appearance', appearance);
