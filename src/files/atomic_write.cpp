@@ -43,9 +43,12 @@ std::expected<std::pair<int, fs::path>, std::string> create_temporary(const fs::
   return std::unexpected(errno_message(EEXIST));
 }
 
-std::expected<void, std::string> fill(int fd, const fs::path& target, std::string_view bytes) {
+std::expected<void, std::string> fill(int fd, const fs::path& target, std::string_view bytes,
+                                      std::optional<mode_t> mode) {
   struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0) {
+  if (mode) {
+    if (::fchmod(fd, *mode) != 0) return std::unexpected(errno_message());
+  } else if (::stat(target.c_str(), &existing) == 0) {
     if (::fchmod(fd, existing.st_mode & 07777) != 0) return std::unexpected(errno_message());
   } else if (errno != ENOENT) {
     return std::unexpected(errno_message());
@@ -75,13 +78,13 @@ std::expected<void, std::string> flush_directory(const fs::path& dir) {
 
 }  // namespace
 
-std::expected<void, std::string> atomic_write(const fs::path& path, std::string_view bytes) {
+std::expected<void, std::string> atomic_write(const fs::path& path, std::string_view bytes, std::optional<mode_t> mode) {
   const fs::path dir = path.parent_path();
   if (dir.empty() || !path.has_filename()) return std::unexpected("文件位置无效");
   auto created = create_temporary(dir);
   if (!created) return std::unexpected(created.error());
   auto [fd, temporary] = *created;
-  auto filled = fill(fd, path, bytes);
+  auto filled = fill(fd, path, bytes, mode);
   if (::close(fd) != 0 && filled) filled = std::unexpected(errno_message());
   if (!filled) {
     ::unlink(temporary.c_str());

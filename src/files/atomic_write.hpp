@@ -1,6 +1,8 @@
 #pragma once
 #include <expected>
 #include <filesystem>
+#include <optional>
+#include <sys/types.h>
 #include <string>
 #include <string_view>
 
@@ -8,8 +10,9 @@ namespace quillary {
 
 // The safe write used for every file the application writes: a temporary file ".tmp" + 6 random
 // letters or digits, created exclusively in the target's directory, given the target's permission
-// bits, written, flushed, renamed over the target; then the directory is flushed too. On failure
-// the temporary file is removed and the target is left as it was.
-std::expected<void, std::string> atomic_write(const std::filesystem::path& path, std::string_view bytes);
+// bits (or `mode` when one is given), written, flushed, renamed over the target; then the directory
+// is flushed too. On failure the temporary file is removed and the target is left as it was.
+std::expected<void, std::string> atomic_write(const std::filesystem::path& path, std::string_view bytes,
+                                              std::optional<mode_t> mode = std::nullopt);
 
 }  // namespace quillary

@@ -4,20 +4,21 @@
 
 namespace quillary {
 
-std::expected<std::filesystem::path, std::string> app_data_dir() {
-  namespace fs = std::filesystem;
-  fs::path base;
+namespace fs = std::filesystem;
+
+std::expected<fs::path, std::string> app_data_dir_path() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && fs::path(config).is_absolute()) {
-    base = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return std::unexpected("无法获取 HOME 环境变量");
-    base = fs::path(home) / ".config";
-  }
-  fs::path dir = base / "com.quillary.studio";
+  if (config && fs::path(config).is_absolute()) return fs::path(config) / "com.quillary.studio";
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return std::unexpected("无法获取 HOME 环境变量");
+  return fs::path(home) / ".config" / "com.quillary.studio";
+}
+
+std::expected<fs::path, std::string> app_data_dir() {
+  auto dir = app_data_dir_path();
+  if (!dir) return dir;
   std::error_code ec;
-  fs::create_directories(dir, ec);
+  fs::create_directories(*dir, ec);
   if (ec) return std::unexpected(ec.message());
   return dir;
 }

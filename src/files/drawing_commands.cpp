@@ -11,6 +11,7 @@
 #include "files/projects.hpp"
 #include "main/app.hpp"
 #include "settings/app_settings.hpp"
+#include "main/uuid.hpp"
 
 namespace quillary {
 

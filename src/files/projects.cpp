@@ -1,7 +1,6 @@
 #include "files/projects.hpp"
 
 #include <algorithm>
-#include <glib.h>
 
 #include "files/atomic_write.hpp"
 #include "files/data_dir.hpp"
@@ -9,6 +8,7 @@
 #include "files/system_error.hpp"
 #include "files/files.hpp"
 #include "files/names.hpp"
+#include "main/uuid.hpp"
 
 namespace quillary {
 
@@ -46,13 +46,6 @@ json to_json(const ProjectList& list) {
   json out = json::array();
   for (const auto& p : list) out.push_back({{"id", p.id}, {"name", p.name}, {"roots", p.roots}});
   return out;
-}
-
-std::string new_uuid() {
-  gchar* text = g_uuid_string_random();
-  std::string uuid(text);
-  g_free(text);
-  return uuid;
 }
 
 bool same_path(const fs::path& a, const fs::path& b) { return components(a) == components(b); }

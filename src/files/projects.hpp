@@ -29,7 +29,6 @@ std::expected<bool, std::string> mounted(const std::filesystem::path& path);
 bool path_inside(const std::filesystem::path& path, const std::filesystem::path& root);
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 
-std::string new_uuid();
 
 // Used by the automation tools.
 std::expected<ProjectList, std::string> create_project(Files& files, std::string_view name);

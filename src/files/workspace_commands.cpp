@@ -9,6 +9,7 @@
 #include "files/projects.hpp"
 #include "files/reveal.hpp"
 #include "main/app.hpp"
+#include "main/uuid.hpp"
 
 namespace quillary {
 

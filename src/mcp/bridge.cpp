@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <glib.h>
 
 #include "files/data_dir.hpp"
 #include "main/app.hpp"
 #include "mcp/bridge_endpoint.hpp"
 #include "mcp/http_server.hpp"
+#include "main/uuid.hpp"
 
 namespace quillary {
 
@@ -66,9 +66,7 @@ std::expected<void, std::string> start_bridge(App& app) {
   namespace asio = boost::asio;
   McpBridge& bridge = app.bridge;
   const asio::ip::tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
-  gchar* uuid = g_uuid_string_random();
-  BridgeInfo info{0, uuid, static_cast<std::uint32_t>(::getpid())};
-  g_free(uuid);
+  BridgeInfo info{0, new_uuid(), static_cast<std::uint32_t>(::getpid())};
   auto server = HttpServer::listen(
       app.runtime.bridge.get_executor(), loopback,
       [&app, expected = "Bearer " + info.token](const HttpRequest& request) {

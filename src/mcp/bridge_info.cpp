@@ -1,15 +1,13 @@
 #include "mcp/bridge_info.hpp"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
-#include <optional>
+
+#include "files/atomic_write.hpp"
+#include "files/data_dir.hpp"
 
 namespace quillary {
 
@@ -47,35 +45,8 @@ std::expected<BridgeInfo, std::string> parse_bridge_info(std::string_view text) 
 }
 
 std::expected<void, std::string> write_bridge_info(const fs::path& path, const BridgeInfo& info) {
-  const std::string text = bridge_info_text(info);
-  fs::path temp = path;
-  temp += ".tmp-" + std::to_string(::getpid());
-  const auto fail = [&](int err) -> std::expected<void, std::string> {
-    ::unlink(temp.c_str());
-    return std::unexpected(std::string(std::strerror(err)));
-  };
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
-  // The mode given to open() is only used for a new file; make sure a leftover one is private too.
-  if (::fchmod(fd, 0600) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail(err);
-  }
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return fail(err);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) return fail(errno);
-  if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
-  return {};
+  // Owner-only, also when an older file had wider permissions.
+  return atomic_write(path, bridge_info_text(info), 0600);
 }
 
 namespace {
@@ -91,19 +62,10 @@ bool blank(std::string_view text) { return text.find_first_not_of(" \t\n\r\f\v")
 
 }  // namespace
 
-std::expected<fs::path, std::string> config_data_dir() {
-  // The same rule as the application's data directory (files/data_dir), without creating anything.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && fs::path(xdg).is_absolute())
-    return fs::path(xdg) / "com.quillary.studio";
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) return std::unexpected("无法获取 HOME 环境变量");
-  return fs::path(home) / ".config" / "com.quillary.studio";
-}
-
 std::expected<fs::path, std::string> default_bridge_path() {
   if (auto overridden = env_text("SKETCHLOOM_MCP_BRIDGE"); overridden && !blank(*overridden))
     return fs::path(*overridden);
-  auto dir = config_data_dir();
+  auto dir = app_data_dir_path();
   if (!dir) return std::unexpected(dir.error());
   return *dir / kBridgeFileName;
 }

@@ -24,9 +24,6 @@ std::expected<BridgeInfo, std::string> parse_bridge_info(std::string_view text);
 // Writes the record owner-only (0600), replacing an older file atomically.
 std::expected<void, std::string> write_bridge_info(const std::filesystem::path& path, const BridgeInfo& info);
 
-// Where the application data directory is, without creating it.
-std::expected<std::filesystem::path, std::string> config_data_dir();
-
 // Where a process other than the application looks for the record: SKETCHLOOM_MCP_BRIDGE when it
 // is set and not blank, else the application data directory's file.
 std::expected<std::filesystem::path, std::string> default_bridge_path();

@@ -2,9 +2,8 @@
 
 #include <future>
 
-#include <glib.h>
-
 #include "main/app.hpp"
+#include "main/uuid.hpp"
 
 namespace quillary {
 
@@ -14,18 +13,11 @@ namespace {
 
 constexpr const char* kTimeout = "前端执行超时（15秒），请确认 SketchLoom 主窗口已加载完成";
 
-std::string new_request_id() {
-  gchar* uuid = g_uuid_string_random();
-  std::string id(uuid);
-  g_free(uuid);
-  return id;
-}
-
 }  // namespace
 
 std::expected<json, std::string> dispatch_to_frontend(App& app, const std::string& tool, const json& arguments) {
   McpBridge& bridge = app.bridge;
-  const std::string id = new_request_id();
+  const std::string id = new_uuid();
   std::promise<FrontendReply> sender;
   auto receiver = sender.get_future();
   bridge.add_pending(id, std::move(sender));

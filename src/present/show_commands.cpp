@@ -1,8 +1,7 @@
 #include "present/show_commands.hpp"
 
-#include <glib.h>
-
 #include "main/app.hpp"
+#include "main/uuid.hpp"
 #include "present/lan_address.hpp"
 
 namespace quillary {
@@ -12,13 +11,6 @@ namespace {
 WindowSpec audience_window_spec(std::optional<int> monitor) {
   return {.label = "audience", .page = "audience.html", .title = "Quillary · 观众窗口", .width = 960, .height = 600,
           .fullscreen_monitor = monitor};
-}
-
-std::string new_session_id() {
-  gchar* uuid = g_uuid_string_random();
-  std::string id(uuid);
-  g_free(uuid);
-  return id;
 }
 
 Result displays(const Call& call) {
@@ -36,7 +28,7 @@ Result start_show(const Call& call) {
   if (app.presentation.session) return std::unexpected("请先结束当前演示");
   const bool network = call.args.boolean("network");
   auto state = std::make_shared<ShowState>();
-  state->id = new_session_id();
+  state->id = new_uuid();
   if (network) {
     state->scene = std::make_shared<LanScene>();
     state->on_viewer_comment = [&host = app.host](const ViewerComment& comment) {
