@@ -60,7 +60,7 @@ JSCValue* host_image_size(GPtrArray* args, RenderState* state) {
 }
 
 bool acceptable_svg(const std::string& svg, int width, int height) {
-  auto in_range = [](int side) { return side >= 1 && side <= PreviewRenderer::max_picture_side; };
+  auto in_range = [](int side) { return side >= 1 && side <= kMaxPictureSide; };
   return in_range(width) && in_range(height) && svg.size() <= PreviewRenderer::max_svg_bytes &&
          svg.find("<!DOCTYPE") == std::string::npos && svg.find("<?") == std::string::npos &&
          SVGValidator::validate(svg);

@@ -20,7 +20,6 @@ class PreviewRenderer {
 
   static constexpr size_t max_document_bytes = 26'214'400;
   static constexpr size_t max_svg_bytes = 52'428'800;
-  static constexpr int max_picture_side = 1600;
 
   // input: a path or a URI. fit: scale the picture to fit fit × fit instead of its own size.
   std::expected<Image, Failure> render(const std::string& input, std::optional<int> fit = std::nullopt) const;

@@ -9,8 +9,6 @@
 namespace quicklook {
 namespace {
 
-constexpr double max_declared = 1600;
-
 cairo_status_t append_png(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
@@ -26,7 +24,7 @@ std::optional<std::pair<double, double>> declared_size(RsvgHandle* handle) {
     width = viewbox.width;
     height = viewbox.height;
   }
-  if (!(width > 0 && height > 0 && width <= max_declared && height <= max_declared)) return std::nullopt;
+  if (!(width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide)) return std::nullopt;
   return std::pair{width, height};
 }
 

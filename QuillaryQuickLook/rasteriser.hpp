@@ -4,6 +4,9 @@
 
 namespace quicklook {
 
+// The largest picture side a preview may declare.
+inline constexpr int kMaxPictureSide = 1600;
+
 struct Image {
   std::string png;
   int width = 0;

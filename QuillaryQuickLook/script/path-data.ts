@@ -1,6 +1,7 @@
 // Path command arrays (["M", x, y], ["Q", …], relative forms too) to absolute SVG path data,
 // with the exact bounding box of the curve as the canvas library computes it.
 import { Box, Point, boxOf } from './geometry';
+import { num } from './svg';
 
 export interface PathData { d: string; box: Box | null }
 
@@ -32,7 +33,6 @@ const lerpCubic = (t: number, a: number, b: number, c: number, d: number) =>
   (1 - t) ** 3 * a + 3 * (1 - t) ** 2 * t * b + 3 * (1 - t) * t * t * c + t ** 3 * d;
 const lerpQuad = (t: number, a: number, b: number, c: number) => (1 - t) ** 2 * a + 2 * (1 - t) * t * b + t * t * c;
 
-const fmt = (v: number) => (Number.isFinite(v) ? String(Math.round(v * 1000) / 1000) : '0');
 
 // offset: subtracted from every coordinate (the path's own centre).
 export function pathData(commands: unknown, offset: Point = { x: 0, y: 0 }): PathData {
@@ -43,7 +43,7 @@ export function pathData(commands: unknown, offset: Point = { x: 0, y: 0 }): Pat
   let lastControl: Point | null = null;
   let lastKind = '';
   const out = (letter: string, ...points: Point[]) =>
-    parts.push(letter + points.map((p) => `${fmt(p.x - offset.x)} ${fmt(p.y - offset.y)}`).join(' '));
+    parts.push(letter + points.map((p) => `${num(p.x - offset.x)} ${num(p.y - offset.y)}`).join(' '));
   if (!Array.isArray(commands)) return { d: '', box: null };
   for (const command of commands) {
     if (!Array.isArray(command) || typeof command[0] !== 'string') continue;
@@ -84,7 +84,7 @@ export function pathData(commands: unknown, offset: Point = { x: 0, y: 0 }): Pat
       }
       case 'A': {
         const end = at(5);
-        parts.push(`A${fmt(v[0] ?? 0)} ${fmt(v[1] ?? 0)} ${fmt(v[2] ?? 0)} ${v[3] ? 1 : 0} ${v[4] ? 1 : 0} ${fmt(end.x - offset.x)} ${fmt(end.y - offset.y)}`);
+        parts.push(`A${num(v[0] ?? 0)} ${num(v[1] ?? 0)} ${num(v[2] ?? 0)} ${v[3] ? 1 : 0} ${v[4] ? 1 : 0} ${num(end.x - offset.x)} ${num(end.y - offset.y)}`);
         extent.push(end);
         cur = end;
         break;

@@ -1,8 +1,7 @@
 // Small helpers for writing SVG text.
 export function num(value: number): string {
   if (!Number.isFinite(value)) return '0';
-  const rounded = Math.round(value * 1000) / 1000;
-  return Object.is(rounded, -0) ? '0' : String(rounded);
+  return String(Math.round(value * 1000) / 1000);
 }
 
 export function escapeXml(text: string): string {

@@ -31,15 +31,6 @@ std::expected<fs::path, std::string> resolve(const fs::path& path) {
 
 json saved(const fs::path& path, const std::string& stamp) { return {{"path", path.string()}, {"stamp", stamp}}; }
 
-// Granted this run, or inside a linked folder; `refusal` otherwise.
-std::expected<void, std::string> reachable(Files& files, const fs::path& path, std::string_view refusal) {
-  if (files.granted(path.string())) return {};
-  auto inside = mounted(path);
-  if (!inside) return std::unexpected(inside.error());
-  if (!*inside) return std::unexpected(std::string(refusal));
-  return {};
-}
-
 Result open_file(const Call& call) {
   Files& files = call.app.files;
   fs::path path;
@@ -140,8 +131,7 @@ Result create_drawing_in_folder(const Call& call) {
   if (!is_dir || !*inside) return std::unexpected("目录未挂载或无效");
   const std::string name = trim(call.args.str("name"));
   if (!acceptable_name(name)) return std::unexpected("文件名无效");
-  const bool named = ends_with_ci(name, ".quillary") || ends_with_ci(name, ".sketchloom");
-  const fs::path target = *dir / (named ? name : name + ".quillary");
+  const fs::path target = *dir / (is_document_name(name) ? name : name + ".quillary");
   if (fs::exists(fs::symlink_status(target, ec))) return std::unexpected("同名画稿已存在");
 
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();

@@ -26,10 +26,7 @@ std::optional<std::string> local_path(const std::string& uri) {
   return out;
 }
 
-bool is_document(const fs::path& path) {
-  const std::string name = path.filename().string();
-  return ends_with_ci(name, ".quillary") || ends_with_ci(name, ".sketchloom");
-}
+bool is_document(const fs::path& path) { return is_document_name(path.filename().string()); }
 
 std::optional<std::string_view> image_type(const fs::path& path) {
   const std::string ext = path.extension().string();

@@ -35,4 +35,8 @@ std::string lower(std::string_view text) {
   return out;
 }
 
+bool is_document_name(std::string_view file_name) {
+  return ends_with_ci(file_name, ".quillary") || ends_with_ci(file_name, ".sketchloom");
+}
+
 }  // namespace quillary

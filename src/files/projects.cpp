@@ -91,6 +91,14 @@ std::expected<bool, std::string> mounted(const fs::path& path) {
   return false;
 }
 
+std::expected<void, std::string> reachable(Files& files, const fs::path& path, std::string_view refusal) {
+  if (files.granted(path.string())) return {};
+  auto inside = mounted(path);
+  if (!inside) return std::unexpected(inside.error());
+  if (!*inside) return std::unexpected(std::string(refusal));
+  return {};
+}
+
 std::expected<ProjectList, std::string> create_project(Files& files, std::string_view name) {
   const std::string trimmed = trim(name);
   if (trimmed.empty()) return std::unexpected("项目名称不能为空");

@@ -26,6 +26,8 @@ std::expected<void, std::string> save_projects(const ProjectList& list);
 
 // True when the canonical `path` lies inside a root of any project (component-wise prefix).
 std::expected<bool, std::string> mounted(const std::filesystem::path& path);
+// Granted this run, or inside a linked folder; `refusal` otherwise.
+std::expected<void, std::string> reachable(Files& files, const std::filesystem::path& path, std::string_view refusal);
 bool path_inside(const std::filesystem::path& path, const std::filesystem::path& root);
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 

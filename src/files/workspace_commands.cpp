@@ -74,11 +74,7 @@ Result reveal_file(const Call& call) {
   std::error_code ec;
   const fs::path path = fs::canonical(call.args.str("path"), ec);
   if (ec) return std::unexpected(ec.message());
-  if (!call.app.files.granted(path.string())) {
-    auto inside = mounted(path);
-    if (!inside) return std::unexpected(inside.error());
-    if (!*inside) return std::unexpected("路径未授权");
-  }
+  if (auto allowed = reachable(call.app.files, path, "路径未授权"); !allowed) return std::unexpected(allowed.error());
   reveal_in_file_manager(path);
   return nullptr;
 }

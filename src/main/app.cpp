@@ -88,7 +88,7 @@ void App::on_files_dropped(const std::vector<std::string>& paths, double x, doub
     if (ec || !fs::is_regular_file(canonical, ec)) continue;
     kept.push_back(canonical.string());
   }
-  for (const auto& path : kept) files.grant(path);
+  files.grant_all(kept);
   const double scale = scale_factor.value_or(1.0) > 0 ? scale_factor.value_or(1.0) : 1.0;
   host.emit("main", "files-dropped", json::array({kept, x / scale, y / scale}));
 }

@@ -54,7 +54,7 @@ class HttpServer::Connection : public std::enable_shared_from_this<Connection> {
     });
   }
 
-  void done() { server_->finished(shared_from_this()); }
+  void done() { server_->finished(); }
 
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
@@ -132,7 +132,7 @@ void HttpServer::accept_next() {
                          });
 }
 
-void HttpServer::finished(const std::shared_ptr<Connection>&) {
+void HttpServer::finished() {
   asio::post(strand_, [self = shared_from_this()] {
     --self->active_;
     if (!self->accepting_ && !self->stopped_) self->accept_next();

@@ -45,7 +45,7 @@ class HttpServer : public std::enable_shared_from_this<HttpServer> {
  private:
   class Connection;
   void accept_next();
-  void finished(const std::shared_ptr<Connection>& connection);
+  void finished();
 
   boost::asio::strand<boost::asio::any_io_executor> strand_;
   boost::asio::ip::tcp::acceptor acceptor_;

@@ -50,10 +50,7 @@ int run_stdio_proxy() {
   while (read_line(stdin, line)) {
     // A line that is not UTF-8 ends the session, as a read error does.
     if (!valid_utf8(line)) break;
-    std::string_view text = line;
-    if (text.ends_with('\n')) text.remove_suffix(1);
-    if (text.ends_with('\r')) text.remove_suffix(1);
-    text = trim(text);
+    const std::string_view text = trim(line);
     if (text.empty()) continue;
 
     nlohmann::json message;

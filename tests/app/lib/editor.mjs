@@ -8,7 +8,6 @@ import { buildDir, launchApp, waitFor } from './app.mjs';
 
 const run = promisify(execFile);
 
-/** Queues answers for the next native file dialogs: a path chooses it, null cancels. */
 /**
  * One editor for a test file: a scratch folder, the scripted dialog answers file inside it and the
  * application started on them. `close()` ends the application and removes the folder.
@@ -30,6 +29,7 @@ export async function launchEditor(prefix) {
   };
 }
 
+/** Queues answers for the next native file dialogs: a path chooses it, null cancels. */
 export function answerDialogs(file, ...paths) {
   writeFileSync(file, paths.map((p) => JSON.stringify(p)).join('\n'));
 }

@@ -7,14 +7,10 @@
 #include "bridge_fixture.hpp"
 #include "mcp/bridge_endpoint.hpp"
 #include "support/invoke.hpp"
+#include "support/temp_home.hpp"
 
 namespace quillary::testing {
 namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST_F(BridgeTest, WritesThePrivateDiscoveryFileAndRemovesItAtShutdown) {
   std::filesystem::create_directories(data_dir());

@@ -10,7 +10,7 @@ export async function handleDrop(docs: Documents, paths: string[], x: number, y:
     if (isOpenablePath(path)) {
       await docs.open(path);
     } else if (isImagePath(path)) {
-      if (docs.isLauncherActive() || !docs.strip.canvasTabs.length || docs.active?.kind !== 'canvas') await docs.newDrawing();
+      if (docs.active?.kind !== 'canvas') await docs.newDrawing();
       const dataUrl = await invoke<string>('dropped_image', { path });
       await docs.engine.insertImage(dataUrl, x, y);
     }

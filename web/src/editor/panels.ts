@@ -1,10 +1,10 @@
 // Panels and popovers of the editor: sidebar (open, pinned, width), inspector, view popover,
 // rulers and zen mode, and what Escape closes.
 import type { CanvasEngine } from '../engine/engine';
+import { PICKER_PAPERS, paperLabelKey } from '../palette/papers';
 import { applyRulers } from './apply-settings';
 import { t } from './i18n';
 
-const papers = ['paper', 'grid', 'white', 'watercolor', 'linen', 'kraft', 'engineering', 'blueprint', 'slate'];
 const studio = () => document.getElementById('studio') as HTMLElement;
 const byId = (id: string) => document.getElementById(id) as HTMLElement;
 
@@ -36,13 +36,13 @@ function setSidebarWidth(width: number): void {
 export function renderPaperChoices(engine: CanvasEngine): void {
   const box = byId('paper-choices');
   box.replaceChildren(
-    ...papers.map((paper) => {
+    ...PICKER_PAPERS.map((paper) => {
       const button = document.createElement('button');
       button.className = 'paper-choice';
       button.classList.toggle('active', paper === engine.background);
       button.innerHTML = '<span class="paper-swatch"></span><span class="paper-name"></span>';
       (button.querySelector('.paper-swatch') as HTMLElement).dataset.bg = paper;
-      (button.querySelector('.paper-name') as HTMLElement).textContent = t(`paper.${paper}`);
+      (button.querySelector('.paper-name') as HTMLElement).textContent = t(paperLabelKey(paper));
       button.addEventListener('click', () => paper !== engine.background && engine.setBackground(paper));
       return button;
     }),

@@ -1,4 +1,6 @@
 // The page's copy of the settings record: local defaults until the native record arrives.
+import { APPEARANCE_STORAGE_KEY, CHROME_THEME_STORAGE_KEY, appearanceOf, chromeThemeOf } from '../palette/themes';
+
 export interface AppSettings {
   launchMode: string;
   appearance: string;
@@ -16,8 +18,8 @@ export interface AppSettings {
 export function pageDefaults(storage: Pick<Storage, 'getItem'>): AppSettings {
   return {
     launchMode: 'launcher',
-    appearance: storage.getItem('studio-appearance') === 'dark' ? 'dark' : 'light',
-    chromeTheme: storage.getItem('studio-chrome-theme') === 'light' ? 'light' : 'dark',
+    appearance: appearanceOf(storage.getItem(APPEARANCE_STORAGE_KEY)),
+    chromeTheme: chromeThemeOf(storage.getItem(CHROME_THEME_STORAGE_KEY)),
     language: storage.getItem('studio-language') ?? 'auto',
     defaultBackground: 'paper',
     showRulers: storage.getItem('studio-rulers') === 'true',
@@ -33,7 +35,7 @@ export function normaliseSettings(record: AppSettings): AppSettings {
   const tabs = Number(record.maxOpenTabs);
   return {
     ...record,
-    chromeTheme: record.chromeTheme === 'light' ? 'light' : 'dark',
+    chromeTheme: chromeThemeOf(record.chromeTheme),
     maxOpenTabs: typeof record.maxOpenTabs === 'number' && Number.isFinite(tabs) ? Math.max(1, Math.min(100, tabs)) : 20,
   };
 }

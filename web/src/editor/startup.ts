@@ -69,7 +69,6 @@ export async function start(context: StartContext): Promise<void> {
       applySettings(docs, docs.settings, true);
     }
     docs.engine.clear(docs.settings.defaultBackground);
-    docs.engine.setTool('pen');
     try {
       await recoverDraft(docs);
     } catch (error) {

@@ -11,6 +11,7 @@ const closeIcon = '<svg viewBox="0 0 24 24"><path d="M7 7l10 10M17 7 7 17"/></sv
 
 export class TabView {
   private menuTab: Tab | undefined;
+  private shown: { tabs: Tab[]; key: string } | null = null;
 
   constructor(
     private readonly docs: Documents,
@@ -36,6 +37,11 @@ export class TabView {
   render(): void {
     const list = document.getElementById('tab-list') as HTMLElement;
     const { strip } = this.docs;
+    // Every committed change asks for a render (each pan step too); rebuild only what looks different.
+    const key = JSON.stringify([t('tabs.launcher'), strip.activeId,
+      strip.tabs.map((tab) => [tab.name, tab.path, isDirty(tab), tab.autoBlocked, strip.canClose(tab)])]);
+    if (this.shown?.key === key && this.shown.tabs.length === strip.tabs.length && strip.tabs.every((tab, i) => tab === this.shown?.tabs[i])) return;
+    this.shown = { tabs: [...strip.tabs], key };
     list.replaceChildren(
       ...strip.tabs.map((tab) => {
         const item = document.createElement('div');

@@ -46,8 +46,6 @@ export const CUSTOM_KEYS = [
   'sketchloomMagnet',
 ] as const;
 
-/** Largest drawing file in bytes. */
-export const MAX_DOCUMENT_BYTES = 26214400;
 /** Most records a document may list. */
 export const MAX_RECORDS = 10000;
 /** Default time limit of a load, in milliseconds. */

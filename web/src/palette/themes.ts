@@ -39,14 +39,15 @@ export const currentAppearance = (root: HTMLElement = document.documentElement):
 
 export function setAppearance(value: unknown, root: HTMLElement = document.documentElement): Appearance {
   const appearance = appearanceOf(value);
-  root.setAttribute('data-appearance', appearance);
+  // An unchanged attribute is not written: observers would re-colour and repaint for nothing.
+  if (root.getAttribute('data-appearance') !== appearance) root.setAttribute('data-appearance', appearance);
   remember(APPEARANCE_STORAGE_KEY, appearance);
   return appearance;
 }
 
 export function setChromeTheme(value: unknown, root: HTMLElement = document.documentElement): Appearance {
   const theme = chromeThemeOf(value);
-  root.setAttribute('data-chrome-theme', theme);
+  if (root.getAttribute('data-chrome-theme') !== theme) root.setAttribute('data-chrome-theme', theme);
   remember(CHROME_THEME_STORAGE_KEY, theme);
   return theme;
 }

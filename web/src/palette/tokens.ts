@@ -34,5 +34,3 @@ export function isToken(value: unknown): value is Token {
   return typeof value === 'string' && (TOKENS as readonly string[]).includes(value);
 }
 
-/** Translation key of a token's label. */
-export const tokenLabelKey = (token: Token): string => `color.${token}`;

@@ -1,4 +1,5 @@
 // The settings controls: showing a record in them and reading a change back as one key.
+import { appearanceOf, chromeThemeOf } from '../palette/themes';
 import type { AppSettings } from '../editor/settings';
 
 const byId = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
@@ -21,8 +22,8 @@ export function showRecord(record: AppSettings): void {
       button.setAttribute('aria-pressed', String(button.getAttribute(attribute) === value));
   };
   press('data-launcher-view', record.launcherView);
-  press('data-appearance', record.appearance === 'dark' ? 'dark' : 'light');
-  press('data-chrome-theme', record.chromeTheme === 'light' ? 'light' : 'dark');
+  press('data-appearance', appearanceOf(record.appearance));
+  press('data-chrome-theme', chromeThemeOf(record.chromeTheme));
 }
 
 /** Calls `change(key, value)` for every user change of a control. */
