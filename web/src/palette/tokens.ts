@@ -33,4 +33,3 @@ export const FILL_BASES: Readonly<Record<PaletteName, string>> = {
 export function isToken(value: unknown): value is Token {
   return typeof value === 'string' && (TOKENS as readonly string[]).includes(value);
 }
-
