@@ -165,3 +165,43 @@ export const clickOnCanvas = (app, point) => dragOnCanvas(app, point, point, { s
 /** A key press delivered to the page, as the web view passes on keys the menus do not take. */
 export const pressKey = (app, key, modifiers = {}) => app.driver.executeScript(
   'window.dispatchEvent(new KeyboardEvent("keydown", { key: arguments[0], ...arguments[1], bubbles: true, cancelable: true }));', key, modifiers);
+
+/**
+ * Real X pointer input on the main window, points in page coordinates (the web view fills the
+ * window below the menu bar): move, press and release as a hand would, through xdotool.
+ */
+export async function xPointer(app) {
+  const id = await windowId('.* Quillary');
+  const { stdout } = await run('xdotool', ['getwindowgeometry', id]);
+  const windowHeight = Number(/Geometry: \d+x(\d+)/.exec(stdout)[1]);
+  const offset = windowHeight - (await app.driver.executeScript('return innerHeight'));
+  const xdo = (...args) => run('xdotool', args);
+  const move = (x, y) => xdo('mousemove', '--window', id, '--sync', String(Math.round(x)), String(Math.round(y + offset)));
+  return {
+    move,
+    down: (button = 1) => xdo('mousedown', String(button)),
+    up: (button = 1) => xdo('mouseup', String(button)),
+    async click(x, y, button = 1) {
+      await move(x, y);
+      await xdo('click', String(button));
+    },
+    /** Presses at `from`, moves in steps to `to` (optionally holding keys), releases unless asked not to. */
+    async drag(from, to, { steps = 10, keys = [], release = true } = {}) {
+      await move(...from);
+      for (const key of keys) await xdo('keydown', key);
+      await xdo('mousedown', '1');
+      for (let i = 1; i <= steps; i += 1) {
+        await move(from[0] + ((to[0] - from[0]) * i) / steps, from[1] + ((to[1] - from[1]) * i) / steps);
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      if (!release) return;
+      await xdo('mouseup', '1');
+      for (const key of keys) await xdo('keyup', key);
+    },
+  };
+}
+
+/** The page box of the first element matching a selector. */
+export const elementBox = (app, selector) => app.driver.executeScript(
+  'const b = document.querySelector(arguments[0])?.getBoundingClientRect(); return b && { left: b.left, top: b.top, width: b.width, height: b.height, x: b.left + b.width / 2, y: b.top + b.height / 2 };',
+  selector);

@@ -1,9 +1,11 @@
 // The one action dispatcher behind buttons with data-action, the "file-menu" event and shortcuts.
 import { invoke } from '../native';
 import { documentDialogOpen } from './dialogs';
+import { errorText, showMessage } from './messages';
 import type { Documents } from './lifecycle';
 import { saveTab } from './saving';
 import type { SerialQueue } from './queue';
+import { keyedAction } from './canvas-actions';
 
 export interface Panels {
   toggle(name: 'library' | 'inspector' | 'view-menu' | 'magnets' | 'zen' | 'rulers' | 'sidebar-pin'): void;
@@ -11,14 +13,21 @@ export interface Panels {
   toggleAppearance(): void;
   openSample(): Promise<void>;
   escape(): void;
+  /** Opens the local version history of the active drawing. */
+  history(): Promise<void>;
 }
 
-export type Dispatch = (action: string) => void;
+export type Dispatch = ((action: string) => void) & {
+  /** Whether an action is available on this page (menus leave out the others). */
+  has(action: string): boolean;
+};
 
 export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Panels): Dispatch {
   const user = (operation: () => Promise<unknown>) => void queue.user(operation);
   const onDrawing = () => docs.active?.kind === 'canvas';
   const { engine } = docs;
+  const edits = engine.selection.operations;
+  const settle = (work: Promise<unknown>) => void work.catch((error) => showMessage(errorText(error)));
   const table: Record<string, () => void> = {
     new: () => user(() => docs.newDrawing()),
     open: () => user(() => docs.open()),
@@ -53,15 +62,26 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     undo: () => onDrawing() && void engine.undo(),
     redo: () => onDrawing() && void engine.redo(),
     escape: () => panels.escape(),
+    copy: () => onDrawing() && edits.copy(),
+    paste: () => onDrawing() && settle(edits.paste(true)),
+    duplicate: () => onDrawing() && settle(edits.duplicate()),
+    'select-all': () => onDrawing() && edits.selectAll(),
+    delete: () => onDrawing() && edits.delete(),
+    front: () => onDrawing() && edits.restack('front'),
+    forward: () => onDrawing() && edits.restack('forward'),
+    backward: () => onDrawing() && edits.restack('backward'),
+    back: () => onDrawing() && edits.restack('back'),
+    history: () => onDrawing() && user(() => panels.history()),
   };
   table['new-tab'] = table['launcher-new-canvas'] = table.new as () => void;
   table['launcher-open-file'] = table.open as () => void;
   table['launcher-example'] = table.example as () => void;
 
-  return (action: string) => {
+  const dispatch = (action: string) => {
     if (documentDialogOpen()) return;
     table[action]?.();
   };
+  return Object.assign(dispatch, { has: (action: string) => action in table });
 }
 
 /** The page's own global shortcuts; menu accelerators (Ctrl+N/T/O/S/W/Q/,) are taken natively. */
@@ -80,16 +100,5 @@ export function shortcutAction(event: KeyboardEvent): string | null {
   return null;
 }
 
-/**
- * Drawing keys that run through the action table so that menus, buttons and keys agree: undo
- * (Ctrl+Z), redo (Ctrl+Shift+Z), rulers (Ctrl+Shift+R) and the magnet presets (M).
- */
-export function canvasKeyAction(event: KeyboardEvent): string | null {
-  if (event.altKey) return null;
-  const command = event.ctrlKey || event.metaKey;
-  const key = event.key.toLowerCase();
-  if (command && key === 'z') return event.shiftKey ? 'redo' : 'undo';
-  if (command && event.shiftKey && key === 'r') return 'rulers';
-  if (!command && !event.shiftKey && key === 'm') return 'magnets';
-  return null;
-}
+/** Drawing keys that run through the action table so that menus, buttons and keys agree. */
+export const canvasKeyAction = keyedAction;

@@ -20,6 +20,8 @@ export interface Shell {
   closePopovers(): void;
   stopShow(): Promise<void>;
   refreshTree(): void;
+  /** A drawing was saved with this content: a local version checkpoint may follow. */
+  saved(documentId: string, snapshot: Envelope, text: string): void;
 }
 
 interface OpenedFile {

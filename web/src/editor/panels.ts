@@ -22,6 +22,7 @@ export function setupPanels(engine: CanvasEngine): void {
   });
   renderPaperChoices(engine);
   window.addEventListener('sketchloom:background', () => renderPaperChoices(engine));
+  closeOnOutsidePress();
   const follow = byId('magnet-follow-zoom') as HTMLInputElement;
   follow.checked = engine.tools.tools.magnetFollowZoom;
   follow.addEventListener('change', () => engine.tools.tools.setMagnetFollowZoom(follow.checked));
@@ -98,4 +99,27 @@ export function closePanels(): boolean {
     return true;
   }
   return closed;
+}
+
+/**
+ * A press in the editor area outside the chrome closes open popovers and panels; a press on the
+ * canvas that closed one goes no further, unless only the inspector was closed — or the magnet
+ * presets, whose hint invites that very click to place the picked magnet.
+ */
+function closeOnOutsidePress(): void {
+  const editor = byId('editor');
+  const paper = byId('paper');
+  document.addEventListener('pointerdown', (event) => {
+    const target = event.target as Element;
+    if (!editor.contains(target) || target.closest('.chrome')) return;
+    const magnets = byId('magnet-popover');
+    const placing = !magnets.hidden;
+    magnets.hidden = true;
+    const closed = closePopovers() && !placing;
+    if (studio().classList.contains('inspector-open')) closeInspector();
+    if (closed && paper.contains(target)) {
+      event.preventDefault();
+      event.stopPropagation();
+    }
+  }, { capture: true });
 }

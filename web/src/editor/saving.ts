@@ -77,6 +77,7 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
     status('status.saving');
   }
   if (active) setWindowTitle(tab.name);
+  docs.shell.saved(documentId, snapshot, text);
   if (mode !== 'auto') docs.shell.refreshTree();
   docs.shell.renderTabs();
   return true;

@@ -12,6 +12,8 @@ import { currentAppearance } from '../palette/themes';
 import { editingText } from '../tools/focus';
 import { History } from './history';
 import { PaperLayer } from './paper-layer';
+import { Selection } from '../selection/selection';
+import { Styling } from '../inspector/styling';
 
 export type ChangeReason = 'edit' | 'paper' | 'view';
 
@@ -29,8 +31,11 @@ export class CanvasEngine {
   private paper = 'paper';
   private restoring = 0;
   private changeListener: (reason: ChangeReason) => void = () => {};
+  private readonly commitListeners: Array<() => void> = [];
   private readonly history = new History();
   readonly tools: MountedTools;
+  readonly selection: Selection;
+  readonly styling: Styling;
   private readonly message: (text: string) => void;
 
   constructor(
@@ -62,6 +67,25 @@ export class CanvasEngine {
       { area: container, ...page.elements },
       { defaultWidth: page.defaultWidth, dialogOpen: page.dialogOpen },
     );
+    this.selection = new Selection(
+      {
+        canvas: this.canvas,
+        beginEdit: () => this.beginEdit(),
+        commit: () => this.commit(),
+        colourContext: () => this.colourContext(),
+        tool: () => this.tools.tools.tool,
+        switchTool: (tool) => this.tools.tools.switchTool(tool),
+      },
+      container,
+    );
+    this.tools.tools.toolListeners.push(() => this.selection.toolChanged());
+    this.styling = new Styling({
+      selection: () => this.selection.operations.selection,
+      beginEdit: () => this.beginEdit(),
+      commit: () => this.commit(),
+      colourContext: () => this.colourContext(),
+      tools: this.tools.tools,
+    });
     this.setTool('pen');
     new MutationObserver(() => this.reapplySmartColors()).observe(document.documentElement, {
       attributes: true,
@@ -94,7 +118,10 @@ export class CanvasEngine {
 
   /** Takes the undo snapshot before an edit changes the canvas. */
   beginEdit(): void {
-    if (!this.restoring) this.history.record(this.historyState());
+    if (this.restoring) return;
+    // Any other snapshot ends a run of nudges.
+    this.selection.nudges.end();
+    this.history.record(this.historyState());
   }
 
   /** Goes back one edit; nothing happens while a restore is in progress. */
@@ -111,10 +138,16 @@ export class CanvasEngine {
     return editingText(this.canvas);
   }
 
+  /** Told after every committed edit, restores included (panels that show the content follow it). */
+  onCommit(listener: () => void): void {
+    this.commitListeners.push(listener);
+  }
+
   /** Ends an edit: identities normalised, the change reported. */
   commit(reason: ChangeReason = 'edit'): void {
     if (reason === 'edit') normaliseIdentities(this.canvas.getObjects());
     this.canvas.requestRenderAll();
+    if (reason === 'edit') for (const listener of this.commitListeners) listener();
     if (!this.restoring) this.changeListener(reason);
   }
 

@@ -6,6 +6,10 @@ import { splitKeyboardChips, t } from '../editor/i18n';
 import { renderLauncher } from '../editor/launcher';
 import { Documents } from '../editor/lifecycle';
 import { errorText, showMessage } from '../editor/messages';
+import { ContextMenu } from '../editor/context-menu';
+import { InspectorPanel } from '../inspector/panel';
+import { openHistory } from '../versions/dialog';
+import { LocalVersions } from '../versions/local-versions';
 import { closeInspector, closePanels, closePopovers, setupPanels, togglePanel } from '../editor/panels';
 import { SerialQueue } from '../editor/queue';
 import { setupRename } from '../editor/rename';
@@ -33,6 +37,7 @@ const engine = new CanvasEngine(
     dialogOpen: documentDialogOpen,
   },
 );
+const versions = new LocalVersions((error) => showMessage(`${t('history.failed')} · ${errorText(error)}`));
 const queue = new SerialQueue(
   (inert) => {
     studio.inert = inert;
@@ -57,6 +62,7 @@ const docs: Documents = new Documents(
     closePopovers: () => void closePopovers(),
     stopShow: async () => {},
     refreshTree: () => {},
+    saved: (documentId, snapshot, text) => void versions.afterSave(documentId, snapshot, text),
   },
   pageDefaults(localStorage),
   (operation) => void queue.background(operation),
@@ -72,16 +78,25 @@ async function openSample(): Promise<void> {
   }
 }
 
+const inspector = new InspectorPanel(engine, t);
 const dispatch = createDispatcher(docs, queue, {
-  toggle: togglePanel,
+  toggle: (name) => {
+    togglePanel(name);
+    if (name === 'inspector' && !(document.getElementById('inspector') as HTMLElement).hidden) {
+      inspector.refresh();
+      inspector.place();
+    }
+  },
   closeInspector,
   openSample,
   toggleAppearance: () => {
     const record = { ...docs.settings, appearance: docs.settings.appearance === 'dark' ? 'light' : 'dark' };
     invoke<AppSettings>('save_settings', { settings: record }).then(onSettings, () => onSettings(record));
   },
+  history: () => openHistory(docs, versions),
   escape: () => {
     if (tabView.closeMenu()) return;
+    if (contextMenu.close()) return;
     if (closePanels()) return;
     engine.canvas.discardActiveObject();
     engine.canvas.requestRenderAll();
@@ -123,7 +138,8 @@ window.addEventListener('keydown', (event) => {
       dispatch(canvasAction);
       return;
     }
-    if (engine.tools.handleKey(event)) event.preventDefault();
+    if (inTextField(event.target) || engine.editingText) return;
+    if (engine.selection.nudgeKey(event) || inspector.handleKey(event) || engine.tools.handleKey(event)) event.preventDefault();
     return;
   }
   if (docs.isLauncherActive() && (action === 'show' || action === 'escape')) return;
@@ -131,8 +147,19 @@ window.addEventListener('keydown', (event) => {
   dispatch(action);
 });
 
+// Copy and paste arrive as clipboard events from the keys and the Edit menu alike. Cancelling the
+// "before" events tells the web view that the page handles them even with no text selected.
+const canvasOwnsClipboard = (): boolean =>
+  queue.ready && !queue.busy && !docs.isLauncherActive() && !documentDialogOpen() && !inTextField(document.activeElement) && !engine.editingText;
+for (const type of ['beforecopy', 'beforepaste']) document.addEventListener(type, (event) => canvasOwnsClipboard() && event.preventDefault());
+document.addEventListener('copy', (event) => {
+  if (!canvasOwnsClipboard()) return;
+  event.preventDefault();
+  dispatch('copy');
+});
 document.addEventListener('paste', (event) => {
-  if (queue.ready && !queue.busy && !docs.isLauncherActive()) engine.tools.handlePaste(event);
+  if (!canvasOwnsClipboard()) return;
+  engine.tools.handlePaste(event, () => void engine.selection.operations.paste().catch((error) => showMessage(errorText(error))));
 });
 
 // The ruler canvases follow the studio's rulers-visible class, whoever sets it.
@@ -145,6 +172,8 @@ new MutationObserver(() => {
   rulers?.redraw(engine.tools.view.view);
   rulersToggle.checked = shown;
 }).observe(studio, { attributes: true, attributeFilter: ['class'] });
+
+const contextMenu = new ContextMenu(engine, dispatch, () => queue.ready && !queue.busy && docs.active?.kind === 'canvas', () => closePanels());
 
 splitKeyboardChips();
 setupPanels(engine);

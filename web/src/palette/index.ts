@@ -8,3 +8,4 @@ export * from './textures';
 export * from './patterns';
 export * from './overlays';
 export * from './recolour';
+export * from './fill-swatches';

@@ -63,7 +63,9 @@ function tint(image: Paintable, colour: string, makeTint: TintFactory): boolean 
   return true;
 }
 
-function applyMainColour(object: Paintable, colour: string, makeTint: TintFactory): boolean {
+/** Gives an object its main colour by kind: text fill, stroke colour (tint for raster strokes), shape outline. */
+export function applyMainColour(target: object, colour: string, makeTint: TintFactory): boolean {
+  const object = target as Paintable;
   const kind = object.sketchloomKind;
   if (kind === 'text' || (kind === undefined && TEXT_TYPES.includes(typeOf(object)))) {
     return assign(object, 'fill', colour);

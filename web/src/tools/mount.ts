@@ -27,8 +27,11 @@ export interface MountedTools {
   rulers: Rulers | null;
   /** Handles a tool, brush or view shortcut; true when the key was used. */
   handleKey(event: KeyboardEvent): boolean;
-  /** Pastes an image from a clipboard event or the system clipboard; false when the paste is not the canvas's. */
-  handlePaste(event: ClipboardEvent): boolean;
+  /**
+   * Pastes an image from a clipboard event or the system clipboard, else runs `otherwise` (the
+   * editor's own clipboard); false when the paste is not the canvas's.
+   */
+  handlePaste(event: ClipboardEvent, otherwise?: () => void): boolean;
 }
 
 /**
@@ -125,11 +128,11 @@ export function mountTools(
     return true;
   };
 
-  const handlePaste = (e: ClipboardEvent): boolean => {
+  const handlePaste = (e: ClipboardEvent, otherwise: () => void = () => {}): boolean => {
     if (inTextField(e.target) || options.busy?.()) return false;
     const file = [...(e.clipboardData?.files ?? [])].find((f) => f.type.startsWith('image/'));
     e.preventDefault();
-    void (file ? Promise.resolve(file) : clipboardImage()).then((image) => image && tools.pasteImage(image));
+    void (file ? Promise.resolve(file) : clipboardImage()).then((image) => (image ? tools.pasteImage(image) : otherwise()));
     return true;
   };
 

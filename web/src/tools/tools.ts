@@ -35,6 +35,8 @@ export class Tools {
   readonly host: ToolHost;
   private shape: { kind: ShapeKind; start: Point; object: Rect | Ellipse } | null = null;
   private panning = false;
+  /** Told after every change of tool or brush (the inspector and the selection's modes follow it). */
+  readonly toolListeners: Array<() => void> = [];
 
   constructor(
     private readonly engine: EngineHost,
@@ -75,6 +77,7 @@ export class Tools {
     this.tool = tool;
     this.configure();
     this.engine.canvas.requestRenderAll();
+    for (const listener of this.toolListeners) listener();
   }
 
   /** Switches tools from inside the engine and tells the page. */

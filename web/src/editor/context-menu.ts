@@ -1,0 +1,107 @@
+// The canvas's context menu: built from the described actions for what is selected, opened at the
+// pointer and kept 10 pixels inside the window, keyboard-focusable (↑ ↓ cycle), closed by a choice,
+// Escape or a press outside it. A press on the canvas that closes it goes no further.
+import type { CanvasEngine } from '../engine/engine';
+import { type ActionState, CANVAS_ACTIONS, CANVAS_MENU, SELECTION_MENU } from './canvas-actions';
+import type { Dispatch } from './actions';
+import { shortcutText, t } from './i18n';
+
+const MARGIN = 10;
+
+export class ContextMenu {
+  private readonly menu = document.getElementById('context-menu') as HTMLElement;
+
+  constructor(
+    private readonly engine: CanvasEngine,
+    private readonly dispatch: Dispatch,
+    private readonly canOpen: () => boolean,
+    private readonly closePanels: () => void,
+  ) {
+    const area = document.getElementById('paper') as HTMLElement;
+    area.addEventListener('contextmenu', (event) => this.open(event));
+    this.menu.addEventListener('click', (event) => {
+      const button = (event.target as HTMLElement).closest<HTMLButtonElement>('button[data-menu-action]');
+      if (!button || button.disabled) return;
+      this.close();
+      this.dispatch(button.dataset.menuAction ?? '');
+    });
+    this.menu.addEventListener('keydown', (event) => this.key(event));
+    document.addEventListener('pointerdown', (event) => {
+      if (this.menu.hidden || this.menu.contains(event.target as Node)) return;
+      this.close();
+      if (area.contains(event.target as Node)) {
+        event.preventDefault();
+        event.stopPropagation();
+      }
+    }, { capture: true });
+  }
+
+  get isOpen(): boolean {
+    return !this.menu.hidden;
+  }
+
+  private state(): ActionState {
+    return { selection: this.engine.selection.operations.selection, clipboard: this.engine.selection.operations.hasClipboard };
+  }
+
+  private open(event: MouseEvent): void {
+    event.preventDefault();
+    if (!this.canOpen()) return;
+    const canvas = this.engine.canvas;
+    const { target } = canvas.findTarget(event);
+    const operations = this.engine.selection.operations;
+    if (target && target !== canvas.getActiveObject() && !operations.selection.includes(target)) operations.selectObjects([target]);
+    this.closePanels();
+    const state = this.state();
+    const entries = (state.selection.length ? SELECTION_MENU : CANVAS_MENU).filter(
+      (action) => this.dispatch.has(action) && (CANVAS_ACTIONS[action]?.shown?.(state) ?? true),
+    );
+    this.menu.replaceChildren(...entries.map((action) => this.item(action, state)));
+    this.menu.hidden = false;
+    const { innerWidth, innerHeight } = window;
+    const left = Math.max(MARGIN, Math.min(event.clientX, innerWidth - this.menu.offsetWidth - MARGIN));
+    const top = Math.max(MARGIN, Math.min(event.clientY, innerHeight - this.menu.offsetHeight - MARGIN));
+    Object.assign(this.menu.style, { left: `${left}px`, top: `${top}px` });
+    this.buttons()[0]?.focus();
+  }
+
+  private item(action: string, state: ActionState): HTMLButtonElement {
+    const entry = CANVAS_ACTIONS[action];
+    const button = document.createElement('button');
+    button.setAttribute('role', 'menuitem');
+    button.dataset.menuAction = action;
+    button.disabled = entry?.enabled ? !entry.enabled(state) : false;
+    const label = document.createElement('span');
+    label.textContent = t(entry?.label ?? action);
+    button.append(label);
+    const keys = typeof entry?.keys === 'function' ? entry.keys(state) : entry?.keys;
+    if (keys) {
+      const kbd = document.createElement('kbd');
+      kbd.textContent = shortcutText(keys);
+      button.append(kbd);
+    }
+    return button;
+  }
+
+  private buttons(): HTMLButtonElement[] {
+    return [...this.menu.querySelectorAll<HTMLButtonElement>('button')].filter((b) => !b.disabled);
+  }
+
+  private key(event: KeyboardEvent): void {
+    if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
+    event.preventDefault();
+    event.stopPropagation();
+    const buttons = this.buttons();
+    if (!buttons.length) return;
+    const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
+    const step = event.key === 'ArrowDown' ? 1 : -1;
+    buttons[(at + step + buttons.length) % buttons.length]?.focus();
+  }
+
+  /** Closes the menu; true when it was open. */
+  close(): boolean {
+    const wasOpen = !this.menu.hidden;
+    this.menu.hidden = true;
+    return wasOpen;
+  }
+}

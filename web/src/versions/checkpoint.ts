@@ -1,0 +1,55 @@
+// The automatic checkpoint after each successful save: at most one per drawing every 5 minutes
+// (remembered per page and checked against the newest stored version), none when the content is
+// unchanged; pruning follows in the same transaction.
+import type { DocumentEnvelope } from '../model/types';
+import { versionDigest } from './digest';
+import type { VersionRecord, VersionStore } from './store';
+
+export const CHECKPOINT_INTERVAL_MS = 5 * 60 * 1000;
+
+/** Makes a version's thumbnail (a data URL), or nothing. */
+export type Thumbnailer = (envelope: DocumentEnvelope) => Promise<string | undefined>;
+
+export interface VersionClock {
+  now(): number;
+  newId(): string;
+}
+
+export class Checkpoints {
+  private readonly last = new Map<string, number>();
+
+  constructor(
+    private readonly store: () => Promise<VersionStore>,
+    private readonly clock: VersionClock,
+    private readonly thumbnail: Thumbnailer = async () => undefined,
+  ) {}
+
+  /** Records a version of saved content when due; resolves with it, or null when skipped. */
+  async afterSave(documentId: string, envelope: DocumentEnvelope, text: string): Promise<VersionRecord | null> {
+    const now = this.clock.now();
+    const last = this.last.get(documentId);
+    if (last !== undefined && now - last < CHECKPOINT_INTERVAL_MS) return null;
+    const store = await this.store();
+    const digest = await versionDigest(envelope.background, envelope.json);
+    const [newest] = await store.list(documentId);
+    if (newest && (now - newest.time < CHECKPOINT_INTERVAL_MS || newest.digest === digest)) {
+      this.last.set(documentId, newest.time);
+      return null;
+    }
+    const record = versionRecord(this.clock, documentId, '', digest, text, await this.thumbnail(envelope));
+    await store.add(record, text, true);
+    this.last.set(documentId, now);
+    return record;
+  }
+}
+
+/** A version record for stored text. */
+export function versionRecord(
+  clock: VersionClock, documentId: string, label: string, digest: string, text: string, preview?: string,
+): VersionRecord {
+  const record: VersionRecord = {
+    id: clock.newId(), documentId, time: clock.now(), label, digest, bytes: new Blob([text]).size,
+  };
+  if (preview) record.preview = preview;
+  return record;
+}
