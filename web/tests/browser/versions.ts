@@ -50,7 +50,7 @@ async function failures() {
   });
   await broken.afterSave('doc-x', envelope('x'), '{}');
   const missing = new LocalVersions((error) => reported.push(`missing: ${error}`), async () => undefined, clock);
-  (missing as unknown as { opening: Promise<unknown> }).opening = null;
+  (missing as unknown as { opening: Promise<unknown> | null }).opening = null;
   const saved = indexedDB;
   Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
   try {
