@@ -205,3 +205,13 @@ export async function xPointer(app) {
 export const elementBox = (app, selector) => app.driver.executeScript(
   'const b = document.querySelector(arguments[0])?.getBoundingClientRect(); return b && { left: b.left, top: b.top, width: b.width, height: b.height, x: b.left + b.width / 2, y: b.top + b.height / 2 };',
   selector);
+
+/** Runs a step with a key held down through X (a modifier for clicks and drags). */
+export async function holding(key, step) {
+  await run('xdotool', ['keydown', key]);
+  try {
+    return await step();
+  } finally {
+    await run('xdotool', ['keyup', key]);
+  }
+}

@@ -18,7 +18,8 @@ export class ContextMenu {
     private readonly closePanels: () => void,
   ) {
     const area = document.getElementById('paper') as HTMLElement;
-    area.addEventListener('contextmenu', (event) => this.open(event));
+    // The canvas library stops the browser's event; it passes it on as its own.
+    engine.canvas.on('contextmenu', ({ e }) => this.open(e as MouseEvent));
     this.menu.addEventListener('click', (event) => {
       const button = (event.target as HTMLElement).closest<HTMLButtonElement>('button[data-menu-action]');
       if (!button || button.disabled) return;

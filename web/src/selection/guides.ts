@@ -28,21 +28,24 @@ export class Guides {
     this.show([]);
   }
 
+  /** Drawn in screen pixels (1 wide, dashes 4 and 3 — 1/zoom, 4/zoom, 3/zoom in scene units), on pixel centres so they stay crisp. */
   private draw(ctx: CanvasRenderingContext2D): void {
-    const zoom = this.canvas.getZoom();
+    const [zoom, , , , tx, ty] = this.canvas.viewportTransform;
+    const crisp = (value: number) => Math.round(value) + 0.5;
     ctx.save();
-    ctx.transform(...(this.canvas.viewportTransform as [number, number, number, number, number, number]));
     ctx.strokeStyle = GUIDE_COLOUR;
-    ctx.lineWidth = 1 / zoom;
-    ctx.setLineDash([4 / zoom, 3 / zoom]);
+    ctx.lineWidth = 1;
+    ctx.setLineDash([4, 3]);
     ctx.beginPath();
     for (const guide of this.shown) {
       if (guide.axis === 'x') {
-        ctx.moveTo(guide.at, guide.from);
-        ctx.lineTo(guide.at, guide.to);
+        const x = crisp(guide.at * zoom + tx);
+        ctx.moveTo(x, guide.from * zoom + ty);
+        ctx.lineTo(x, guide.to * zoom + ty);
       } else {
-        ctx.moveTo(guide.from, guide.at);
-        ctx.lineTo(guide.to, guide.at);
+        const y = crisp(guide.at * zoom + ty);
+        ctx.moveTo(guide.from * zoom + tx, y);
+        ctx.lineTo(guide.to * zoom + tx, y);
       }
     }
     ctx.stroke();

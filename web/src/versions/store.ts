@@ -1,6 +1,7 @@
 // The local version database: "versions" holds one record per version (index "document" on
-// documentId), "contents" the drawing text as a JSON blob under the same id. Adding a version
-// writes the record, the content and every prune in one transaction.
+// documentId), "contents" the drawing's JSON text under the same id. Adding a version writes the
+// record, the content and every prune in one transaction. The text is stored as a string: the
+// web view refuses Blob values in this page's database (the transaction fails without an error).
 import { prunedIds } from './prune';
 
 export const DATABASE = 'quillary-local-versions';
@@ -60,7 +61,7 @@ export class VersionStore {
     const contents = tx.objectStore('contents');
     const doomed: string[] = [];
     versions.put(record);
-    contents.put(new Blob([text], { type: 'application/json' }), record.id);
+    contents.put(text, record.id);
     if (prune) {
       const all = versions.index('document').getAll(record.documentId) as IDBRequest<VersionRecord[]>;
       all.onsuccess = () => {
