@@ -1,4 +1,7 @@
 // The editor page: wires the canvas engine, the tabs and the document lifecycle to the page.
+import { editorHost } from '../automation/editor-host';
+import { executeTool } from '../automation/executor';
+import { listenForTools } from '../automation/listener';
 import { CanvasEngine } from '../engine/engine';
 import { canvasKeyAction, createDispatcher, shortcutAction } from '../editor/actions';
 import { documentDialogOpen } from '../editor/dialogs';
@@ -149,4 +152,10 @@ new MutationObserver(() => {
 splitKeyboardChips();
 setupPanels(engine);
 setupRename(docs, (operation) => queue.user(operation), () => queue.ready && !queue.busy);
-void start({ docs, queue, dispatch, onSettings });
+const automation = editorHost({ engine, docs, queue });
+void start({ docs, queue, dispatch, onSettings }).finally(() =>
+  listenForTools((tool, args) => executeTool(automation, tool, args), (projectId) => {
+    if (projectId) docs.projectId = projectId;
+    docs.shell.refreshTree();
+  }),
+);
