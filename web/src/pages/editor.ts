@@ -3,6 +3,7 @@ import { editorHost } from '../automation/editor-host';
 import { executeTool } from '../automation/executor';
 import { listenForTools } from '../automation/listener';
 import { CanvasEngine } from '../engine/engine';
+import { audienceFrame } from '../export/frame';
 import { canvasKeyAction, createDispatcher, shortcutAction } from '../editor/actions';
 import { documentDialogOpen } from '../editor/dialogs';
 import { splitKeyboardChips, t } from '../editor/i18n';
@@ -152,7 +153,10 @@ new MutationObserver(() => {
 splitKeyboardChips();
 setupPanels(engine);
 setupRename(docs, (operation) => queue.user(operation), () => queue.ready && !queue.busy);
-const automation = editorHost({ engine, docs, queue });
+const automation = editorHost({
+  engine, docs, queue,
+  frame: async () => audienceFrame(engine.canvas, { paper: engine.colourContext() }),
+});
 void start({ docs, queue, dispatch, onSettings }).finally(() =>
   listenForTools((tool, args) => executeTool(automation, tool, args), (projectId) => {
     if (projectId) docs.projectId = projectId;
