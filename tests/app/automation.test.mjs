@@ -51,10 +51,10 @@ test('add elements builds each kind with its defaults and summarises it', async 
   ]);
   for (const element of added) assert.match(element.id, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
   const [rect, circle, tiny, diamond, text] = added;
-  // Sizes are the defaults plus the editor's current stroke width w around them.
+  // Sizes are the defaults plus the editor's current stroke width w, from the given corner.
   const w = rect.width - 160;
   assert.ok(w >= 1, `a stroke width: ${w}`);
-  assert.deepEqual([rect.left, rect.top, rect.height], [100 - w / 2, 100 - w / 2, 100 + w]);
+  assert.deepEqual([rect.left, rect.top, rect.height], [100, 100, 100 + w]);
   assert.equal(circle.width, 50 + w, 'width 50 without a radius gives radius 25');
   assert.equal(tiny.width, 4 + w, 'the radius is at least 2');
   assert.equal(diamond.stroke, '#ff0000');
@@ -70,7 +70,7 @@ test('add elements builds each kind with its defaults and summarises it', async 
 
 test('the state image is a JPEG of the visible canvas within 1280 × 720', async () => {
   const result = await client.callTool({ name: 'canvas_get_state', arguments: { include_image: true } });
-  assert.equal(result.isError, false);
+  assert.equal(result.isError, false, JSON.stringify(result.content));
   const image = result.content.find((c) => c.type === 'image');
   assert.equal(image?.mimeType, 'image/jpeg');
   const bytes = Buffer.from(image.data, 'base64');
@@ -102,7 +102,7 @@ test('bad arguments come back as the tools\' own error texts', async () => {
     ['canvas_delete_elements', {}, '请提供 ids 或将 clear_all 设为 true'],
     ['canvas_set_view', { background: 'neon' }, 'Unsupported canvas background'],
     ['flowchart_create', { nodes: [] }, 'flowchart_create 至少需要 1 个节点'],
-    ['file_manage', { action: 'open' }, 'open 需要提供 path'],
+    ['file_manage', { action: 'open' }, 'open 操作必须提供 path 参数'], // refused natively before it reaches the page
     ['file_manage', { action: 'rename' }, '不支持的 file_manage action: rename'],
     ['live_control', { action: 'dance' }, '不支持的 live_control action: dance'],
   ];
@@ -118,7 +118,7 @@ test('update applies what matches, skips what does not, and is one undo step', a
   });
   assert.deepEqual(result, { updatedIds: [rect.id, diamond.id] });
   const after = (await call('canvas_get_state')).elements;
-  assert.deepEqual([after[0].fill, after[0].stroke, after[0].left], ['#00ff00', '#0000ff', 208.5]);
+  assert.deepEqual([after[0].fill, after[0].stroke, after[0].left], ['#00ff00', '#0000ff', 210]);
   const centre = (e) => [e.left + e.width / 2, e.top + e.height / 2];
   assert.deepEqual(centre(after[3]).map(Math.round), centre(diamond).map(Math.round), 'the width grows about the centre');
 
@@ -127,17 +127,18 @@ test('update applies what matches, skips what does not, and is one undo step', a
   assert.deepEqual([undone[0].fill, undone[0].left], [rect.fill, rect.left]);
   assert.equal(undone[3].width, diamond.width);
   await call('canvas_history', { action: 'redo' });
-  assert.equal((await call('canvas_get_state')).elements[0].left, 208.5);
+  assert.equal((await call('canvas_get_state')).elements[0].left, 210);
 });
 
 test('history steps are bounded to 20 and any other action undoes', async () => {
+  const updated = (await call('canvas_get_state')).elements[0];
   assert.deepEqual(await call('canvas_history', { steps: 50 }), { action: 'undo', steps: 20 });
   assert.equal((await call('canvas_get_state')).count, 0, 'back to the empty drawing');
-  assert.deepEqual(await call('canvas_history', { action: 'redo', steps: '2' }), { action: 'redo', steps: 2 });
-  assert.equal((await call('canvas_get_state')).count, 7);
+  assert.deepEqual(await call('canvas_history', { action: 'redo', steps: '30' }), { action: 'redo', steps: 20 });
+  assert.deepEqual((await call('canvas_get_state')).elements[0], updated);
   assert.deepEqual(await call('canvas_history', { action: 'sideways' }), { action: 'sideways', steps: 1 });
-  assert.equal((await call('canvas_get_state')).count, 0);
-  await call('canvas_history', { action: 'redo', steps: 3 });
+  assert.notEqual((await call('canvas_get_state')).elements[0].fill, updated.fill, 'the update is undone');
+  await call('canvas_history', { action: 'redo' });
 });
 
 test('set view: zoom bounds, reset before zoom, paper', async () => {

@@ -71,6 +71,8 @@ export function buildElement(host: AutomationHost, raw: unknown, before: readonl
     }
     case 'text': {
       const text = new IText(typeof element.text === 'string' ? element.text : '文字', {
+        originX: 'left',
+        originY: 'top',
         left: c.left,
         top: c.top,
         fill: nonEmpty(element.fill) ?? c.stroke,

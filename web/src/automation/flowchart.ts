@@ -77,11 +77,11 @@ function connect(diagram: DiagramOps, edge: PlannedEdge, source: FabricObject, t
 }
 
 export function createFlowchart(host: AutomationHost, args: Arguments): { nodeIds: Record<string, string | null>; edgeCount: number } {
+  const existing = host.canvas.getObjects();
+  const plan = planFlowchart(args, originBeside(args.clear_existing ? [] : existing));
   const diagram = host.diagram;
   if (!diagram) throw new Error('流程图工具尚未就绪');
-  const existing = host.canvas.getObjects();
   host.beginEdit();
-  const plan = planFlowchart(args, originBeside(args.clear_existing ? [] : existing));
   if (plan.clear) host.canvas.remove(...existing);
 
   const nodes = plan.nodes.map((node) =>
