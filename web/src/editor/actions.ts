@@ -6,7 +6,7 @@ import { saveTab } from './saving';
 import type { SerialQueue } from './queue';
 
 export interface Panels {
-  toggle(name: 'library' | 'inspector' | 'view-menu' | 'magnets' | 'zen' | 'rulers' | 'sidebar-pin'): void;
+  toggle(name: 'library' | 'inspector' | 'view-menu' | 'magnets' | 'flowchart' | 'zen' | 'rulers' | 'sidebar-pin'): void;
   closeInspector(): void;
   toggleAppearance(): void;
   openSample(): Promise<void>;
@@ -42,6 +42,8 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     'inspector-close': () => panels.closeInspector(),
     'view-menu': () => panels.toggle('view-menu'),
     magnets: () => onDrawing() && panels.toggle('magnets'),
+    flowchart: () => onDrawing() && panels.toggle('flowchart'),
+    mindmap: () => onDrawing() && engine.setTool('mindmap'),
     'sidebar-pin': () => panels.toggle('sidebar-pin'),
     rulers: () => panels.toggle('rulers'),
     zen: () => panels.toggle('zen'),
@@ -82,7 +84,8 @@ export function shortcutAction(event: KeyboardEvent): string | null {
 
 /**
  * Drawing keys that run through the action table so that menus, buttons and keys agree: undo
- * (Ctrl+Z), redo (Ctrl+Shift+Z), rulers (Ctrl+Shift+R) and the magnet presets (M).
+ * (Ctrl+Z), redo (Ctrl+Shift+Z), rulers (Ctrl+Shift+R), the magnet presets (M) and the flowchart
+ * popover (S).
  */
 export function canvasKeyAction(event: KeyboardEvent): string | null {
   if (event.altKey) return null;
@@ -91,5 +94,6 @@ export function canvasKeyAction(event: KeyboardEvent): string | null {
   if (command && key === 'z') return event.shiftKey ? 'redo' : 'undo';
   if (command && event.shiftKey && key === 'r') return 'rulers';
   if (!command && !event.shiftKey && key === 'm') return 'magnets';
+  if (!command && !event.shiftKey && key === 's') return 'flowchart';
   return null;
 }

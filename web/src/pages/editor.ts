@@ -28,6 +28,7 @@ const engine = new CanvasEngine(
     elements: {
       dock: document.getElementById('dock') as HTMLElement,
       magnetList: document.getElementById('magnet-popover'),
+      flowPopover: document.getElementById('flowchart-popover'),
       rulerX: document.querySelector<HTMLCanvasElement>('#ruler-x canvas'),
       rulerY: document.querySelector<HTMLCanvasElement>('#ruler-y canvas'),
       zoomReadout: document.getElementById('zoom'),
@@ -127,7 +128,7 @@ window.addEventListener('keydown', (event) => {
       dispatch(canvasAction);
       return;
     }
-    if (engine.tools.handleKey(event)) event.preventDefault();
+    if (engine.flow.handleKey(event) || engine.tools.handleKey(event)) event.preventDefault();
     return;
   }
   if (docs.isLauncherActive() && (action === 'show' || action === 'escape')) return;
