@@ -87,6 +87,28 @@ describe('SVG', () => {
   });
 });
 
+describe('PDF source and downloads', () => {
+  test('the PDF source is the SVG with the paper underneath: base colour and pattern as vectors', async () => {
+    await h.call('mount', doc(rect(0, 0, 100, 50)));
+    for (const [paper, base] of [['grid', '#fcfcfb'], ['notebook', '#fffaf0'], ['slate', '#1c2023']]) {
+      const svg = await h.call('pdfSvg', 'all', paper);
+      const paperAt = svg.indexOf('<g id="paper">');
+      assert.ok(paperAt > svg.indexOf('</defs>') && paperAt < svg.indexOf('rgb(31,35,40)'), `${paper}: paper under the object`);
+      assert.match(svg, new RegExp(`<rect x="-32" y="-32" width="164" height="114" fill="${base}"/>`));
+      assert.match(svg, /viewBox="-32 -32 164 114"/);
+    }
+    assert.match(await h.call('pdfSvg', 'all', 'slate'), /<image [^>]*href="data:image\/png;base64,/);
+    assert.doesNotMatch(await h.call('pdfSvg', 'all', 'grid'), /<image/);
+    const [paper, object] = await h.call('drawSvg', await h.call('pdfSvg', 'all', 'kraft'), [[2, 2], [40, 40]]);
+    assert.ok(Math.abs(paper[0] - 0xe4) < 24 && paper[3] === 255, `kraft paper ${paper}`);
+    assert.deepEqual(object, [0x1f, 0x23, 0x28, 255]);
+  });
+
+  test('a download is named after the UTC minute', async () => {
+    assert.equal(await h.call('downloadName', '2026-03-04T05:06:59.999Z'), 'sketchloom-202603040506.png');
+  });
+});
+
 describe('thumbnail and frame', () => {
   test('a thumbnail is 320 × 200, WebP where the canvas can encode it, and absent for an empty canvas', async () => {
     await h.call('mount', doc(rect(0, 0, 100, 50)));

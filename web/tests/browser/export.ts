@@ -4,6 +4,8 @@ import { ActiveSelection, Canvas, Rect, type FabricObject } from 'fabric';
 import { audienceFrame } from '../../src/export/frame';
 import type { ExportScope } from '../../src/export/region';
 import { type PngOptions, renderExportPng, renderExportSvg } from '../../src/export/render';
+import { renderExportPdfSvg } from '../../src/export/pdf';
+import { downloadName } from '../../src/export/quick';
 import { thumbnail } from '../../src/export/thumbnail';
 import { loadDocument } from '../../src/model/load';
 
@@ -87,6 +89,18 @@ Object.assign(window, {
     frame,
     thumb,
     svg: (scope: ExportScope) => renderExportSvg(canvas, scope),
+    pdfSvg: (scope: ExportScope, paper: string) => renderExportPdfSvg(canvas, scope, light(paper)),
+    downloadName: (iso: string) => downloadName('sketchloom-', 'png', new Date(iso)),
+    /** Renders SVG text as the browser sees it; the colours at the probes. */
+    async drawSvg(svg: string, probe: [number, number][]) {
+      const image = new Image();
+      image.src = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+      await image.decode();
+      const out = window.document.createElement('canvas');
+      Object.assign(out, { width: image.naturalWidth, height: image.naturalHeight });
+      out.getContext('2d')!.drawImage(image, 0, 0);
+      return pixels(out, probe);
+    },
     clear: () => canvas.clear(),
     rect: (left: number, top: number, width: number, height: number) => {
       canvas.add(new Rect({ left, top, width, height, fill: '#000', strokeWidth: 0 }));
