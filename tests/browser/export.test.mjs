@@ -87,6 +87,27 @@ describe('SVG', () => {
   });
 });
 
+describe('erasers in vector exports', () => {
+  const eraser = { type: 'Path', path: [['M', 0, 25], ['L', 100, 25]], fill: null, stroke: '#171717', strokeWidth: 10,
+    globalCompositeOperation: 'destination-out', strokeLineCap: 'butt' };
+  const later = rect(40, 0, 20, 50, { fill: '#3574d4' });
+
+  test('an eraser takes away what lies below it in the SVG as on the canvas, not what comes later', async () => {
+    await h.call('mount', doc(rect(0, 0, 100, 50), eraser, later));
+    // Region origin (-32, -32): probes at scene (10, 25) erased, (10, 5) kept, (50, 25) drawn after the eraser.
+    const probe = [[42, 57], [42, 37], [82, 57]];
+    const fromPng = (await h.call('png', 'all', { scale: 1, transparent: true }, 'white', probe)).pixels;
+    const fromSvg = await h.call('drawSvg', await h.call('svg', 'all'), probe);
+    for (const pixels of [fromPng, fromSvg]) {
+      assert.equal(pixels[0][3], 0);
+      assert.deepEqual(pixels[1], [0x1f, 0x23, 0x28, 255]);
+      assert.deepEqual(pixels[2], [0x35, 0x74, 0xd4, 255]);
+    }
+    const [paperShows] = await h.call('drawSvg', await h.call('pdfSvg', 'all', 'white'), probe);
+    assert.deepEqual(paperShows, [255, 255, 255, 255]);
+  });
+});
+
 describe('PDF source and downloads', () => {
   test('the PDF source is the SVG with the paper underneath: base colour and pattern as vectors', async () => {
     await h.call('mount', doc(rect(0, 0, 100, 50)));
