@@ -40,6 +40,39 @@ describe('PNG size and scale', () => {
   });
 });
 
+describe('mind-map selection', () => {
+  const uuid = (n) => `0000000${n}-0000-4000-8000-000000000000`;
+  const topic = (n, parent, left) => ({
+    type: 'Group', originX: 'left', originY: 'top', left, top: 0, width: 100, height: 40, sketchloomId: uuid(n), sketchloomKind: 'shape', sketchloomNode: 'rectangle',
+    sketchloomMindTopic: { parentId: parent === null ? null : uuid(parent), order: 0 },
+    objects: [
+      { type: 'Rect', originX: 'center', originY: 'center', left: 0, top: 0, width: 100, height: 40, rx: 12, ry: 12, fill: '#ffffff', strokeWidth: 0 },
+      { type: 'Textbox', originX: 'center', originY: 'center', left: 0, top: 0, width: 80, text: `T${n}`, fontSize: 14, splitByGrapheme: true },
+    ],
+  });
+  const branch = (n, from, to, x) => ({
+    type: 'Path', path: [['M', x, 20], ['L', x + 100, 20]], fill: '', stroke: '#888888', strokeWidth: 2, sketchloomId: uuid(n), sketchloomKind: 'shape',
+    sketchloomConnection: { start: { x, y: 20, nodeId: uuid(from), anchor: 1 }, end: { x: x + 100, y: 20, nodeId: uuid(to), anchor: 3 }, arrow: false, mindBranch: true },
+  });
+  // Root 1 at x 0, its child 2 at x 200, grandchild 3 at x 400; branches 4 (1→2) and 5 (2→3).
+  const map = doc(topic(1, null, 0), topic(2, 1, 200), topic(3, 2, 400), branch(4, 1, 2, 100), branch(5, 2, 3, 300));
+
+  test('a selected topic exports its subtree and the branches in it, not its parent', async () => {
+    await h.call('mount', map, undefined, [1]);
+    const out = await h.call('png', 'selection', { scale: 1, transparent: true }, 'white', [[12 + 150, 32], [12 + 250, 32]]);
+    // Topics 2 and 3 with branch 5: x 200..500, y 0..40, and the margin of 12.
+    assert.deepEqual([out.width, out.height], [324, 64]);
+    assert.equal(out.pixels[0][3], 255, 'branch 5 is drawn');
+    assert.equal(out.pixels[1][3], 255, 'topic 3 is drawn');
+  });
+
+  test('selecting the root exports the whole tree', async () => {
+    await h.call('mount', map, undefined, [0]);
+    const out = await h.call('png', 'selection', { scale: 1 });
+    assert.deepEqual([out.width, out.height], [524, 64]);
+  });
+});
+
 describe('PNG pixels', () => {
   test('a transparent PNG is see-through where nothing is drawn and opaque on the object', async () => {
     await h.call('mount', doc(rect(0, 0, 100, 50)));

@@ -12,7 +12,7 @@ import { loadDocument } from '../../src/model/load';
 let canvas: Canvas;
 
 /** A canvas of the given CSS size holding the document's objects; `select` picks objects by index. */
-async function mount(document: unknown, size = { width: 800, height: 600 }, select: number[] = []): Promise<void> {
+async function mount(document: unknown, size = { width: 800, height: 600 }, select: number[] = []) {
   canvas?.dispose();
   window.document.body.replaceChildren();
   const element = window.document.createElement('canvas');
@@ -23,6 +23,7 @@ async function mount(document: unknown, size = { width: 800, height: 600 }, sele
   const chosen = select.map((i) => canvas.getObjects()[i]!);
   if (chosen.length === 1) canvas.setActiveObject(chosen[0]!);
   else if (chosen.length > 1) canvas.setActiveObject(new ActiveSelection(chosen, { canvas }));
+  return canvas.getObjects().map((o) => [o.type, o.getBoundingRect()]);
 }
 
 const light = (paper: string) => ({ paper, appearance: 'light' as const });
