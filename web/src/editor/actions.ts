@@ -1,7 +1,10 @@
 // The one action dispatcher behind buttons with data-action, the "file-menu" event and shortcuts.
+import { exportActions } from '../export/actions';
 import { invoke } from '../native';
 import { documentDialogOpen } from './dialogs';
+import { t } from './i18n';
 import type { Documents } from './lifecycle';
+import { showMessage } from './messages';
 import { saveTab } from './saving';
 import type { SerialQueue } from './queue';
 
@@ -56,6 +59,8 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     redo: () => onDrawing() && void engine.redo(),
     escape: () => panels.escape(),
   };
+  const exports = exportActions(engine, { documentName: () => docs.active?.name ?? '', message: showMessage, t: (key) => t(key) });
+  for (const [name, run] of Object.entries(exports)) table[name] = () => onDrawing() && run();
   table['new-tab'] = table['launcher-new-canvas'] = table.new as () => void;
   table['launcher-open-file'] = table.open as () => void;
   table['launcher-example'] = table.example as () => void;

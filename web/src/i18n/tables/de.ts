@@ -8,6 +8,8 @@ export const de: Table = {
   'export.all': 'Gesamte Leinwand',
   'export.selection': 'Auswahl',
   'export.svg': 'Vektor-SVG',
+  'export.pdf': 'Vektor-PDF',
+  'export.encodeFailed': 'PNG-Kodierung fehlgeschlagen',
   'export.transparent-png': 'Transparentes PNG',
   'export.large-png': 'PNG in 4-facher Auflösung',
   'export.selectionPng': 'Auswahl als PNG exportieren',

@@ -8,6 +8,8 @@ export const fr: Table = {
   'export.all': 'Toute la toile',
   'export.selection': 'Sélection',
   'export.svg': 'SVG vectoriel',
+  'export.pdf': 'PDF vectoriel',
+  'export.encodeFailed': 'Échec de l’encodage PNG',
   'export.transparent-png': 'PNG transparent',
   'export.large-png': 'PNG haute résolution 4×',
   'export.selectionPng': 'Exporter la sélection en PNG',

@@ -8,6 +8,8 @@ export const zh: Table = {
   'export.all': '整个画布',
   'export.selection': '所选内容',
   'export.svg': '矢量 SVG',
+  'export.pdf': '矢量 PDF',
+  'export.encodeFailed': 'PNG 编码失败',
   'export.transparent-png': '透明 PNG',
   'export.large-png': '4 倍高清 PNG',
   'export.selectionPng': '将所选内容导出为 PNG',
