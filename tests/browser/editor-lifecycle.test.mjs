@@ -25,10 +25,10 @@ function disk() {
   };
 }
 
-/** What the active tab holds, as "Save a copy" writes it. */
-async function saveActive(editor, store) {
+/** What the active tab holds, as "Save a copy" (or the given save action) writes it. */
+async function saveActive(editor, store, action = 'save-as') {
   const before = store.saved.length;
-  await editor.emit('file-menu', 'save-as');
+  await editor.emit('file-menu', action);
   for (let i = 0; i < 100 && store.saved.length === before; i += 1) await new Promise((r) => setTimeout(r, 50));
   await editor.idle();
   assert.equal(store.saved.length, before + 1, 'the drawing was saved');
@@ -194,6 +194,28 @@ test('texts built by code follow a language change', async () => {
     await editor.emit('file-menu', 'sidebar-pin');
     await editor.emit('settings-changed', { ...SETTINGS, language: 'zh' });
     assert.equal((await texts()).pin, '取消固定侧边栏');
+  } finally {
+    await editor.close();
+  }
+});
+
+test('each copy of the sample is a drawing of its own; a settings window that fails to open says so', async () => {
+  const store = disk();
+  const editor = await openEditorPage({ commands: { ...store.commands, open_settings: () => { throw '设置窗口无法打开'; } } });
+  try {
+    const { page } = editor;
+    const ids = [];
+    for (let copy = 0; copy < 2; copy += 1) {
+      await editor.emit('file-menu', 'example');
+      await editor.idle();
+      ids.push((await saveActive(editor, store, 'save')).documentId); // a first save keeps the drawing's id
+    }
+    assert.equal(new Set(ids).size, 2, `two copies, two documentIds: ${ids}`);
+    assert.ok(!ids.includes('eb41677d-7ab0-47b0-b0bf-a846d4e66542'), 'not the id stored in the sample file');
+
+    await page.locator('.icon-button[data-action="settings"]').click();
+    await page.waitForFunction(() => !document.getElementById('message').hidden);
+    assert.equal(await page.textContent('#message'), '设置窗口无法打开');
   } finally {
     await editor.close();
   }
