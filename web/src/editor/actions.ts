@@ -4,7 +4,7 @@ import { invoke } from '../native';
 import { documentDialogOpen } from './dialogs';
 import { t } from './i18n';
 import type { Documents } from './lifecycle';
-import { showMessage } from './messages';
+import { errorText, showMessage } from './messages';
 import { saveTab } from './saving';
 import type { SerialQueue } from './queue';
 
@@ -39,7 +39,7 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     launcher: () => user(() => docs.showLauncher()),
     example: () => user(() => panels.openSample()),
     quit: () => user(() => docs.quit()),
-    settings: () => void invoke('open_settings').catch(() => {}),
+    settings: () => void invoke('open_settings').catch((error: unknown) => showMessage(errorText(error))),
     library: () => panels.toggle('library'),
     inspector: () => panels.toggle('inspector'),
     'inspector-close': () => panels.closeInspector(),

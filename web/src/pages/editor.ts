@@ -6,11 +6,11 @@ import { CanvasEngine } from '../engine/engine';
 import { audienceFrame } from '../export/frame';
 import { canvasKeyAction, createDispatcher, shortcutAction } from '../editor/actions';
 import { documentDialogOpen } from '../editor/dialogs';
-import { splitKeyboardChips, t } from '../editor/i18n';
+import { onLanguageChange, splitKeyboardChips, t } from '../editor/i18n';
 import { renderLauncher } from '../editor/launcher';
 import { Documents } from '../editor/lifecycle';
 import { errorText, showMessage } from '../editor/messages';
-import { closeInspector, closePanels, closePopovers, setupPanels, togglePanel } from '../editor/panels';
+import { closeInspector, closePanels, closePopovers, renderPaperChoices, setupPanels, titlePin, togglePanel } from '../editor/panels';
 import { SerialQueue } from '../editor/queue';
 import { setupRename } from '../editor/rename';
 import { pageDefaults, type AppSettings } from '../editor/settings';
@@ -71,7 +71,9 @@ tabView = new TabView(docs, (operation) => void queue.user(operation), () => que
 async function openSample(): Promise<void> {
   try {
     const response = await fetch('sample.quillary');
-    await docs.openContent(await response.json(), { name: t('doc.sample'), reusePristine: false, fit: true });
+    // Every copy of the sample is a drawing of its own, with local versions of its own.
+    const sample = { ...(await response.json()), documentId: crypto.randomUUID() };
+    await docs.openContent(sample, { name: t('doc.sample'), reusePristine: false, fit: true });
   } catch {
     throw t('status.exampleFailed');
   }
@@ -94,17 +96,21 @@ const dispatch = createDispatcher(docs, queue, {
 });
 
 function onSettings(record: AppSettings): void {
-  const language = docs.settings.language;
   applySettings(docs, record, false);
-  if (language !== docs.settings.language) {
-    renderStatus();
-    tabView.render();
-    if (docs.isLauncherActive()) {
-      renderLauncher(docs.settings.launcherView, dispatch, (path) => void queue.user(() => docs.open(path)));
-      setWindowTitle(t('tabs.launcher'));
-    }
-  }
 }
+
+// Texts built by code follow the language like the markup does (whether set here or by the system).
+onLanguageChange(() => {
+  renderStatus();
+  tabView.render();
+  engine.tools.retitle();
+  titlePin();
+  renderPaperChoices(engine);
+  if (docs.isLauncherActive()) {
+    renderLauncher(docs.settings.launcherView, dispatch, (path) => void queue.user(() => docs.open(path)));
+    setWindowTitle(t('tabs.launcher'));
+  }
+});
 
 document.addEventListener('click', (event) => {
   const button = (event.target as HTMLElement).closest<HTMLElement>('[data-action]');

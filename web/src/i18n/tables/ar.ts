@@ -324,6 +324,8 @@ export const ar: Table = {
   'search.openTab': 'علامة تبويب مفتوحة',
 
   'engine.textPlaceholder': 'اكتب هنا',
+
+  'engine.additionDropped': 'لم تتم الإضافة: أُغلق الرسم قبل أن يصبح جاهزًا',
   'engine.branchYes': 'نعم',
   'engine.branchNo': 'لا',
 

@@ -324,6 +324,8 @@ export const de: Table = {
   'search.openTab': 'Offener Tab',
 
   'engine.textPlaceholder': 'Hier tippen',
+
+  'engine.additionDropped': 'Nicht hinzugefügt: Die Zeichnung wurde geschlossen, bevor es fertig war',
   'engine.branchYes': 'Ja',
   'engine.branchNo': 'Nein',
 

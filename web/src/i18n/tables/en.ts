@@ -322,6 +322,8 @@ export const en = {
   'search.openTab': 'Open tab',
 
   'engine.textPlaceholder': 'Type here',
+
+  'engine.additionDropped': 'Not added: its drawing was closed before it was ready',
   'engine.branchYes': 'Yes',
   'engine.branchNo': 'No',
 

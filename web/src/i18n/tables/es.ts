@@ -324,6 +324,8 @@ export const es: Table = {
   'search.openTab': 'Pestaña abierta',
 
   'engine.textPlaceholder': 'Escribe aquí',
+
+  'engine.additionDropped': 'No se añadió: su dibujo se cerró antes de que estuviera listo',
   'engine.branchYes': 'Sí',
   'engine.branchNo': 'No',
 

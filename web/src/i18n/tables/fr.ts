@@ -324,6 +324,8 @@ export const fr: Table = {
   'search.openTab': 'Onglet ouvert',
 
   'engine.textPlaceholder': 'Saisissez ici',
+
+  'engine.additionDropped': "Non ajouté : son dessin a été fermé avant qu'il soit prêt",
   'engine.branchYes': 'Oui',
   'engine.branchNo': 'Non',
 

@@ -324,6 +324,8 @@ export const it: Table = {
   'search.openTab': 'Scheda aperta',
 
   'engine.textPlaceholder': 'Scrivi qui',
+
+  'engine.additionDropped': 'Non aggiunto: il suo disegno è stato chiuso prima che fosse pronto',
   'engine.branchYes': 'Sì',
   'engine.branchNo': 'No',
 

@@ -324,6 +324,8 @@ export const ja: Table = {
   'search.openTab': '開いているタブ',
 
   'engine.textPlaceholder': 'ここに入力',
+
+  'engine.additionDropped': '追加されませんでした：準備が整う前に描画が閉じられました',
   'engine.branchYes': 'はい',
   'engine.branchNo': 'いいえ',
 

@@ -324,6 +324,8 @@ export const ko: Table = {
   'search.openTab': '열린 탭',
 
   'engine.textPlaceholder': '여기에 입력',
+
+  'engine.additionDropped': '추가되지 않음: 준비되기 전에 그림이 닫혔습니다',
   'engine.branchYes': '예',
   'engine.branchNo': '아니요',
 

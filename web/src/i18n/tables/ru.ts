@@ -324,6 +324,8 @@ export const ru: Table = {
   'search.openTab': 'Открытая вкладка',
 
   'engine.textPlaceholder': 'Введите текст',
+
+  'engine.additionDropped': 'Не добавлено: рисунок закрыли до того, как объект был готов',
   'engine.branchYes': 'Да',
   'engine.branchNo': 'Нет',
 

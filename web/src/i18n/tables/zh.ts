@@ -324,6 +324,8 @@ export const zh: Table = {
   'search.openTab': '已打开的标签页',
 
   'engine.textPlaceholder': '输入文字',
+
+  'engine.additionDropped': '未添加：所属画稿在它完成前已关闭',
   'engine.branchYes': '是',
   'engine.branchNo': '否',
 
