@@ -1,9 +1,8 @@
 /// <reference types="node" />
 // The selection's pure rules: stacking moves, snapping pair choice, paste copies with new ids and
-// the mind-map widening of selections.
+// the object kinds that styling goes by.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { widenForMind } from '../src/selection/mind-widen';
 import { objectKind } from '../src/selection/kinds';
 import { pasteRecords } from '../src/selection/paste-records';
 import { type Box, guideFor, snapAxis } from '../src/selection/snapping';
@@ -108,24 +107,6 @@ describe('paste copies', () => {
     const copies = pasteRecords(records, 40, counter());
     assert.deepEqual(copies.map((c) => [c.left, c.top]), [[40, 40], [240, 40], [240, 130], [45, 45], [70, 70]]);
     assert.deepEqual(records, before);
-  });
-});
-
-describe('mind-map widening', () => {
-  const topic = (id: string, parentId: string | null) => ({ sketchloomId: id, sketchloomMindTopic: { parentId, order: 0 } });
-  const branch = (id: string, from: string, to: string) => ({ sketchloomId: id, sketchloomConnection: { mindBranch: true, start: { nodeId: from }, end: { nodeId: to } } });
-  const all = [topic('r', null), topic('a', 'r'), topic('b', 'a'), topic('c', 'r'), branch('ra', 'r', 'a'), branch('ab', 'a', 'b'), branch('rc', 'r', 'c'), { sketchloomId: 'x' }];
-  const ids = (list: object[]) => list.map((o) => (o as { sketchloomId: string }).sketchloomId).join(' ');
-
-  test('copying a topic takes its descendants and the branches between them', () => {
-    assert.equal(ids(widenForMind([all[1]!], all, 'copy')), 'a b ab');
-  });
-  test('deleting a topic also takes the branch leading to it; deleting the root takes the whole map', () => {
-    assert.equal(ids(widenForMind([all[1]!], all, 'delete')), 'a b ra ab');
-    assert.equal(ids(widenForMind([all[0]!], all, 'delete')), 'r a b c ra ab rc');
-  });
-  test('selections without topics stay as they are', () => {
-    assert.equal(ids(widenForMind([all[7]!], all, 'delete')), 'x');
   });
 });
 

@@ -1,14 +1,17 @@
 // The one action dispatcher behind buttons with data-action, the "file-menu" event and shortcuts.
+import { exportActions } from '../export/actions';
+import { titleTargetOf } from '../flow/title-editor';
 import { invoke } from '../native';
 import { documentDialogOpen } from './dialogs';
-import { errorText, showMessage } from './messages';
+import { t } from './i18n';
 import type { Documents } from './lifecycle';
+import { errorText, showMessage } from './messages';
 import { saveTab } from './saving';
 import type { SerialQueue } from './queue';
 import { keyedAction } from './canvas-actions';
 
 export interface Panels {
-  toggle(name: 'library' | 'inspector' | 'view-menu' | 'magnets' | 'zen' | 'rulers' | 'sidebar-pin'): void;
+  toggle(name: 'library' | 'inspector' | 'view-menu' | 'magnets' | 'flowchart' | 'zen' | 'rulers' | 'sidebar-pin'): void;
   closeInspector(): void;
   toggleAppearance(): void;
   openSample(): Promise<void>;
@@ -45,12 +48,14 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     launcher: () => user(() => docs.showLauncher()),
     example: () => user(() => panels.openSample()),
     quit: () => user(() => docs.quit()),
-    settings: () => void invoke('open_settings').catch(() => {}),
+    settings: () => void invoke('open_settings').catch((error: unknown) => showMessage(errorText(error))),
     library: () => panels.toggle('library'),
     inspector: () => panels.toggle('inspector'),
     'inspector-close': () => panels.closeInspector(),
     'view-menu': () => panels.toggle('view-menu'),
     magnets: () => onDrawing() && panels.toggle('magnets'),
+    flowchart: () => onDrawing() && panels.toggle('flowchart'),
+    mindmap: () => onDrawing() && engine.setTool('mindmap'),
     'sidebar-pin': () => panels.toggle('sidebar-pin'),
     rulers: () => panels.toggle('rulers'),
     zen: () => panels.toggle('zen'),
@@ -72,7 +77,18 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     backward: () => onDrawing() && edits.restack('backward'),
     back: () => onDrawing() && edits.restack('back'),
     history: () => onDrawing() && user(() => panels.history()),
+    'flow-edit-title': () => {
+      const target = titleTargetOf(engine.canvas.getActiveObject());
+      if (onDrawing() && target) engine.flow.titles.open(target);
+    },
+    'mind-child': () => onDrawing() && engine.flow.addMindTopic('child'),
+    'mind-sibling': () => onDrawing() && engine.flow.addMindTopic('sibling'),
+    'flow-next-step': () => onDrawing() && engine.flow.addNextFlowStep(1),
+    'flow-branch-yes': () => onDrawing() && engine.flow.addNextFlowStep(2),
+    'flow-branch-no': () => onDrawing() && engine.flow.addNextFlowStep(1),
   };
+  const exports = exportActions(engine, { documentName: () => docs.active?.name ?? '', message: showMessage, t: (key) => t(key) });
+  for (const [name, run] of Object.entries(exports)) table[name] = () => onDrawing() && run();
   table['new-tab'] = table['launcher-new-canvas'] = table.new as () => void;
   table['launcher-open-file'] = table.open as () => void;
   table['launcher-example'] = table.example as () => void;

@@ -1,12 +1,15 @@
 // The drawing's editing actions described once: label, shortcut and when they apply. Keys, the
 // context menu (and later quick search and automation) list and run the same entries.
 import type { FabricObject } from 'fabric';
-import { isConnector, isMindTopic, isNode } from '../selection/kinds';
+import { isConnector } from '../flow/connectors';
+import { isMindTopic, isNode } from '../flow/nodes';
 
 /** What decides whether an entry shows and is enabled. */
 export interface ActionState {
   selection: readonly FabricObject[];
   clipboard: boolean;
+  /** Whether a single selected decision still has its Yes (bottom) or No (right) port free. */
+  branchFree?: { yes: boolean; no: boolean };
 }
 
 export interface CanvasAction {
@@ -29,8 +32,8 @@ export const CANVAS_ACTIONS: Record<string, CanvasAction> = {
   'mind-child': { label: 'mind.child', keys: 'Tab', shown: topic },
   'mind-sibling': { label: 'mind.sibling', keys: '↵', shown: (s) => topic(s) && typeof parentOf(s.selection[0] as FabricObject) === 'string' },
   'flow-next-step': { label: 'tool.nextStep', shown: single((o) => isNode(o) && !isMindTopic(o) && (o as { sketchloomNode?: unknown }).sketchloomNode !== 'diamond') },
-  'flow-branch-yes': { label: 'tool.yesBranch', shown: diamond },
-  'flow-branch-no': { label: 'tool.noBranch', shown: diamond },
+  'flow-branch-yes': { label: 'tool.yesBranch', shown: (s) => diamond(s) && s.branchFree?.yes === true },
+  'flow-branch-no': { label: 'tool.noBranch', shown: (s) => diamond(s) && s.branchFree?.no === true },
   copy: { label: 'tool.copy', keys: '⌘C' },
   duplicate: { label: 'tool.duplicate', keys: '⌘D' },
   paste: { label: 'tool.paste', keys: '⌘V', enabled: (s) => s.clipboard },
@@ -56,6 +59,7 @@ export const CANVAS_ACTIONS: Record<string, CanvasAction> = {
   'export-all-svg': { label: 'export.svg' },
   inspector: { label: 'tool.inspector', keys: '⌘I' },
   magnets: { label: 'magnet.tool', keys: 'M' },
+  flowchart: { label: 'flow.nodes', keys: 'S' },
 };
 
 /** The context menu's entries, in order, with something selected and with nothing selected. */
@@ -70,7 +74,7 @@ export const CANVAS_MENU = [
 ];
 
 /** Actions the drawing's keys run here; the others' keys belong to their own handlers. */
-const KEYED = ['duplicate', 'front', 'forward', 'backward', 'back', 'delete', 'select-all', 'undo', 'redo', 'rulers', 'inspector', 'magnets'];
+const KEYED = ['duplicate', 'front', 'forward', 'backward', 'back', 'delete', 'select-all', 'undo', 'redo', 'rulers', 'inspector', 'magnets', 'flowchart'];
 
 const KEY_NAMES: Record<string, string> = { '⌫': 'Backspace', '⌦': 'Delete', '↵': 'Enter' };
 

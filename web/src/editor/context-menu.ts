@@ -2,6 +2,7 @@
 // pointer and kept 10 pixels inside the window, keyboard-focusable (↑ ↓ cycle), closed by a choice,
 // Escape or a press outside it. A press on the canvas that closes it goes no further.
 import type { CanvasEngine } from '../engine/engine';
+import { isNode } from '../flow/nodes';
 import { type ActionState, CANVAS_ACTIONS, CANVAS_MENU, SELECTION_MENU } from './canvas-actions';
 import type { Dispatch } from './actions';
 import { shortcutText, t } from './i18n';
@@ -42,7 +43,10 @@ export class ContextMenu {
   }
 
   private state(): ActionState {
-    return { selection: this.engine.selection.operations.selection, clipboard: this.engine.selection.operations.hasClipboard };
+    const { selection, hasClipboard } = this.engine.selection.operations;
+    const [only] = selection;
+    const free = (anchor: 1 | 2) => selection.length === 1 && isNode(only) && this.engine.flow.flowBranchLabel(only, anchor) !== null;
+    return { selection, clipboard: hasClipboard, branchFree: { yes: free(2), no: free(1) } };
   }
 
   private open(event: MouseEvent): void {

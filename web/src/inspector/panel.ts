@@ -50,7 +50,7 @@ export class InspectorPanel {
     const canvas = engine.canvas;
     for (const event of ['selection:created', 'selection:updated', 'selection:cleared', 'object:modified', 'object:added', 'object:removed'] as const)
       canvas.on(event, () => this.schedule());
-    engine.tools.tools.toolListeners.push(() => this.schedule());
+    engine.onToolChange(() => this.schedule());
     for (const event of ['sketchloom:palette', 'sketchloom:tool']) window.addEventListener(event, () => this.schedule());
     engine.onCommit(() => this.schedule());
     this.refresh();
@@ -71,7 +71,7 @@ export class InspectorPanel {
 
   private read(): InspectorView {
     const { engine } = this;
-    return inspectorView(engine.selection.operations.selection, engine.tools.tools, engine.styling.flowOverrides, this.t);
+    return inspectorView(engine.selection.operations.selection, engine.tools.tools, engine.flow.overrides, this.t);
   }
 
   /** [ and ] change the width by 1 (5 with Shift) within its limits. */

@@ -5,7 +5,10 @@ import { type FabricObject, Group, IText, Polygon } from 'fabric';
 import { type ColourContext, applyMainColour, isToken, tokenColour } from '../palette';
 import { normaliseColour } from '../palette/normalise';
 import { liveTint } from '../palette/live';
-import { isConnector, isNode, labelTarget, objectKind } from '../selection/kinds';
+import { isConnector } from '../flow/connectors';
+import type { NodeStyle } from '../flow/nodes';
+import { isNode } from '../flow/nodes';
+import { labelTarget, objectKind } from '../selection/kinds';
 import type { TextStyle } from '../tools/host';
 import type { Tools } from '../tools/tools';
 import type { ToolName } from '../tools/tool-keys';
@@ -15,19 +18,13 @@ export const WIDTH_RANGE = [1, 80] as const;
 export const clampWidth = (w: number): number => Math.min(WIDTH_RANGE[1], Math.max(WIDTH_RANGE[0], Math.round(w)));
 
 export interface StylingHost {
+  /** What the node, line and arrow tools draw with, set while one of them is active with nothing selected. */
+  readonly flow: { overrides: Partial<NodeStyle>; setShapeTextColor(colour: string): void };
   selection(): FabricObject[];
   beginEdit(): void;
   commit(): void;
   colourContext(): ColourContext;
   readonly tools: Tools;
-}
-
-/** What the node, line and arrow tools draw with, set while one of them is active with nothing selected. */
-export interface FlowOverrides {
-  outline?: string;
-  outlineToken?: string | null;
-  width?: number;
-  labelColour?: string;
 }
 
 const SHAPE_TOOLS: readonly ToolName[] = ['rectangle', 'ellipse'];
@@ -46,7 +43,6 @@ export const bodyOf = (object: FabricObject): FabricObject =>
 export const hasOutline = (object: FabricObject): boolean => objectKind(object) === 'shape' && !isConnector(object);
 
 export class Styling {
-  flowOverrides: FlowOverrides = {};
   /** While a label is dragged, changes join the undo step its first change took. */
   private gesture: 'idle' | 'open' | 'recorded' = 'idle';
 
@@ -86,7 +82,7 @@ export class Styling {
     const colour = outline ? normaliseColour(value) : value;
     if (colour === 'custom') return;
     if (this.flowToolOnly()) {
-      this.flowOverrides = { ...this.flowOverrides, outline: colour, outlineToken: colour ? token : null };
+      Object.assign(this.host.flow.overrides, { stroke: colour, token: colour ? token : null });
       return;
     }
     const style = this.host.tools.style;
@@ -129,7 +125,7 @@ export class Styling {
   setWidth(value: number): void {
     const width = clampWidth(Number.isFinite(value) ? value : WIDTH_RANGE[0]);
     if (this.flowToolOnly()) {
-      this.flowOverrides = { ...this.flowOverrides, width };
+      this.host.flow.overrides.strokeWidth = width;
       return;
     }
     this.host.tools.setWidth(width);
@@ -146,6 +142,7 @@ export class Styling {
     if (!selection.length) {
       if (this.tool === 'text') this.host.tools.setTextStyle({ textBackgroundColor: value });
       else this.host.tools.setFill(value || 'transparent');
+      if (isNodeTool(this.tool)) this.host.flow.overrides.fill = value;
       return;
     }
     const targets = selection.flatMap((object): Array<[FabricObject, string]> => {
@@ -164,26 +161,9 @@ export class Styling {
     this.host.commit();
   }
 
+  /** Title colour of nodes and connectors (the node tools' label colour with nothing selected). */
   setShapeTextColor(colour: string): void {
-    if (this.flowToolOnly()) {
-      this.flowOverrides = { ...this.flowOverrides, labelColour: colour };
-      return;
-    }
-    const selection = this.host.selection().filter((o) => isNode(o) || isConnector(o));
-    if (!selection.length) return;
-    this.edit();
-    for (const object of selection) {
-      if (isConnector(object)) {
-        const connection = (object as { sketchloomConnection?: Record<string, unknown> }).sketchloomConnection;
-        if (connection) connection.titleColor = colour;
-      } else if (object instanceof Group) {
-        const label = object.getObjects()[1];
-        label?.set('fill', colour);
-        if (label) delete (label as { sketchloomColorToken?: unknown }).sketchloomColorToken;
-        object.set('dirty', true);
-      }
-    }
-    this.host.commit();
+    this.host.flow.setShapeTextColor(colour);
   }
 
   setTextStyle(partial: Partial<TextStyle>): void {

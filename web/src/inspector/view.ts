@@ -3,12 +3,15 @@
 import { type FabricObject, Group } from 'fabric';
 import { normaliseColour } from '../palette/normalise';
 import { isToken } from '../palette';
-import { isConnector, isMindTopic, isNode, objectKind } from '../selection/kinds';
+import { isConnector } from '../flow/connectors';
+import { isMindTopic, isNode } from '../flow/nodes';
+import { objectKind } from '../selection/kinds';
 import { brushLabelKey, isBrushKind } from '../tools/brushes';
 import type { TextStyle } from '../tools/host';
 import type { ToolName } from '../tools/tool-keys';
 import type { Tools } from '../tools/tools';
-import { type FlowOverrides, bodyOf, hasOutline, isConnectorTool, isNodeTool, isShapeTool } from './styling';
+import type { NodeStyle } from '../flow/nodes';
+import { bodyOf, hasOutline, isConnectorTool, isNodeTool, isShapeTool } from './styling';
 
 export const MIXED = 'mixed';
 export const DEFAULT_LABEL_COLOUR = '#18181b';
@@ -100,7 +103,7 @@ function titleOf(selection: FabricObject[], tools: Tools, t: (key: string, p?: R
 }
 
 export function inspectorView(
-  selection: FabricObject[], tools: Tools, overrides: FlowOverrides, t: (key: string, p?: Record<string, unknown>) => string,
+  selection: FabricObject[], tools: Tools, overrides: Partial<NodeStyle>, t: (key: string, p?: Record<string, unknown>) => string,
 ): InspectorView {
   const tool = tools.tool;
   const style = tools.style;
@@ -129,15 +132,15 @@ export function inspectorView(
       return isToken(value) ? value : null;
     });
     token = agreed(tokens) ?? null;
-  } else if (none && flowTool && overrides.outline !== undefined) {
-    [colour, token] = [overrides.outline, overrides.outlineToken ?? null];
+  } else if (none && flowTool && overrides.stroke !== undefined) {
+    [colour, token] = [normaliseColour(overrides.stroke), overrides.token ?? null];
   } else if (none && isShapeTool(tool) && style.outlineHidden) {
     [colour, token] = ['', null];
   } else {
     [colour, token] = [normaliseColour(style.colour), isToken(style.token) ? style.token : null];
   }
   const widths = selection.map(widthOf).filter((w): w is number => w !== undefined);
-  const width = widths.length ? (agreed(widths) === MIXED ? null : (widths[0] as number)) : none && flowTool && overrides.width ? overrides.width : style.width;
+  const width = widths.length ? (agreed(widths) === MIXED ? null : (widths[0] as number)) : none && flowTool && overrides.strokeWidth ? overrides.strokeWidth : style.width;
   const fills = selection.map(fillOf).filter((f): f is string => f !== undefined);
   const fill = fills.length ? (agreed(fills) as string) : normaliseColour(tool === 'text' ? style.text.textBackgroundColor : style.fill);
   const firstText = texts[0] as unknown as Partial<TextStyle> | undefined;
@@ -147,7 +150,7 @@ export function inspectorView(
     if (isNode(o) && o instanceof Group) return [normaliseColour(o.getObjects()[1]?.fill) || DEFAULT_LABEL_COLOUR];
     return [];
   });
-  const labelColour = labels[0] ?? overrides.labelColour ?? DEFAULT_LABEL_COLOUR;
+  const labelColour = labels[0] ?? overrides.textColour ?? DEFAULT_LABEL_COLOUR;
   return {
     title: titleOf(selection, tools, t), sections, outline, fillTitle: tool === 'text' || texts.length ? 'inspect.textBg' : 'inspect.fill',
     colour, token, width, fill, text, labelColour,

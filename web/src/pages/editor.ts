@@ -1,8 +1,12 @@
 // The editor page: wires the canvas engine, the tabs and the document lifecycle to the page.
+import { editorHost } from '../automation/editor-host';
+import { executeTool } from '../automation/executor';
+import { listenForTools } from '../automation/listener';
 import { CanvasEngine } from '../engine/engine';
+import { audienceFrame } from '../export/frame';
 import { canvasKeyAction, createDispatcher, shortcutAction } from '../editor/actions';
 import { documentDialogOpen } from '../editor/dialogs';
-import { splitKeyboardChips, t } from '../editor/i18n';
+import { onLanguageChange, splitKeyboardChips, t } from '../editor/i18n';
 import { renderLauncher } from '../editor/launcher';
 import { Documents } from '../editor/lifecycle';
 import { errorText, showMessage } from '../editor/messages';
@@ -10,7 +14,7 @@ import { ContextMenu } from '../editor/context-menu';
 import { InspectorPanel } from '../inspector/panel';
 import { openHistory } from '../versions/dialog';
 import { LocalVersions } from '../versions/local-versions';
-import { closeInspector, closePanels, closePopovers, setupPanels, togglePanel } from '../editor/panels';
+import { closeInspector, closePanels, closePopovers, renderPaperChoices, setupPanels, titlePin, togglePanel } from '../editor/panels';
 import { SerialQueue } from '../editor/queue';
 import { setupRename } from '../editor/rename';
 import { pageDefaults, type AppSettings } from '../editor/settings';
@@ -28,6 +32,7 @@ const engine = new CanvasEngine(
     elements: {
       dock: document.getElementById('dock') as HTMLElement,
       magnetList: document.getElementById('magnet-popover'),
+      flowPopover: document.getElementById('flowchart-popover'),
       rulerX: document.querySelector<HTMLCanvasElement>('#ruler-x canvas'),
       rulerY: document.querySelector<HTMLCanvasElement>('#ruler-y canvas'),
       zoomReadout: document.getElementById('zoom'),
@@ -37,7 +42,10 @@ const engine = new CanvasEngine(
     dialogOpen: documentDialogOpen,
   },
 );
-const versions = new LocalVersions((error) => showMessage(`${t('history.failed')} · ${errorText(error)}`));
+const versions = new LocalVersions(
+  (error) => showMessage(`${t('history.failed')} · ${errorText(error)}`),
+  async (documentId) => (docs.active?.documentId === documentId ? engine.thumbnail() ?? undefined : undefined),
+);
 const queue = new SerialQueue(
   (inert) => {
     studio.inert = inert;
@@ -72,7 +80,9 @@ tabView = new TabView(docs, (operation) => void queue.user(operation), () => que
 async function openSample(): Promise<void> {
   try {
     const response = await fetch('sample.quillary');
-    await docs.openContent(await response.json(), { name: t('doc.sample'), reusePristine: false, fit: true });
+    // Every copy of the sample is a drawing of its own, with local versions of its own.
+    const sample = { ...(await response.json()), documentId: crypto.randomUUID() };
+    await docs.openContent(sample, { name: t('doc.sample'), reusePristine: false, fit: true });
   } catch {
     throw t('status.exampleFailed');
   }
@@ -104,17 +114,21 @@ const dispatch = createDispatcher(docs, queue, {
 });
 
 function onSettings(record: AppSettings): void {
-  const language = docs.settings.language;
   applySettings(docs, record, false);
-  if (language !== docs.settings.language) {
-    renderStatus();
-    tabView.render();
-    if (docs.isLauncherActive()) {
-      renderLauncher(docs.settings.launcherView, dispatch, (path) => void queue.user(() => docs.open(path)));
-      setWindowTitle(t('tabs.launcher'));
-    }
-  }
 }
+
+// Texts built by code follow the language like the markup does (whether set here or by the system).
+onLanguageChange(() => {
+  renderStatus();
+  tabView.render();
+  engine.tools.retitle();
+  titlePin();
+  renderPaperChoices(engine);
+  if (docs.isLauncherActive()) {
+    renderLauncher(docs.settings.launcherView, dispatch, (path) => void queue.user(() => docs.open(path)));
+    setWindowTitle(t('tabs.launcher'));
+  }
+});
 
 document.addEventListener('click', (event) => {
   const button = (event.target as HTMLElement).closest<HTMLElement>('[data-action]');
@@ -139,7 +153,8 @@ window.addEventListener('keydown', (event) => {
       return;
     }
     if (inTextField(event.target) || engine.editingText) return;
-    if (engine.selection.nudgeKey(event) || inspector.handleKey(event) || engine.tools.handleKey(event)) event.preventDefault();
+    if (engine.flow.handleKey(event) || engine.selection.nudgeKey(event) || inspector.handleKey(event) || engine.tools.handleKey(event))
+      event.preventDefault();
     return;
   }
   if (docs.isLauncherActive() && (action === 'show' || action === 'escape')) return;
@@ -178,4 +193,13 @@ const contextMenu = new ContextMenu(engine, dispatch, () => queue.ready && !queu
 splitKeyboardChips();
 setupPanels(engine);
 setupRename(docs, (operation) => queue.user(operation), () => queue.ready && !queue.busy);
-void start({ docs, queue, dispatch, onSettings });
+const automation = editorHost({
+  engine, docs, queue,
+  frame: async () => audienceFrame(engine.canvas, { paper: engine.colourContext() }),
+});
+void start({ docs, queue, dispatch, onSettings }).finally(() =>
+  listenForTools((tool, args) => executeTool(automation, tool, args), (projectId) => {
+    if (projectId) docs.projectId = projectId;
+    docs.shell.refreshTree();
+  }),
+);

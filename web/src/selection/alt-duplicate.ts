@@ -6,12 +6,13 @@
 import { ActiveSelection, type FabricObject, type Point } from 'fabric';
 import type { DragSnap, DragStart } from './drag-snap';
 import type { SelectionHost } from './host';
-import { isConnector, labelTarget } from './kinds';
+import { isConnector } from '../flow/connectors';
+import { labelTarget } from './kinds';
 import type { SelectionOperations } from './operations';
 import { pasteRecords } from './paste-records';
 import { newId } from '../model/ids';
 import { CUSTOM_KEYS, type CanvasJSON } from '../model/types';
-import { widenForMind } from './mind-widen';
+import { copyWidening } from './copy-widening';
 
 interface Duplicating {
   pointerId: number;
@@ -65,7 +66,7 @@ export class AltDuplicate {
       return connector === undefined ? o : byId.get(connector) ?? o;
     });
     if (objects.some((o) => isConnector(o) && boundEnd(o))) return null;
-    return widenForMind(objects, canvas.getObjects(), 'copy');
+    return copyWidening(canvas.getObjects(), objects);
   }
 
   private press(e: PointerEvent, area: HTMLElement): void {

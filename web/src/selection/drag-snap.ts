@@ -3,7 +3,8 @@
 // held). The snap candidates are taken once per drag.
 import type { Canvas, FabricObject } from 'fabric';
 import { Guides } from './guides';
-import { isConnector, isEraser, labelTarget } from './kinds';
+import { isConnector } from '../flow/connectors';
+import { isEraser, labelTarget } from './kinds';
 import { selectedObjects } from './selected';
 import { type Axis, type Box, type SnapPair, guideFor, snapAxis } from './snapping';
 

@@ -1,5 +1,6 @@
 // What an object is, for styling and for the selection's rules. Reads only the custom keys and
-// the library type, so it works on live objects and records alike.
+// the library type, so it works on live objects and records alike (nodes, connectors and topics:
+// see the flow module).
 export type ObjectKind = 'magnet' | 'text' | 'stroke' | 'shape' | 'image';
 
 interface Described {
@@ -8,10 +9,7 @@ interface Described {
   sketchloomMagnet?: unknown;
   sketchloomBrushKind?: unknown;
   sketchloomColor?: unknown;
-  sketchloomNode?: unknown;
-  sketchloomConnection?: unknown;
   sketchloomConnectionLabel?: unknown;
-  sketchloomMindTopic?: unknown;
   objectCaching?: unknown;
   strokeWidth?: unknown;
   globalCompositeOperation?: unknown;
@@ -34,11 +32,8 @@ export function objectKind(object: object): ObjectKind {
   return 'shape';
 }
 
-export const isNode = (object: object): boolean => typeof (object as Described).sketchloomNode === 'string';
-export const isConnector = (object: object): boolean => typeof (object as Described).sketchloomConnection === 'object' && (object as Described).sketchloomConnection !== null;
 export const labelTarget = (object: object): string | undefined => {
   const label = (object as Described).sketchloomConnectionLabel;
   return typeof label === 'string' ? label : undefined;
 };
-export const isMindTopic = (object: object): boolean => typeof (object as Described).sketchloomMindTopic === 'object' && (object as Described).sketchloomMindTopic !== null;
 export const isEraser = (object: object): boolean => (object as Described).globalCompositeOperation === 'destination-out';

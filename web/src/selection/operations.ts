@@ -5,25 +5,19 @@ import { newId } from '../model/ids';
 import { CUSTOM_KEYS, type CanvasJSON, type ObjectRecord } from '../model/types';
 import { applyLivePalette } from '../palette/live';
 import type { SelectionHost } from './host';
+import { deleteWithSubtrees } from '../flow/mind-map';
+import { copyWidening } from './copy-widening';
 import { isEraser, labelTarget } from './kinds';
-import { widenForMind } from './mind-widen';
 import { pasteRecords } from './paste-records';
 import { selectObjects, selectedObjects } from './selected';
 import { type StackMove, restack, sameOrder } from './stacking';
 
 export const PASTE_STEP = 20;
 
-/** Hooks the diagram tools fill in. */
-export interface DiagramHooks {
-  /** Lays out again the mind maps whose topics were removed. */
-  afterDelete(removed: readonly FabricObject[]): void;
-}
-
 export class SelectionOperations {
   /** The editor's own clipboard; it survives tab switches. */
   private clipboard: ObjectRecord[] = [];
   private pasteOffset = 0;
-  diagram: DiagramHooks = { afterDelete: () => {} };
 
   constructor(readonly host: SelectionHost) {}
 
@@ -50,7 +44,7 @@ export class SelectionOperations {
   copy(): boolean {
     const canvas = this.host.canvas;
     const all = canvas.getObjects();
-    const chosen = new Set(widenForMind(this.selection, all, 'copy'));
+    const chosen = new Set(copyWidening(all, this.selection));
     if (!chosen.size) return false;
     // The canvas writes members of a multi-selection with their scene transforms.
     const records = (canvas.toObject([...CUSTOM_KEYS]) as CanvasJSON).objects;
@@ -88,15 +82,12 @@ export class SelectionOperations {
     for (const object of objects) this.host.canvas.add(object);
   }
 
-  /** Removes the selection, mind topics with their subtrees and branches. */
+  /** Removes the selection, mind topics with their subtrees and branches; the maps left are laid out again. */
   delete(): boolean {
-    const canvas = this.host.canvas;
-    const doomed = widenForMind(this.selection, canvas.getObjects(), 'delete');
-    if (!doomed.length) return false;
+    const selection = this.selection;
+    if (!selection.length) return false;
     this.host.beginEdit();
-    canvas.discardActiveObject();
-    canvas.remove(...doomed);
-    this.diagram.afterDelete(doomed);
+    deleteWithSubtrees(this.host.canvas, selection);
     this.host.commit();
     return true;
   }

@@ -7,8 +7,8 @@ import type { VersionRecord, VersionStore } from './store';
 
 export const CHECKPOINT_INTERVAL_MS = 5 * 60 * 1000;
 
-/** Makes a version's thumbnail (a data URL), or nothing. */
-export type Thumbnailer = (envelope: DocumentEnvelope) => Promise<string | undefined>;
+/** Makes the thumbnail (a data URL) of a drawing's version, or nothing when it is not on the canvas. */
+export type Thumbnailer = (documentId: string) => Promise<string | undefined>;
 
 export interface VersionClock {
   now(): number;
@@ -36,7 +36,7 @@ export class Checkpoints {
       this.last.set(documentId, newest.time);
       return null;
     }
-    const record = versionRecord(this.clock, documentId, '', digest, text, await this.thumbnail(envelope));
+    const record = versionRecord(this.clock, documentId, '', digest, text, await this.thumbnail(documentId));
     await store.add(record, text, true);
     this.last.set(documentId, now);
     return record;

@@ -43,7 +43,7 @@ export class LocalVersions {
   async saveNamed(documentId: string, label: string, envelope: DocumentEnvelope, text: string): Promise<VersionRecord> {
     const store = await this.store();
     const digest = await versionDigest(envelope.background, envelope.json);
-    const record = versionRecord(this.clock, documentId, label, digest, text, await this.thumbnail(envelope));
+    const record = versionRecord(this.clock, documentId, label, digest, text, await this.thumbnail(documentId));
     await store.add(record, text, false);
     return record;
   }
