@@ -1,6 +1,6 @@
 // Working on existing objects in the real editor with real X pointer and keys: selecting two
-// shapes and restyling them in the inspector, copying and pasting, dragging with a snap guide,
-// the context menu, and getting a named local version back as a copy in a new tab.
+// shapes and restyling them in the inspector, copying and pasting, nudging and reordering, dragging
+// with a snap guide, the context menu, and getting a named local version back as a copy in a new tab.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
@@ -143,6 +143,24 @@ test('one copy pasted three times lands 20, 40 and 60 units away with new ids', 
   assert.deepEqual(copies.map((o) => [o.left - source.left, o.top - source.top]), [[20, 20], [40, 40], [60, 60]]);
   assert.equal(new Set(list.map((o) => o.sketchloomId)).size, 6);
   assert.ok(copies.every((o) => o.type === 'Rect' && o.sketchloomKind === 'shape'));
+});
+
+test('arrow keys nudge the selection, each press one undo step; the stacking keys reorder it', async () => {
+  const copy = saved()[5];
+  const position = () => { const o = byId(copy.sketchloomId); return [o.left - copy.left, o.top - copy.top]; };
+  for (const key of ['Right', 'Right', 'Right', 'shift+Down']) await app.pressKeys(key);
+  await waitFor(() => position().join() === '3,10', { what: 'the nudged position' });
+  await app.pressKeys('ctrl+z');
+  await waitFor(() => position().join() === '3,0', { what: 'the last nudge undone' });
+
+  // Undo reloads the drawing, which leaves nothing selected: pick the copy again where only it lies.
+  await pointer.click(...at(copy.left + 3 + 112, copy.top + 74));
+  await app.pressKeys('ctrl+alt+bracketleft');
+  await waitSaved((list) => list[0].sketchloomId === copy.sketchloomId, 'the copy sent to the back');
+  await app.pressKeys('ctrl+bracketright');
+  await waitSaved((list) => list[1].sketchloomId === copy.sketchloomId, 'the copy brought forward by one');
+  await app.pressKeys('ctrl+alt+bracketright');
+  await waitSaved((list) => list.at(-1).sketchloomId === copy.sketchloomId, 'the copy brought to the front');
 });
 
 test('a named version comes back as a copy in a new tab after the drawing changed', async () => {
