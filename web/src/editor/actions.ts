@@ -15,7 +15,8 @@ export interface Panels {
 
 export type Dispatch = (action: string) => void;
 
-export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Panels): Dispatch {
+/** `more` adds the actions of other parts of the page (the show, the presenter tools). */
+export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Panels, more: Record<string, () => void> = {}): Dispatch {
   const user = (operation: () => Promise<unknown>) => void queue.user(operation);
   const onDrawing = () => docs.active?.kind === 'canvas';
   const { engine } = docs;
@@ -53,6 +54,7 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     undo: () => onDrawing() && void engine.undo(),
     redo: () => onDrawing() && void engine.redo(),
     escape: () => panels.escape(),
+    ...more,
   };
   table['new-tab'] = table['launcher-new-canvas'] = table.new as () => void;
   table['launcher-open-file'] = table.open as () => void;

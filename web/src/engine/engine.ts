@@ -10,6 +10,7 @@ import { applyLivePalette } from '../palette/live';
 import type { ColourContext } from '../palette';
 import { currentAppearance } from '../palette/themes';
 import { editingText } from '../tools/focus';
+import { AudienceSource } from './audience-source';
 import { History } from './history';
 import { PaperLayer } from './paper-layer';
 
@@ -31,6 +32,8 @@ export class CanvasEngine {
   private changeListener: (reason: ChangeReason) => void = () => {};
   private readonly history = new History();
   readonly tools: MountedTools;
+  /** What a running show reads of the canvas. */
+  readonly audience: AudienceSource;
   private readonly message: (text: string) => void;
 
   constructor(
@@ -49,6 +52,7 @@ export class CanvasEngine {
     this.canvas.on('before:transform', () => this.beginEdit());
     this.canvas.on('text:editing:entered', () => this.beginEdit());
     this.canvas.on('object:modified', () => this.commit());
+    this.audience = new AudienceSource(this.canvas, () => this.paper);
     this.tools = mountTools(
       {
         canvas: this.canvas,
@@ -113,7 +117,10 @@ export class CanvasEngine {
 
   /** Ends an edit: identities normalised, the change reported. */
   commit(reason: ChangeReason = 'edit'): void {
-    if (reason === 'edit') normaliseIdentities(this.canvas.getObjects());
+    if (reason === 'edit') {
+      normaliseIdentities(this.canvas.getObjects());
+      this.audience.touch();
+    }
     this.canvas.requestRenderAll();
     if (!this.restoring) this.changeListener(reason);
   }
