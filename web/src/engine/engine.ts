@@ -13,6 +13,10 @@ import { editingText } from '../tools/focus';
 import { AudienceSource } from './audience-source';
 import { History } from './history';
 import { PaperLayer } from './paper-layer';
+import { audienceFrame } from '../export/frame';
+import type { ExportScope } from '../export/region';
+import { type PngOptions, renderExportPng, renderExportSvg } from '../export/render';
+import { thumbnail } from '../export/thumbnail';
 
 export type ChangeReason = 'edit' | 'paper' | 'view';
 
@@ -35,6 +39,7 @@ export class CanvasEngine {
   /** What a running show reads of the canvas. */
   readonly audience: AudienceSource;
   private readonly message: (text: string) => void;
+  private overlay: HTMLCanvasElement | null = null;
 
   constructor(
     element: HTMLCanvasElement,
@@ -260,6 +265,36 @@ export class CanvasEngine {
         this.restoring -= 1;
       }
     }
+  }
+
+  /** The export region as a raster (paper underneath unless transparent); null when there is nothing to export. */
+  renderExportPng(scope: ExportScope, options?: PngOptions): HTMLCanvasElement | null {
+    return renderExportPng(this.canvas, scope, this.colourContext(), options);
+  }
+
+  renderExportSvg(scope: ExportScope): string | null {
+    return renderExportSvg(this.canvas, scope);
+  }
+
+  /** A thumbnail data URL of the current view, or null. */
+  thumbnail(): string | null {
+    return thumbnail(this.canvas);
+  }
+
+  /** The presenter tools' overlay that frames include; null removes it. */
+  setOverlayCanvas(overlay: HTMLCanvasElement | null): void {
+    this.overlay = overlay;
+  }
+
+  /** The current view as base64 JPEG (no prefix), at most 1280 × 720, for shows and the automation bridge. */
+  audienceFrame(): string {
+    const brush = this.canvas.freeDrawingBrush as { drawing?: boolean } | undefined;
+    const stroking = this.canvas.isDrawingMode && !!brush?.drawing;
+    return audienceFrame(this.canvas, {
+      paper: this.colourContext(),
+      liveStroke: stroking ? this.canvas.upperCanvasEl : null,
+      overlay: this.overlay,
+    });
   }
 
   /** Inserts a dropped image (a data URL) centred at a point given in window coordinates. */
