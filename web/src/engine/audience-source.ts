@@ -14,8 +14,6 @@ const SCENE_EVENTS = [
 
 export class AudienceSource implements SceneSource {
   sceneRevision = 0;
-  /** The presenter overlay that frame captures paint over the drawing (null while the tools are off). */
-  overlay: HTMLCanvasElement | null = null;
   private buttonDown = false;
 
   constructor(

@@ -39,7 +39,7 @@ const engine = new CanvasEngine(
 const pointerTools = new PointerTools(
   document.getElementById('paper') as HTMLElement,
   () => show.markAudienceChanged(),
-  (overlay) => (engine.audience.overlay = overlay),
+  (overlay) => engine.setOverlayCanvas(overlay),
 );
 const show: ShowController = new ShowController(engine.audience, engine.canvas, pointerTools);
 const presenterControls = mountPresenterControls(pointerTools, document.getElementById('dock') as HTMLElement);
