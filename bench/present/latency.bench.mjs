@@ -21,7 +21,7 @@ const { canvasBox, launchEditor, openEmptyDrawing } = await import('../../tests/
 
 const ROUNDS = 40;
 const PUBLISH_INTERVAL = 1000 / 60;
-const editor = await launchEditor('quillary-bench-show-');
+const editor = await launchEditor('quillary-bench-show-', { env: { QUILLARY_LAN_BIND: '127.0.0.1' } });
 const { app } = editor;
 const profile = mkdtempSync(join(tmpdir(), 'quillary-bench-viewer-'));
 let browser;

@@ -13,7 +13,7 @@ import { launchEditor, openEmptyDrawing, pointerDrag, pointerMove, screenshot } 
 
 let editor, app, browser, profile;
 before(async () => {
-  editor = await launchEditor('quillary-show-');
+  editor = await launchEditor('quillary-show-', { env: { QUILLARY_LAN_BIND: '127.0.0.1' } });
   ({ app } = editor);
   await openEmptyDrawing(editor, 'talk', 'grid');
 });

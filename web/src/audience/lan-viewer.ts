@@ -71,6 +71,7 @@ export class LanViewer {
     while (!this.stopped) {
       try {
         await this.poll();
+        if (this.stopped) return;
         this.connected = true;
         backoff = FIRST_BACKOFF_MS;
         if (this.firstSceneShown) this.say(null);

@@ -210,7 +210,7 @@ export class ShowController {
     try {
       const stats = await invoke<{ viewerCount: number } | null>('show_stats');
       if (stats && this.session?.invitation) {
-        this.dialog.setStatus('present.lanStatus', { viewers: new Intl.NumberFormat(document.documentElement.lang || undefined).format(stats.viewerCount) });
+        this.dialog.setStatus('present.lanStatus', { viewers: stats.viewerCount });
       }
     } catch {
       // A missed count is not worth a message; the next poll tries again.
