@@ -21,7 +21,7 @@ export interface ViewerElements {
 }
 
 export class LanViewer {
-  receiver!: AudienceReceiver;
+  private readonly receiver: AudienceReceiver;
   since = 0;
   private commentSeq = 0;
   private lastCommentId = 0;
@@ -38,7 +38,10 @@ export class LanViewer {
     private readonly token: string,
     private readonly viewerId: string,
     private readonly el: ViewerElements,
+    /** Builds the receiver, given how it asks for a full scene and reports a shown scene. */
+    mount: (requestFull: () => void, sceneShown: () => void) => AudienceReceiver,
   ) {
+    this.receiver = mount(() => this.requestFull(), () => (this.firstSceneShown = true));
     el.bar.addEventListener('submit', (event) => {
       event.preventDefault();
       void this.send();
@@ -46,14 +49,10 @@ export class LanViewer {
   }
 
   /** The receiver lost track: start again from the full scene. */
-  requestFull(): void {
+  private requestFull(): void {
     this.since = 0;
     this.abortedForFull = true;
     this.request?.abort();
-  }
-
-  sceneShown(): void {
-    this.firstSceneShown = true;
   }
 
   private headers(): HeadersInit {

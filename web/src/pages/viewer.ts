@@ -12,6 +12,5 @@ const viewer = new LanViewer(token, viewerId, {
   name: byId<HTMLInputElement>('comment-name'),
   text: byId<HTMLInputElement>('comment-text'),
   message: document.querySelector('.center-msg') as HTMLElement,
-});
-viewer.receiver = mountAudience(() => viewer.requestFull(), () => viewer.sceneShown()).receiver;
+}, (requestFull, sceneShown) => mountAudience(requestFull, sceneShown).receiver);
 void viewer.run();
