@@ -31,6 +31,7 @@ async function startFromDialog(output) {
   await waitFor(() => script('return document.getElementById("show-dialog").open && document.getElementById("show-output").options.length > 0'),
     { what: 'the show dialog' });
   await script('const s = document.getElementById("show-output"); s.value = arguments[0]; s.dispatchEvent(new Event("change"));', output);
+  await screenshot(`show-dialog-setup-${output}.png`);
   await script('document.getElementById("show-start").click()');
 }
 
@@ -64,6 +65,7 @@ test('a LAN show follows the presenter in Chromium: drawing, laser, comments, an
   const link = await waitFor(() => script('const l = document.getElementById("show-link"); return !document.getElementById("show-invite").hidden && l.value'),
     { what: 'the invitation' });
   assert.match(link, /^http:\/\/127\.0\.0\.1:\d+\/#[0-9a-f-]{36}$/);
+  await screenshot('show-dialog-lan.png');
   assert.equal(await script('const q = document.getElementById("show-qr"); return q.getContext("2d").getImageData(0, 0, q.width, q.height).data.some((v, i) => i % 4 === 0 && v < 50)'), true);
 
   profile = mkdtempSync(join(tmpdir(), 'quillary-viewer-'));
