@@ -60,7 +60,7 @@ test('a local show opens a 960 × 600 audience window showing the drawing; closi
   assert.deepEqual(await app.invoke('show_stats'), { ok: true, value: null });
 });
 
-test('a LAN show follows the presenter in Chromium: drawing, laser, comments, and the end refuses the viewer', async () => {
+test('a LAN show follows the presenter in Chromium: drawing, laser, comments, pause and resume, and the end refuses the viewer', async () => {
   await startFromDialog('lan');
   const link = await waitFor(() => script('const l = document.getElementById("show-link"); return !document.getElementById("show-invite").hidden && l.value'),
     { what: 'the invitation' });
@@ -110,6 +110,18 @@ test('a LAN show follows the presenter in Chromium: drawing, laser, comments, an
   await app.pressKeys('ctrl+shift+p');
   await waitFor(() => script('return document.getElementById("show-dialog").open'));
   assert.equal(await script('return document.getElementById("show-comment-list").textContent'), 'Ann: Nice diagram');
+
+  // Paused, the audience keeps the last picture; resuming brings it up to date.
+  await script('document.getElementById("show-pause").click(); document.getElementById("show-close").click()');
+  assert.equal(await script('return document.getElementById("present").classList.contains("paused")'), true);
+  const frozen = await inkOnViewer();
+  await pointerDrag(app, [-120, -120], [100, -90]);
+  await new Promise((r) => setTimeout(r, 1500));
+  assert.equal(await inkOnViewer(), frozen, 'nothing reaches the viewer while paused');
+  await app.pressKeys('ctrl+shift+p');
+  await waitFor(() => script('return document.getElementById("show-dialog").open'));
+  await script('document.getElementById("show-pause").click()');
+  await waitFor(async () => (await inkOnViewer()) > frozen + 200, { what: 'the paused stroke after resuming' });
   await script('document.getElementById("show-stop").click()');
   await viewer.waitForFunction(() => document.querySelector('.center-msg').textContent === '邀请无效或演示已结束' &&
     !document.querySelector('.center-msg').hidden, null, { timeout: 10000 });
