@@ -60,7 +60,7 @@ test('a local show opens a 960 × 600 audience window showing the drawing; closi
   assert.deepEqual(await app.invoke('show_stats'), { ok: true, value: null });
 });
 
-test('a LAN show follows the presenter in Chromium: drawing, laser, comments, pause and resume, and the end refuses the viewer', async () => {
+test('a LAN show follows the presenter in Chromium: drawing, laser, comments both ways, pause and resume, and the end refuses the viewer', async () => {
   await startFromDialog('lan');
   const link = await waitFor(() => script('const l = document.getElementById("show-link"); return !document.getElementById("show-invite").hidden && l.value'),
     { what: 'the invitation' });
@@ -122,6 +122,11 @@ test('a LAN show follows the presenter in Chromium: drawing, laser, comments, pa
   await waitFor(() => script('return document.getElementById("show-dialog").open'));
   await script('document.getElementById("show-pause").click()');
   await waitFor(async () => (await inkOnViewer()) > frozen + 200, { what: 'the paused stroke after resuming' });
+  // The host's reply reaches the viewer as a blue flying comment.
+  await script('const f = document.getElementById("show-reply"); f.querySelector("input").value = "  Thanks!  "; f.requestSubmit()');
+  await viewer.waitForFunction(() => [...document.querySelectorAll('#danmaku-stage .danmaku.host')].some((p) => p.textContent.endsWith(': Thanks!')),
+    null, { timeout: 10000 });
+  assert.equal(await script('return document.querySelector("#show-reply input").value'), '');
   await script('document.getElementById("show-stop").click()');
   await viewer.waitForFunction(() => document.querySelector('.center-msg').textContent === '邀请无效或演示已结束' &&
     !document.querySelector('.center-msg').hidden, null, { timeout: 10000 });
