@@ -25,7 +25,8 @@ export type Dispatch = ((action: string) => void) & {
   has(action: string): boolean;
 };
 
-export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Panels): Dispatch {
+/** `more` adds the actions of other parts of the page (the show, the presenter tools). */
+export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Panels, more: Record<string, () => void> = {}): Dispatch {
   const user = (operation: () => Promise<unknown>) => void queue.user(operation);
   const onDrawing = () => docs.active?.kind === 'canvas';
   const { engine } = docs;
@@ -86,6 +87,7 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     'flow-next-step': () => onDrawing() && engine.flow.addNextFlowStep(1),
     'flow-branch-yes': () => onDrawing() && engine.flow.addNextFlowStep(2),
     'flow-branch-no': () => onDrawing() && engine.flow.addNextFlowStep(1),
+    ...more,
   };
   const exports = exportActions(engine, { documentName: () => docs.active?.name ?? '', message: showMessage, t: (key) => t(key) });
   for (const [name, run] of Object.entries(exports)) table[name] = () => onDrawing() && run();

@@ -22,6 +22,9 @@ import { renderStatus, setWindowTitle } from '../editor/status';
 import { applySettings, start } from '../editor/startup';
 import { TabView } from '../editor/tab-view';
 import { invoke } from '../native';
+import { mountPresenterControls, presenterKey } from '../presenter/controls';
+import { PointerTools } from '../presenter/pointer-tools';
+import { ShowController } from '../show/controller';
 import { inTextField } from '../tools/focus';
 
 const studio = document.getElementById('studio') as HTMLElement;
@@ -46,6 +49,13 @@ const versions = new LocalVersions(
   (error) => showMessage(`${t('history.failed')} · ${errorText(error)}`),
   async (documentId) => (docs.active?.documentId === documentId ? engine.thumbnail() ?? undefined : undefined),
 );
+const pointerTools = new PointerTools(
+  document.getElementById('paper') as HTMLElement,
+  () => show.markAudienceChanged(),
+  (overlay) => engine.setOverlayCanvas(overlay),
+);
+const show: ShowController = new ShowController(engine.audience, engine.canvas, pointerTools);
+const presenterControls = mountPresenterControls(pointerTools, document.getElementById('dock') as HTMLElement);
 const queue = new SerialQueue(
   (inert) => {
     studio.inert = inert;
@@ -68,7 +78,7 @@ const docs: Documents = new Documents(
       if (visible) renderLauncher(docs.settings.launcherView, dispatch, (path) => void queue.user(() => docs.open(path)));
     },
     closePopovers: () => void closePopovers(),
-    stopShow: async () => {},
+    stopShow: () => show.stop(),
     refreshTree: () => {},
     saved: (documentId, snapshot, text) => void versions.afterSave(documentId, snapshot, text),
   },
@@ -105,12 +115,21 @@ const dispatch = createDispatcher(docs, queue, {
   },
   history: () => openHistory(docs, versions),
   escape: () => {
-    if (tabView.closeMenu()) return;
-    if (contextMenu.close()) return;
+    if (tabView.closeMenu() || contextMenu.close() || show.dismiss()) return;
+    if (pointerTools.getMode() !== 'off') return pointerTools.setMode('off');
     if (closePanels()) return;
-    engine.canvas.discardActiveObject();
-    engine.canvas.requestRenderAll();
+    if (engine.canvas.getActiveObject()) {
+      engine.canvas.discardActiveObject();
+      engine.canvas.requestRenderAll();
+      return;
+    }
+    // Nothing left to dismiss: Escape ends a running show.
+    void show.stop();
   },
+}, {
+  show: () => void show.open(),
+  laser: () => pointerTools.toggle('laser'),
+  spotlight: () => pointerTools.toggle('spotlight'),
 });
 
 function onSettings(record: AppSettings): void {
@@ -122,6 +141,8 @@ onLanguageChange(() => {
   renderStatus();
   tabView.render();
   engine.tools.retitle();
+  show.refreshLanguage();
+  presenterControls.refreshLanguage();
   titlePin();
   renderPaperChoices(engine);
   if (docs.isLauncherActive()) {
@@ -141,6 +162,12 @@ document.addEventListener('click', (event) => {
 window.addEventListener('keydown', (event) => {
   if (!queue.ready || queue.busy || event.isComposing || documentDialogOpen()) return;
   if ((document.getElementById('search-dialog') as HTMLDialogElement).open) return;
+  const tool = presenterKey(event);
+  if (tool && !docs.isLauncherActive()) {
+    event.preventDefault();
+    dispatch(tool);
+    return;
+  }
   const action = shortcutAction(event);
   if (!action) {
     if (docs.isLauncherActive()) return;
