@@ -153,9 +153,10 @@ void install_menu_bar(GtkApplication* application, App& app, GtkHost& host) {
     const std::string name = g_variant_get_string(command, nullptr);
     for (const char* label : {"main", "settings", "audience"}) {
       if (host->window(label) != focused || !focused) continue;
-      // The editor keeps its own drawing history, so it decides what Undo and Redo mean there.
-      if (std::string_view(label) == "main" && (name == "Undo" || name == "Redo"))
-        host->emit(label, "edit-menu", name == "Undo" ? "undo" : "redo");
+      // The editor keeps its own drawing history and selection, so it decides what Undo, Redo
+      // and Select All mean there.
+      if (std::string_view(label) == "main" && (name == "Undo" || name == "Redo" || name == WEBKIT_EDITING_COMMAND_SELECT_ALL))
+        host->emit(label, "edit-menu", name == "Undo" ? "undo" : name == "Redo" ? "redo" : "select-all");
       else
         webkit_web_view_execute_editing_command(host->view(label), name.c_str());
     }

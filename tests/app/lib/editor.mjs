@@ -213,6 +213,8 @@ export async function holding(key, step) {
     return await step();
   } finally {
     await run('xdotool', ['keyup', key]);
+  }
+}
 
 /** Where page point (0, 0) of the main window is on the X screen: the web view fills the window below the menu bar. */
 async function pageOrigin(app) {

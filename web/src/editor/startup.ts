@@ -51,10 +51,10 @@ function subscribe({ docs, queue, dispatch, onSettings }: StartContext): void {
     if (action === 'launcher' && docs.isLauncherActive() && docs.strip.tabs.length > 1) dispatch('close-tab');
     else dispatch(action);
   });
-  // Edit ▸ Undo / Redo: text fields keep their own history, the drawing has the canvas's.
-  listen<'undo' | 'redo'>('edit-menu', (action) => {
+  // Edit ▸ Undo / Redo / Select All: text fields keep their own, the drawing has the canvas's.
+  listen<'undo' | 'redo' | 'select-all'>('edit-menu', (action) => {
     if (!queue.ready || queue.busy) return;
-    if (inTextField(document.activeElement) || docs.engine.editingText) document.execCommand(action);
+    if (inTextField(document.activeElement) || docs.engine.editingText) document.execCommand(action === 'select-all' ? 'selectAll' : action);
     else dispatch(action);
   });
   listen('document-open', () => void queue.background(() => drainOpenQueue(docs)));
