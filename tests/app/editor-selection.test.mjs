@@ -209,3 +209,12 @@ test('a named version comes back as a copy in a new tab after the drawing change
   assert.ok(restored.some((o) => o.sketchloomId === ids[0]));
   assert.equal(saved().length, 5, 'the original keeps its change');
 });
+
+test('Edit ▸ Select All selects every object of the drawing; Delete then empties it', async () => {
+  const copyPath = join(editor.work, 'restored.quillary');
+  await app.pressKeys('Escape'); // the Edit menu acts on the focused window
+  await app.activateMenu('SelectAll', 'edit');
+  await app.pressKeys('Delete');
+  await waitFor(() => savedObjects(copyPath).length === 0, { what: 'the emptied drawing saved' });
+  assert.equal(saved().length, 5, 'the other drawing is untouched');
+});
