@@ -46,7 +46,7 @@ test('node defaults, sizes, styles and titles', () => {
     ['r', 'r', 'rectangle', 164, 64, '#ffffff'],
     ['d', 'Ok?', 'diamond', 156, 100, '#fdf8ec'],
     ['e', 'e', 'ellipse', 148, 58, '#fff000'],
-    ['c', 'c', 'circle', 48, 72, '#f2f7f4'],
+    ['c', 'c', 'circle', 72, 72, '#f2f7f4'],
     ['7', '42', 'rectangle', 164, 64, '#ffffff'],
   ]);
   assert.equal(nodes[0]?.style.stroke, '#3f474d');
@@ -74,9 +74,13 @@ test('large nodes widen the pitch and explicit coordinates never stack nodes', (
 
 /** A seeded generator, so a failure can be replayed. */
 function random(seed: number): () => number {
+  // mulberry32
+  let a = seed * 0x9e3779b9;
   return () => {
-    seed = (seed * 1664525 + 1013904223) >>> 0;
-    return seed / 2 ** 32;
+    a = (a + 0x6d2b79f5) | 0;
+    let t = Math.imul(a ^ (a >>> 15), 1 | a);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
   };
 }
 

@@ -24,6 +24,8 @@ export interface PlacedNode {
   layer: number;
   row: number;
   style: NodeStyle;
+  /** The room the built node really takes (a long title may overflow its body). */
+  extent: { width: number; height: number };
 }
 
 export interface PlannedEdge {
@@ -93,7 +95,10 @@ export function portsFor(from: { x: number; y: number }, to: { x: number; y: num
   return dy >= 0 ? [2, 0] : [0, 2];
 }
 
-export function planFlowchart(args: Arguments, origin: { x: number; y: number }): FlowchartPlan {
+/** Measures a planned node as built; by default its body is all it takes. */
+export type Measure = (node: PlacedNode, index: number) => { width: number; height: number };
+
+export function planFlowchart(args: Arguments, origin: { x: number; y: number }, measure?: Measure): FlowchartPlan {
   const rawNodes = Array.isArray(args.nodes) ? args.nodes.map(argumentsOf) : [];
   if (!rawNodes.length) throw new Error('flowchart_create 至少需要 1 个节点');
   const rawEdges = Array.isArray(args.edges) ? args.edges.map(argumentsOf) : [];
@@ -110,12 +115,16 @@ export function planFlowchart(args: Arguments, origin: { x: number; y: number })
     rowsSeen.set(layer, row + 1);
     const shape = isShape(node.shape) ? node.shape : 'rectangle';
     const [defaultWidth, defaultHeight] = SIZES[shape];
+    let width = Math.max(48, numberArg(node.width) ?? defaultWidth);
+    let height = Math.max(40, numberArg(node.height) ?? defaultHeight);
+    // A circle stays round: the larger side wins.
+    if (shape === 'circle') width = height = Math.max(width, height);
     return {
       key,
       title: node.title === undefined || node.title === null ? key : textArg(node.title),
       shape,
-      width: Math.max(48, numberArg(node.width) ?? defaultWidth),
-      height: Math.max(40, numberArg(node.height) ?? defaultHeight),
+      width,
+      height,
       x: 0,
       y: 0,
       layer,
@@ -126,8 +135,10 @@ export function planFlowchart(args: Arguments, origin: { x: number; y: number })
         textColor: nonEmpty(node.textColor) ?? '#18181b',
         fill: nonEmpty(node.fill) ?? FILLS[shape],
       },
+      extent: { width, height },
     };
   });
+  if (measure) nodes.forEach((node, index) => (node.extent = measure(node, index)));
 
   place(nodes, rawNodes, direction, origin);
 
@@ -159,8 +170,8 @@ export function planFlowchart(args: Arguments, origin: { x: number; y: number })
  */
 function place(nodes: PlacedNode[], raw: readonly Arguments[], direction: 'horizontal' | 'vertical', origin: { x: number; y: number }): void {
   const horizontal = direction === 'horizontal';
-  const along = (n: PlacedNode) => (horizontal ? n.width : n.height);
-  const across = (n: PlacedNode) => (horizontal ? n.height : n.width);
+  const along = (n: PlacedNode) => (horizontal ? n.extent.width : n.extent.height);
+  const across = (n: PlacedNode) => (horizontal ? n.extent.height : n.extent.width);
   const layerCount = Math.max(...nodes.map((n) => n.layer)) + 1;
   const thickness = new Array<number>(layerCount).fill(0);
   for (const n of nodes) thickness[n.layer] = Math.max(thickness[n.layer] as number, along(n));
@@ -185,8 +196,8 @@ function place(nodes: PlacedNode[], raw: readonly Arguments[], direction: 'horiz
     // Walk along the row axis until the node is clear of every node placed before it.
     for (let step = 0; step < nodes.length + 1 && placed.some((other) => overlaps(node, other)); step++) {
       const blocker = placed.filter((other) => overlaps(node, other));
-      if (horizontal) node.y = Math.max(...blocker.map((o) => o.y + o.height / 2)) + GAP + node.height / 2;
-      else node.x = Math.max(...blocker.map((o) => o.x + o.width / 2)) + GAP + node.width / 2;
+      if (horizontal) node.y = Math.max(...blocker.map((o) => o.y + o.extent.height / 2)) + GAP + node.extent.height / 2;
+      else node.x = Math.max(...blocker.map((o) => o.x + o.extent.width / 2)) + GAP + node.extent.width / 2;
     }
     placed.push(node);
   });
@@ -195,5 +206,6 @@ function place(nodes: PlacedNode[], raw: readonly Arguments[], direction: 'horiz
 /** Whether two nodes come closer than half the gap (their frames grown by GAP / 4 on every side). */
 export function overlaps(a: PlacedNode, b: PlacedNode): boolean {
   const margin = GAP / 2;
-  return Math.abs(a.x - b.x) < (a.width + b.width) / 2 + margin && Math.abs(a.y - b.y) < (a.height + b.height) / 2 + margin;
+  return Math.abs(a.x - b.x) < (a.extent.width + b.extent.width) / 2 + margin
+    && Math.abs(a.y - b.y) < (a.extent.height + b.extent.height) / 2 + margin;
 }

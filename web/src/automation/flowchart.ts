@@ -1,7 +1,7 @@
 // flowchart_create: nodes placed by the layout, connectors bound to their ports and routed around
 // the nodes. When a route would still pass through a node it does not connect, other free ports
 // are tried, so the diagram never hides a node under a line.
-import type { FabricObject } from 'fabric';
+import { type FabricObject, Point } from 'fabric';
 import type { Arguments } from './arguments';
 import { type PlannedEdge, type Port, planFlowchart } from './flowchart-layout';
 import type { AutomationHost, DiagramOps } from './host';
@@ -78,15 +78,23 @@ function connect(diagram: DiagramOps, edge: PlannedEdge, source: FabricObject, t
 
 export function createFlowchart(host: AutomationHost, args: Arguments): { nodeIds: Record<string, string | null>; edgeCount: number } {
   const existing = host.canvas.getObjects();
-  const plan = planFlowchart(args, originBeside(args.clear_existing ? [] : existing));
+  const origin = originBeside(args.clear_existing ? [] : existing);
+  const draft = planFlowchart(args, origin);
   const diagram = host.diagram;
   if (!diagram) throw new Error('流程图工具尚未就绪');
   host.beginEdit();
-  if (plan.clear) host.canvas.remove(...existing);
+  if (draft.clear) host.canvas.remove(...existing);
 
-  const nodes = plan.nodes.map((node) =>
+  const nodes = draft.nodes.map((node) =>
     diagram.createNode({ shape: node.shape, title: node.title, width: node.width, height: node.height, centre: { x: node.x, y: node.y }, style: node.style }),
   );
+  // Placed again with the room each built node really takes, then moved there.
+  const plan = planFlowchart(args, origin, (_, i) => extentOf(nodes[i] as FabricObject));
+  plan.nodes.forEach((placed, i) => {
+    const node = nodes[i] as FabricObject;
+    node.setPositionByOrigin(new Point(placed.x, placed.y), 'center', 'center');
+    node.setCoords();
+  });
   const byKey = new Map(plan.nodes.map((node, i) => [node.key, nodes[i] as FabricObject]));
   host.canvas.add(...nodes);
   host.ensureIds();
@@ -110,6 +118,13 @@ export function createFlowchart(host: AutomationHost, args: Arguments): { nodeId
     nodeIds[key] = typeof id === 'string' ? id : null;
   }
   return { nodeIds, edgeCount };
+}
+
+/** Twice the larger reach of the node's bounds from its centre on each axis. */
+function extentOf(node: FabricObject): { width: number; height: number } {
+  const b = boxOf(node);
+  const c = node.getCenterPoint();
+  return { width: 2 * Math.max(c.x - b.left, b.right - c.x), height: 2 * Math.max(c.y - b.top, b.bottom - c.y) };
 }
 
 /** Right of what is already drawn, top-aligned with it; else the fixed start. */

@@ -1,9 +1,9 @@
 // The editor page: wires the canvas engine, the tabs and the document lifecycle to the page.
+import { flowDiagram } from '../automation/diagram-ops';
 import { editorHost } from '../automation/editor-host';
 import { executeTool } from '../automation/executor';
 import { listenForTools } from '../automation/listener';
 import { CanvasEngine } from '../engine/engine';
-import { audienceFrame } from '../export/frame';
 import { canvasKeyAction, createDispatcher, shortcutAction } from '../editor/actions';
 import { documentDialogOpen } from '../editor/dialogs';
 import { onLanguageChange, splitKeyboardChips, t } from '../editor/i18n';
@@ -222,7 +222,14 @@ setupPanels(engine);
 setupRename(docs, (operation) => queue.user(operation), () => queue.ready && !queue.busy);
 const automation = editorHost({
   engine, docs, queue,
-  frame: async () => audienceFrame(engine.canvas, { paper: engine.colourContext() }),
+  frame: async () => engine.audienceFrame(),
+  diagram: () => flowDiagram(engine.flow, () => engine.canvas.getObjects()),
+  show: () => ({
+    status: () => show.getStatus(),
+    start: async (mode, screen) => void (await show.startWithOptions(mode, screen)),
+    setPaused: (paused) => void show.setPaused(paused),
+    stop: () => show.stop(),
+  }),
 });
 void start({ docs, queue, dispatch, onSettings }).finally(() =>
   listenForTools((tool, args) => executeTool(automation, tool, args), (projectId) => {
