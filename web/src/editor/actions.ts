@@ -1,7 +1,10 @@
 // The one action dispatcher behind buttons with data-action, the "file-menu" event and shortcuts.
+import { exportActions } from '../export/actions';
 import { invoke } from '../native';
 import { documentDialogOpen } from './dialogs';
+import { t } from './i18n';
 import type { Documents } from './lifecycle';
+import { errorText, showMessage } from './messages';
 import { saveTab } from './saving';
 import type { SerialQueue } from './queue';
 
@@ -36,7 +39,7 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     launcher: () => user(() => docs.showLauncher()),
     example: () => user(() => panels.openSample()),
     quit: () => user(() => docs.quit()),
-    settings: () => void invoke('open_settings').catch(() => {}),
+    settings: () => void invoke('open_settings').catch((error: unknown) => showMessage(errorText(error))),
     library: () => panels.toggle('library'),
     inspector: () => panels.toggle('inspector'),
     'inspector-close': () => panels.closeInspector(),
@@ -56,6 +59,8 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     redo: () => onDrawing() && void engine.redo(),
     escape: () => panels.escape(),
   };
+  const exports = exportActions(engine, { documentName: () => docs.active?.name ?? '', message: showMessage, t: (key) => t(key) });
+  for (const [name, run] of Object.entries(exports)) table[name] = () => onDrawing() && run();
   table['new-tab'] = table['launcher-new-canvas'] = table.new as () => void;
   table['launcher-open-file'] = table.open as () => void;
   table['launcher-example'] = table.example as () => void;

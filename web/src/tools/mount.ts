@@ -3,7 +3,7 @@
 import { BRUSHES, brushForKey } from './brushes';
 import type { EngineHost } from './host';
 import { editingText, inTextField } from './focus';
-import { mountMagnetPopover } from './magnet-popover';
+import { mountMagnetPopover, titleMagnetPresets } from './magnet-popover';
 import { Rulers } from './rulers';
 import { type ToolName, isTool, toolForKey } from './tool-keys';
 import { Tools } from './tools';
@@ -31,6 +31,8 @@ export interface MountedTools {
   handleKey(event: KeyboardEvent): boolean;
   /** Pastes an image from a clipboard event or the system clipboard; false when the paste is not the canvas's. */
   handlePaste(event: ClipboardEvent): boolean;
+  /** Re-writes the titles the tools build (pen, magnet presets) after a language change. */
+  retitle(): void;
 }
 
 /**
@@ -143,9 +145,15 @@ export function mountTools(
     if (inTextField(e.target) || options.busy?.()) return false;
     const file = [...(e.clipboardData?.files ?? [])].find((f) => f.type.startsWith('image/'));
     e.preventDefault();
-    void (file ? Promise.resolve(file) : clipboardImage()).then((image) => image && tools.pasteImage(image));
+    // The drawing is the one shown now, even though reading the clipboard takes a moment.
+    void tools.pasteImage(file ?? clipboardImage());
     return true;
   };
 
-  return { tools, view, rulers, handleKey, handlePaste };
+  const retitle = () => {
+    showTool();
+    if (elements.magnetList) titleMagnetPresets(elements.magnetList, host.t);
+  };
+
+  return { tools, view, rulers, handleKey, handlePaste, retitle };
 }
