@@ -165,3 +165,36 @@ export const clickOnCanvas = (app, point) => dragOnCanvas(app, point, point, { s
 /** A key press delivered to the page, as the web view passes on keys the menus do not take. */
 export const pressKey = (app, key, modifiers = {}) => app.driver.executeScript(
   'window.dispatchEvent(new KeyboardEvent("keydown", { key: arguments[0], ...arguments[1], bubbles: true, cancelable: true }));', key, modifiers);
+
+/**
+ * Real X pointer input on the main window, addressed in page coordinates (the web view fills the
+ * window below the menu bar): move, click and drag as a hand on a mouse would.
+ */
+export async function xPointer(app) {
+  const id = await windowId('.* Quillary');
+  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', id]);
+  const height = Number(/HEIGHT=(\d+)/.exec(stdout)[1]);
+  const menu = height - (await app.driver.executeScript('return innerHeight'));
+  const move = ([x, y]) => run('xdotool', ['mousemove', '--window', id, String(Math.round(x)), String(Math.round(y + menu))]);
+  const pause = () => new Promise((resolve) => setTimeout(resolve, 30));
+  return {
+    move,
+    async click(point) {
+      await move(point);
+      await run('xdotool', ['click', '1']);
+    },
+    async drag(from, to, { steps = 10, via } = {}) {
+      await move(from);
+      await run('xdotool', ['mousedown', '1']);
+      let at = from;
+      for (const next of via ? [via, to] : [to]) {
+        for (let i = 1; i <= steps; i += 1) {
+          await move([at[0] + ((next[0] - at[0]) * i) / steps, at[1] + ((next[1] - at[1]) * i) / steps]);
+          await pause();
+        }
+        at = next;
+      }
+      await run('xdotool', ['mouseup', '1']);
+    },
+  };
+}

@@ -72,6 +72,7 @@ export class Flow {
     });
     canvas.on('after:render', ({ ctx }) => this.drawMarks(ctx as CanvasRenderingContext2D));
     window.addEventListener('blur', () => this.cancel());
+    host.container.addEventListener('pointercancel', () => this.cancel());
     this.titles = new TitleEditor({
       canvas,
       t: host.t,
