@@ -434,7 +434,7 @@ export class Flow {
     const root = forestOf(canvas.getObjects()).rootOf(idOf(topic));
     if (root) layoutTrees(canvas, [root.id]);
     const branch = createBranch(parent, topic, canvas.getObjects());
-    canvas.add(branch);
+    this.insert(branch);
     canvas.moveObjectTo(branch, 0);
     canvas.setActiveObject(topic);
     this.host.commit();
