@@ -18,7 +18,8 @@ export interface Panels {
 
 export type Dispatch = (action: string) => void;
 
-export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Panels): Dispatch {
+/** `more` adds the actions of other parts of the page (the show, the presenter tools). */
+export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Panels, more: Record<string, () => void> = {}): Dispatch {
   const user = (operation: () => Promise<unknown>) => void queue.user(operation);
   const onDrawing = () => docs.active?.kind === 'canvas';
   const { engine } = docs;
@@ -58,6 +59,7 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     undo: () => onDrawing() && void engine.undo(),
     redo: () => onDrawing() && void engine.redo(),
     escape: () => panels.escape(),
+    ...more,
   };
   const exports = exportActions(engine, { documentName: () => docs.active?.name ?? '', message: showMessage, t: (key) => t(key) });
   for (const [name, run] of Object.entries(exports)) table[name] = () => onDrawing() && run();

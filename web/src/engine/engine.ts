@@ -11,6 +11,7 @@ import type { ColourContext } from '../palette';
 import { currentAppearance } from '../palette/themes';
 import { editingText } from '../tools/focus';
 import { Flow } from '../flow/flow';
+import { AudienceSource } from './audience-source';
 import { History } from './history';
 import { PaperLayer } from './paper-layer';
 import { audienceFrame } from '../export/frame';
@@ -37,6 +38,8 @@ export class CanvasEngine {
   private readonly history = new History();
   readonly tools: MountedTools;
   readonly flow: Flow;
+  /** What a running show reads of the canvas. */
+  readonly audience: AudienceSource;
   private readonly message: (text: string) => void;
   private readonly t: (key: string) => string;
   /** Counts the documents the canvas has held; an addition lands only on the one it was begun on. */
@@ -61,6 +64,7 @@ export class CanvasEngine {
     this.canvas.on('before:transform', () => this.beginEdit());
     this.canvas.on('text:editing:entered', () => this.beginEdit());
     this.canvas.on('object:modified', () => this.commit());
+    this.audience = new AudienceSource(this.canvas, () => this.paper);
     this.tools = mountTools(
       {
         canvas: this.canvas,
@@ -146,6 +150,7 @@ export class CanvasEngine {
     if (reason === 'edit') {
       normaliseIdentities(this.canvas.getObjects());
       this.flow.afterCommit();
+      this.audience.touch();
     }
     this.canvas.requestRenderAll();
     if (!this.restoring) this.changeListener(reason);

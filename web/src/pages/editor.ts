@@ -18,6 +18,9 @@ import { renderStatus, setWindowTitle } from '../editor/status';
 import { applySettings, start } from '../editor/startup';
 import { TabView } from '../editor/tab-view';
 import { invoke } from '../native';
+import { mountPresenterControls, presenterKey } from '../presenter/controls';
+import { PointerTools } from '../presenter/pointer-tools';
+import { ShowController } from '../show/controller';
 import { inTextField } from '../tools/focus';
 
 const studio = document.getElementById('studio') as HTMLElement;
@@ -38,6 +41,13 @@ const engine = new CanvasEngine(
     dialogOpen: documentDialogOpen,
   },
 );
+const pointerTools = new PointerTools(
+  document.getElementById('paper') as HTMLElement,
+  () => show.markAudienceChanged(),
+  (overlay) => engine.setOverlayCanvas(overlay),
+);
+const show: ShowController = new ShowController(engine.audience, engine.canvas, pointerTools);
+const presenterControls = mountPresenterControls(pointerTools, document.getElementById('dock') as HTMLElement);
 const queue = new SerialQueue(
   (inert) => {
     studio.inert = inert;
@@ -60,7 +70,7 @@ const docs: Documents = new Documents(
       if (visible) renderLauncher(docs.settings.launcherView, dispatch, (path) => void queue.user(() => docs.open(path)));
     },
     closePopovers: () => void closePopovers(),
-    stopShow: async () => {},
+    stopShow: () => show.stop(),
     refreshTree: () => {},
   },
   pageDefaults(localStorage),
@@ -88,11 +98,21 @@ const dispatch = createDispatcher(docs, queue, {
     invoke<AppSettings>('save_settings', { settings: record }).then(onSettings, () => onSettings(record));
   },
   escape: () => {
-    if (tabView.closeMenu()) return;
+    if (tabView.closeMenu() || show.dismiss()) return;
+    if (pointerTools.getMode() !== 'off') return pointerTools.setMode('off');
     if (closePanels()) return;
-    engine.canvas.discardActiveObject();
-    engine.canvas.requestRenderAll();
+    if (engine.canvas.getActiveObject()) {
+      engine.canvas.discardActiveObject();
+      engine.canvas.requestRenderAll();
+      return;
+    }
+    // Nothing left to dismiss: Escape ends a running show.
+    void show.stop();
   },
+}, {
+  show: () => void show.open(),
+  laser: () => pointerTools.toggle('laser'),
+  spotlight: () => pointerTools.toggle('spotlight'),
 });
 
 function onSettings(record: AppSettings): void {
@@ -104,6 +124,8 @@ onLanguageChange(() => {
   renderStatus();
   tabView.render();
   engine.tools.retitle();
+  show.refreshLanguage();
+  presenterControls.refreshLanguage();
   titlePin();
   renderPaperChoices(engine);
   if (docs.isLauncherActive()) {
@@ -123,6 +145,12 @@ document.addEventListener('click', (event) => {
 window.addEventListener('keydown', (event) => {
   if (!queue.ready || queue.busy || event.isComposing || documentDialogOpen()) return;
   if ((document.getElementById('search-dialog') as HTMLDialogElement).open) return;
+  const tool = presenterKey(event);
+  if (tool && !docs.isLauncherActive()) {
+    event.preventDefault();
+    dispatch(tool);
+    return;
+  }
   const action = shortcutAction(event);
   if (!action) {
     if (docs.isLauncherActive()) return;
