@@ -248,3 +248,33 @@ export async function pointerMove(app, points) {
     await run('xdotool', ['mousemove', String(Math.round(origin.x + box.left + box.width / 2 + x)), String(Math.round(origin.y + box.top + box.height / 2 + y))]);
   }
 }
+
+/**
+ * Real X pointer input on the main window, addressed in page coordinates: move, click and drag
+ * (with an optional waypoint) as a hand on a mouse would.
+ */
+export async function xPointer(app) {
+  const origin = await pageOrigin(app);
+  const move = ([x, y]) => run('xdotool', ['mousemove', String(Math.round(origin.x + x)), String(Math.round(origin.y + y))]);
+  const pause = () => new Promise((resolve) => setTimeout(resolve, 30));
+  return {
+    move,
+    async click(point) {
+      await move(point);
+      await run('xdotool', ['click', '1']);
+    },
+    async drag(from, to, { steps = 10, via } = {}) {
+      await move(from);
+      await run('xdotool', ['mousedown', '1']);
+      let at = from;
+      for (const next of via ? [via, to] : [to]) {
+        for (let i = 1; i <= steps; i += 1) {
+          await move([at[0] + ((next[0] - at[0]) * i) / steps, at[1] + ((next[1] - at[1]) * i) / steps]);
+          await pause();
+        }
+        at = next;
+      }
+      await run('xdotool', ['mouseup', '1']);
+    },
+  };
+}

@@ -1,6 +1,6 @@
 // The fallback router: a best-first search over the grid made of the stub points and the
 // obstacles' edges, turning as little as it can. Bounded, so it may give up (null).
-import { type Box, type Direction, EPS, type Point, UNIT, manhattan, segmentCrosses, simplify } from './geometry';
+import { type Box, type Direction, EPS, type Point, UNIT, manhattan, simplify } from './geometry';
 import { MinHeap } from './heap';
 
 export const TURN_COST = 24;
@@ -15,6 +15,35 @@ const sortedDistinct = (values: number[]): number[] => {
 };
 
 const indexOf = (line: number[], value: number): number => line.findIndex((v) => Math.abs(v - value) <= EPS);
+
+/** The first index whose value is at least `value` − ε (binary search). */
+function lowerBound(line: number[], value: number): number {
+  let [lo, hi] = [0, line.length];
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if ((line[mid] as number) < value - EPS) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/**
+ * Which grid steps pass through an obstacle. Every obstacle edge is a grid line, so a step between
+ * neighbouring lines lies either wholly inside an obstacle's span or outside it: a horizontal step
+ * is blocked when its row is strictly inside an obstacle's rows and its columns within the obstacle's.
+ */
+function blockedSteps(xs: number[], ys: number[], obstacles: readonly Box[]): { across: Uint8Array; down: Uint8Array } {
+  const width = xs.length;
+  const across = new Uint8Array(width * ys.length);
+  const down = new Uint8Array(width * ys.length);
+  for (const o of obstacles) {
+    const [l, r] = [lowerBound(xs, o.left), lowerBound(xs, o.right)];
+    const [t, b] = [lowerBound(ys, o.top), lowerBound(ys, o.bottom)];
+    for (let j = t + 1; j < b; j++) for (let i = l; i < r; i++) across[j * width + i] = 1;
+    for (let i = l + 1; i < r; i++) for (let j = t; j < b; j++) down[j * width + i] = 1;
+  }
+  return { across, down };
+}
 
 // Axis of the last move: 0 none, 1 horizontal, 2 vertical.
 type Axis = 0 | 1 | 2;
@@ -31,6 +60,10 @@ export function gridSearch(d: Point, e: Point, obstacles: readonly Box[], dirA: 
   const goal = indexOf(ys, e.y) * width + indexOf(xs, e.x);
   const pointOf = (i: number): Point => ({ x: xs[i % width] as number, y: ys[Math.floor(i / width)] as number });
   const limit = EXPANSIONS_PER_POINT * xs.length * ys.length;
+  const { across, down } = blockedSteps(xs, ys, obstacles);
+  // A step from cell to cell + 1 uses across[cell]; to cell + width uses down[cell].
+  const blocked = (from: number, to: number): boolean =>
+    to === from + 1 ? across[from] === 1 : to === from - 1 ? across[to] === 1 : to > from ? down[from] === 1 : down[to] === 1;
 
   // State = grid point × axis of the move that reached it.
   const best = new Map<number, number>();
@@ -61,7 +94,7 @@ export function gridSearch(d: Point, e: Point, obstacles: readonly Box[], dirA: 
       const there = pointOf(next);
       if (cell === start && against && dc === -against.x && dr === -against.y) continue;
       if (next === goal && into && dc === into.x && dr === into.y) continue;
-      if (obstacles.some((o) => segmentCrosses(here, there, o))) continue;
+      if (blocked(cell, next)) continue;
       const moveAxis: Axis = dc !== 0 ? 1 : 2;
       const nextCost = cost + manhattan(here, there) + (axis !== 0 && axis !== moveAxis ? TURN_COST : 0);
       const nextState = next * 3 + moveAxis;

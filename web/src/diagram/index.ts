@@ -2,6 +2,7 @@
 // sizes, next-step placement and mind-map trees.
 export * from './geometry';
 export * from './route';
+export * from './obstacles';
 export * from './grid-search';
 export * from './heap';
 export * from './path';

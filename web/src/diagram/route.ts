@@ -1,10 +1,10 @@
 // Routing one connector between two end points: a straight or aligned line when it can, else the
 // cheapest right-angled candidate around the nodes, else the grid search, else a plain elbow.
 import {
-  type Box, type Direction, EPS, type Point, UNIT, boxesMeet, containsPoint, grow, routeLength, segmentCrosses, simplify,
-  stepDirection, opposite,
+  type Box, type Direction, EPS, type Point, UNIT, containsPoint, grow, routeLength, segmentCrosses, simplify, stepDirection, opposite,
 } from './geometry';
 import { TURN_COST, gridSearch } from './grid-search';
+import { Obstacles } from './obstacles';
 
 export interface RouteEnd {
   point: Point;
@@ -27,12 +27,8 @@ const SEARCH_ROUNDS = 3;
 /** A previous family is kept while it costs at most this much more than the best (no flicker). */
 const STICKY_COST = 32;
 
-const crossesAny = (points: readonly Point[], obstacles: readonly Box[]): boolean => {
-  for (let i = 1; i < points.length; i++) {
-    const a = points[i - 1] as Point;
-    const b = points[i] as Point;
-    for (const o of obstacles) if (segmentCrosses(a, b, o)) return true;
-  }
+const crossesBox = (points: readonly Point[], box: Box): boolean => {
+  for (let i = 1; i < points.length; i++) if (segmentCrosses(points[i - 1] as Point, points[i] as Point, box)) return true;
   return false;
 };
 
@@ -45,10 +41,12 @@ const ahead = (from: Point, to: Point, d: Direction): boolean => {
 const cost = (points: readonly Point[]): number => routeLength(points) + TURN_COST * (points.length - 2);
 
 /**
- * Routes between A and B. `obstacles` are the grown boxes of all visible nodes (obstaclesFor);
- * `previous` the family chosen at this connector's last routing.
+ * Routes between A and B. `obstacles` are the grown boxes of all visible nodes (obstaclesFor),
+ * best given as an Obstacles index when many connectors share them; `previous` is the family
+ * chosen at this connector's last routing.
  */
-export function route(a: RouteEnd, b: RouteEnd, width: number, obstacles: readonly Box[], previous: string | null = null): Route {
+export function route(a: RouteEnd, b: RouteEnd, width: number, given: readonly Box[] | Obstacles, previous: string | null = null): Route {
+  const obstacles = given instanceof Obstacles ? given : new Obstacles(given);
   const A = a.point;
   const B = b.point;
   if ((Math.abs(A.x - B.x) < EPS && Math.abs(A.y - B.y) < EPS) || (!a.direction && !b.direction)) {
@@ -59,7 +57,7 @@ export function route(a: RouteEnd, b: RouteEnd, width: number, obstacles: readon
     shareAxis &&
     (!a.direction || ahead(A, B, a.direction)) &&
     (!b.direction || ahead(B, A, b.direction)) &&
-    !crossesAny([A, B], obstacles.filter((o) => !containsPoint(o, A) && !containsPoint(o, B)))
+    !obstacles.crosses(A, B, (o) => containsPoint(o, A) || containsPoint(o, B))
   ) {
     return { points: [{ ...A }, { ...B }], family: 'aligned' };
   }
@@ -68,7 +66,7 @@ export function route(a: RouteEnd, b: RouteEnd, width: number, obstacles: readon
   const D = a.direction ? { x: A.x + UNIT[a.direction].x * h, y: A.y + UNIT[a.direction].y * h } : { ...A };
   const E = b.direction ? { x: B.x + UNIT[b.direction].x * h, y: B.y + UNIT[b.direction].y * h } : { ...B };
   const reach: Box = grow({ left: Math.min(D.x, E.x), top: Math.min(D.y, E.y), right: Math.max(D.x, E.x), bottom: Math.max(D.y, E.y) }, CANDIDATE_MARGIN);
-  const near = obstacles.filter((o) => boxesMeet(o, reach)).slice(0, MAX_CANDIDATE_OBSTACLES);
+  const near = obstacles.near(reach).slice(0, MAX_CANDIDATE_OBSTACLES);
 
   const chosen = bestCandidate(candidates(D, E, near), a.direction, b.direction, obstacles, previous);
   let middle: Point[];
@@ -96,7 +94,7 @@ export function candidates(D: Point, E: Point, near: readonly Box[]): Route[] {
   return list;
 }
 
-function acceptable(points: readonly Point[], dirA: Direction | null, dirB: Direction | null, obstacles: readonly Box[]): boolean {
+function acceptable(points: readonly Point[], dirA: Direction | null, dirB: Direction | null, obstacles: Obstacles): boolean {
   for (let i = 1; i < points.length; i++) if (!stepDirection(points[i - 1] as Point, points[i] as Point)) return false;
   if (points.length >= 2) {
     const first = stepDirection(points[0] as Point, points[1] as Point);
@@ -104,31 +102,30 @@ function acceptable(points: readonly Point[], dirA: Direction | null, dirB: Dire
     if (dirA && first === opposite(dirA)) return false;
     if (dirB && last === dirB) return false;
   }
-  return !crossesAny(points, obstacles);
+  return !obstacles.crossesPath(points);
 }
 
 function bestCandidate(
-  list: Route[], dirA: Direction | null, dirB: Direction | null, obstacles: readonly Box[], previous: string | null,
+  list: Route[], dirA: Direction | null, dirB: Direction | null, obstacles: Obstacles, previous: string | null,
 ): Route | null {
-  const scored = list
-    .filter((c) => acceptable(c.points, dirA, dirB, obstacles))
-    .map((c) => ({ ...c, cost: cost(c.points) }))
-    .sort((x, y) => x.cost - y.cost);
-  const best = scored[0];
+  // Cost does not depend on the obstacles: test in order of cost and stop at the first that fits.
+  const scored = list.map((c) => ({ ...c, cost: cost(c.points) })).sort((x, y) => x.cost - y.cost);
+  const best = scored.find((c) => acceptable(c.points, dirA, dirB, obstacles));
   if (!best) return null;
-  const kept = previous === null ? undefined : scored.find((c) => c.family === previous);
-  return kept && kept.cost <= best.cost + STICKY_COST ? kept : best;
+  const kept = previous === null || previous === best.family ? undefined : scored.find((c) => c.family === previous);
+  return kept && kept.cost <= best.cost + STICKY_COST && acceptable(kept.points, dirA, dirB, obstacles) ? kept : best;
 }
 
 /** Grid searches that add the obstacles their path crossed, up to three rounds. */
 function searchAround(
-  D: Point, E: Point, near: readonly Box[], all: readonly Box[], dirA: Direction | null, dirB: Direction | null,
+  D: Point, E: Point, near: readonly Box[], all: Obstacles, dirA: Direction | null, dirB: Direction | null,
 ): Point[] | null {
   const set = [...near];
   for (let round = 0; round < SEARCH_ROUNDS; round++) {
     const path = gridSearch(D, E, set, dirA, dirB);
     if (!path) return null;
-    const crossed = all.filter((o) => !set.includes(o) && crossesAny(path, [o]));
+    const span = path.reduce((b, p) => ({ left: Math.min(b.left, p.x), top: Math.min(b.top, p.y), right: Math.max(b.right, p.x), bottom: Math.max(b.bottom, p.y) }), { left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity });
+    const crossed = all.near(span).filter((o) => !set.includes(o) && crossesBox(path, o));
     if (!crossed.length) return path;
     for (const o of crossed) if (set.length < MAX_SEARCH_OBSTACLES) set.push(o);
   }

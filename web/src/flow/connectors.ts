@@ -2,8 +2,8 @@
 // points that may be bound to node ports, and re-routed whenever something they depend on moves.
 import { type FabricObject, Group, Path, util } from 'fabric';
 import {
-  type Anchor, type Box, type Direction, type EndPoint, type Matrix, type NodeFrame, type Point, apply, connectorPath, invert, isAnchor,
-  obstaclesFor, portDirection, portPoint, route,
+  type Anchor, type Box, type Direction, type EndPoint, type Matrix, type NodeFrame, type Point, Obstacles, apply, connectorPath, invert,
+  isAnchor, obstaclesFor, portDirection, portPoint, route,
 } from '../diagram';
 import { type NodeGroup, isNode, nodeFrame } from './nodes';
 
@@ -44,6 +44,7 @@ export class RoutingScene {
   readonly boxes: Box[] = [];
   /** All node boxes as text, part of every bound connector's routing key. */
   readonly boxKey: string;
+  private readonly indexes = new Map<number, Obstacles>();
 
   constructor(objects: readonly FabricObject[]) {
     const parts: string[] = [];
@@ -61,6 +62,13 @@ export class RoutingScene {
     };
     for (const object of objects) visit(object);
     this.boxKey = parts.join(';');
+  }
+
+  /** The grown node boxes for a stroke width, indexed once per pass. */
+  obstacles(width: number): Obstacles {
+    let index = this.indexes.get(width);
+    if (!index) this.indexes.set(width, (index = new Obstacles(obstaclesFor(this.boxes, width))));
+    return index;
   }
 
   /** Moves a bound end to its node's port (keeping it free when the node is gone). */
@@ -122,12 +130,25 @@ export function rerouteConnector(connector: Connector, scene: RoutingScene, forc
   const moved = (p: EndPoint, q: EndPoint) => Math.abs(p.x - q.x) >= 0.01 || Math.abs(p.y - q.y) >= 0.01;
   const geometryKnown = record.route && record.geometry;
   if (!force && geometryKnown && entry?.key === key && !moved(a.end, startNow) && !moved(b.end, endNow)) return false;
-  const routed = route({ point: a.end, direction: a.direction }, { point: b.end, direction: b.direction }, width, obstaclesFor(scene.boxes, width), entry?.family ?? null);
+  const routed = route({ point: a.end, direction: a.direction }, { point: b.end, direction: b.direction }, width, scene.obstacles(width), entry?.family ?? null);
   cache.set(connector, { key, family: routed.family });
   record.start = a.end;
   record.end = b.end;
+  if (!force && geometryKnown && !moved(a.end, startNow) && !moved(b.end, endNow) && sameRoute(connector, routed.points)) return false;
   rebuild(connector, routed.points);
   return true;
+}
+
+/** Whether the connector already shows this route (nothing to rebuild). */
+function sameRoute(connector: Connector, scenePoints: readonly Point[]): boolean {
+  const shown = connector.sketchloomConnection.route;
+  if (!shown || shown.length !== scenePoints.length || connector.group) return false;
+  const m = pathToScene(connector);
+  return shown.every((p, i) => {
+    const q = apply(m, p);
+    const r = scenePoints[i] as Point;
+    return Math.abs(q.x - r.x) < 1e-6 && Math.abs(q.y - r.y) < 1e-6;
+  });
 }
 
 /** Rebuilds the path through scene points; inside a group the points are taken into its space. */

@@ -72,6 +72,7 @@ export class Flow {
     });
     canvas.on('after:render', ({ ctx }) => this.drawMarks(ctx as CanvasRenderingContext2D));
     window.addEventListener('blur', () => this.cancel());
+    host.container.addEventListener('pointercancel', () => this.cancel());
     this.titles = new TitleEditor({
       canvas,
       t: host.t,
@@ -433,7 +434,7 @@ export class Flow {
     const root = forestOf(canvas.getObjects()).rootOf(idOf(topic));
     if (root) layoutTrees(canvas, [root.id]);
     const branch = createBranch(parent, topic, canvas.getObjects());
-    canvas.add(branch);
+    this.insert(branch);
     canvas.moveObjectTo(branch, 0);
     canvas.setActiveObject(topic);
     this.host.commit();

@@ -4,7 +4,7 @@ import type { Canvas, FabricObject } from 'fabric';
 import { type Matrix, connectorLabelWidth } from '../diagram';
 import { type Connector, isConnector } from './connectors';
 import { labelPoint } from './labels';
-import { type NodeGroup, isMindTopic, nodeLabel, nodeTitle } from './nodes';
+import { type NodeGroup, isMindTopic, isNode, nodeLabel } from './nodes';
 
 export type TitleTarget = NodeGroup | Connector;
 
@@ -148,7 +148,6 @@ export class TitleEditor {
   }
 }
 
+/** The node or (non-branch) connector whose title an object stands for, or null. */
 export const titleTargetOf = (object: FabricObject | undefined | null): TitleTarget | null =>
-  isConnector(object) && !object.sketchloomConnection.mindBranch ? object : object && 'sketchloomNode' in object ? (object as NodeGroup) : null;
-
-export { nodeTitle };
+  isConnector(object) ? (object.sketchloomConnection.mindBranch ? null : object) : isNode(object) ? object : null;
