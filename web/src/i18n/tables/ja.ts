@@ -56,6 +56,8 @@ export const ja: Table = {
   'present.roomFailed': 'ルームを作成できませんでした（HTTP {status}）',
   'present.connectFailed': 'プレゼンテーションサービスに接続できませんでした',
   'present.disconnected': 'プレゼンテーションサービスとの接続が切れました',
+  'present.lanHelp': '同じネットワークの視聴者はリンクを開くかコードを読み取ります。信頼できる Wi-Fi を使ってください。リンクを持つ人は誰でも視聴できます。',
+  'present.publicUnavailable': 'このバージョンでは公開リレーはまだ利用できません。観客ウィンドウ、ディスプレイ、またはローカルネットワークを選んでください。',
 
   'history.menu': 'バージョン履歴',
   'history.title': 'ローカルのバージョン履歴',
@@ -324,6 +326,8 @@ export const ja: Table = {
   'search.openTab': '開いているタブ',
 
   'engine.textPlaceholder': 'ここに入力',
+
+  'engine.additionDropped': '追加されませんでした：準備が整う前に描画が閉じられました',
   'engine.branchYes': 'はい',
   'engine.branchNo': 'いいえ',
 
