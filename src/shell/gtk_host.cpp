@@ -7,6 +7,7 @@
 
 #include "assets/web_assets.hpp"
 #include "main/app.hpp"
+#include "shell/downloads.hpp"
 #include "shell/menu_bar.hpp"
 #include "shell/page_scheme.hpp"
 
@@ -15,7 +16,8 @@ namespace quillary::shell {
 namespace {
 
 constexpr std::string_view kAppOrigin = "quillary://app/";
-// Files the pages hand out as downloads (exported pictures) are blobs of their own origin.
+// Files the pages hand out as downloads (exported pictures) are blobs of their own origin; a page
+// never shows one in its window.
 constexpr std::string_view kAppBlobs = "blob:quillary://app/";
 
 struct Task {
@@ -39,8 +41,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string_view target = uri ? uri : "";
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (target.starts_with(kAppOrigin) || target.starts_with(kAppBlobs)))
-    return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && target.starts_with(kAppOrigin)) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && target.starts_with(kAppBlobs)) {
+    webkit_policy_decision_download(decision);
+    return TRUE;
+  }
   if (target.starts_with("https://") || target.starts_with("http://") || target.starts_with("mailto:"))
     g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
   webkit_policy_decision_ignore(decision);
@@ -172,6 +177,7 @@ std::expected<void, std::string> GtkHost::open_window(const WindowSpec& spec) {
                                                 "user-content-manager", content,
                                                 "is-controlled-by-automation", automation_, nullptr));
   g_object_unref(content);
+  save_downloads_to_download_folder(webkit_web_view_get_network_session(web_view));
   WebKitSettings* settings = webkit_web_view_get_settings(web_view);
   webkit_settings_set_enable_developer_extras(settings, automation_);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);

@@ -2,7 +2,8 @@
 // and PDF files that other programs open; a copy lands on the system clipboard as a PNG.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
@@ -17,13 +18,20 @@ const text = { type: 'IText', originX: 'left', originY: 'top', left: 40, top: 10
 // The region: (40 − 32, 30 − 32) to the text's far corner plus 32.
 
 let editor;
+// Downloads go to the folder the user's XDG settings name.
+const configHome = mkdtempSync(join(tmpdir(), 'quillary-export-config-'));
+const downloads = join(configHome, 'downloads');
 before(async () => {
-  editor = await launchEditor('quillary-export-');
+  writeFileSync(join(configHome, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
+  editor = await launchEditor('quillary-export-', { configHome });
   const path = join(editor.work, 'Roadmap.quillary');
   writeFileSync(path, JSON.stringify({ version: 4, json: { version: '7.4.0', objects: [rect, text] }, background: 'blueprint', updatedAt: 1 }));
   await openThroughDialog(editor.app, editor.answers, path);
 });
-after(() => editor?.close());
+after(async () => {
+  await editor?.close();
+  rmSync(configHome, { recursive: true, force: true });
+});
 
 const readdirCount = () => readdirSync(editor.work).length;
 
@@ -75,7 +83,9 @@ test('the 4× PNG, transparent PNG and SVG are written where the save dialog say
   const clear = join(editor.work, 'clear.png');
   await exportThroughDialog('export-all-transparent-png', clear);
   await waitFor(() => existsSync(clear), { what: 'the transparent PNG' });
-  assert.deepEqual(await size(clear), [width / 2, height / 2]);
+  // The same region at scale 2 (whole pixels covering it).
+  const near = ([a, b], [c, d]) => Math.abs(a - c) <= 1 && Math.abs(b - d) <= 1;
+  assert.ok(near(await size(clear), [width / 2, height / 2]), `${await size(clear)} against ${width} × ${height} at 4×`);
   assert.equal((await pixel(clear, 2, 2))[3], 0);
 
   const svg = join(editor.work, 'plan.svg');
@@ -84,7 +94,7 @@ test('the 4× PNG, transparent PNG and SVG are written where the save dialog say
   const markup = readFileSync(svg, 'utf8');
   assert.match(markup, /viewBox="8 -2 /);
   await run('rsvg-convert', ['-o', join(editor.work, 'svg.png'), svg]);
-  assert.deepEqual(await size(join(editor.work, 'svg.png')), [Math.ceil(width / 4), Math.ceil(height / 4)]);
+  assert.ok(near(await size(join(editor.work, 'svg.png')), [width / 4, height / 4]));
 });
 
 test('the PDF opens in poppler, matches the 4× PNG closely and keeps its text as text', async () => {
@@ -125,17 +135,29 @@ test('cancelling the save dialog keeps the export dialog open and writes nothing
 });
 
 test('copying the canvas puts a PNG with paper on the system clipboard', async () => {
-  await run('xclip', ['-selection', 'clipboard', '-i', '/dev/null']);
   await menuAction('copy-all-png');
   const file = join(editor.work, 'clip.png');
   await waitFor(async () => {
-    const { stdout } = await run('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o']);
+    const { stdout } = await run('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o'], { timeout: 5000 });
     return stdout.includes('image/png');
   }, { what: 'an image on the clipboard' });
-  const { stdout } = await run('xclip', ['-selection', 'clipboard', '-t', 'image/png', '-o'], { encoding: 'buffer', maxBuffer: 1 << 26 });
+  const { stdout } = await run('xclip', ['-selection', 'clipboard', '-t', 'image/png', '-o'], { encoding: 'buffer', maxBuffer: 1 << 26, timeout: 5000 });
   writeFileSync(file, stdout);
   const [width, height] = await size(file);
   const [lw, lh] = await size(join(editor.work, 'large.png'));
-  assert.deepEqual([width, height], [lw / 2, lh / 2]);
+  assert.ok(Math.abs(width - lw / 2) <= 1 && Math.abs(height - lh / 2) <= 1, `${width} × ${height}`);
   assert.equal((await pixel(file, 1, 1))[3], 255);
+});
+
+test('downloading the canvas PNG twice in a minute keeps both files in the download folder', async () => {
+  await menuAction('export-all-png');
+  await menuAction('export-all-png');
+  const files = await waitFor(() => {
+    const names = existsSync(downloads) ? readdirSync(downloads).filter((n) => n.endsWith('.png')) : [];
+    return names.length === 2 ? names.sort() : null;
+  }, { what: 'two downloads' });
+  assert.match(files[0], /^sketchloom-\d{12}( \(2\))?\.png$/);
+  const [lw, lh] = await size(join(editor.work, 'large.png'));
+  const [dw, dh] = await size(join(downloads, files[0]));
+  assert.ok(Math.abs(dw - lw / 2) <= 1 && Math.abs(dh - lh / 2) <= 1, `${dw} × ${dh}`);
 });

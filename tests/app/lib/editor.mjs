@@ -10,13 +10,14 @@ const run = promisify(execFile);
 
 /**
  * One editor for a test file: a scratch folder, the scripted dialog answers file inside it and the
- * application started on them (with `env` added to its environment). `close()` ends the application and removes the folder.
+ * application started on them (with `env` added to its environment, over a given XDG_CONFIG_HOME
+ * that the caller removes). `close()` ends the application and removes the folder.
  */
-export async function launchEditor(prefix, { env = {} } = {}) {
+export async function launchEditor(prefix, { env = {}, configHome } = {}) {
   const work = mkdtempSync(join(tmpdir(), prefix));
   const answers = join(work, 'dialog-answers.txt');
   writeFileSync(answers, '');
-  const app = await launchApp({ env: { ...env, QUILLARY_TEST_DIALOG_ANSWERS: answers } });
+  const app = await launchApp({ env: { ...env, QUILLARY_TEST_DIALOG_ANSWERS: answers }, configHome });
   await whenReady(app);
   return {
     app,

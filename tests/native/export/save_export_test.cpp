@@ -1,6 +1,7 @@
 // save_export: the dialog it asks, the bytes it writes per kind, and what it refuses.
 #include <array>
 #include <cstdio>
+#include <regex>
 
 #include "files/store_fixture.hpp"
 #include "main/base64.hpp"
@@ -107,14 +108,14 @@ TEST_F(SaveExport, PdfIsAVectorPageOfTheSvgWithItsTextKept) {
   EXPECT_TRUE(read_file(target).starts_with("%PDF-"));
   EXPECT_NE(run("pdftotext '" + target.string() + "' -").find("Quarterly plan"), std::string::npos);
   // 200 × 100 CSS pixels at 96 per inch.
-  EXPECT_NE(run("pdfinfo '" + target.string() + "'").find("Page size:      150 x 75 pts"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(run("pdfinfo '" + target.string() + "'"), std::regex(R"(Page size:\s+150 x 75 pts)")));
 }
 
 TEST_F(SaveExport, PdfLargerThanAPageAllowsIsScaledToFit) {
   const fs::path target = work / "wide.pdf";
   const std::string wide = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40000" height="1000"><rect width="40000" height="1000"/></svg>)";
   ASSERT_TRUE(save("pdf", "wide", wide, target));
-  EXPECT_NE(run("pdfinfo '" + target.string() + "'").find("Page size:      14400 x 360 pts"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(run("pdfinfo '" + target.string() + "'"), std::regex(R"(Page size:\s+14400 x 360 pts)")));
 }
 
 TEST_F(SaveExport, WhatCannotBeConvertedToPdfIsRefusedAndNothingIsWritten) {
