@@ -69,12 +69,18 @@ test('the client lists the 15 tools and runs the native workspace tools', async 
 });
 
 test('a page tool goes to the editor as "mcp-command" and waits for its reply', async () => {
-  // Until the editor answers, a forwarded call ends in the time-out.
-  const waited = await client.callTool({ name: 'canvas_get_state', arguments: {} }, undefined, { timeout: 30000 });
-  assert.deepEqual(waited, {
-    content: [{ type: 'text', text: '前端执行超时（15秒），请确认 SketchLoom 主窗口已加载完成' }],
-    isError: true,
-  });
+  // The call reaches the editor page as "mcp-command" with its tool and arguments; the page's
+  // "mcp_reply" with that id answers it.
+  await app.record('mcp-command');
+  const pending = client.callTool({ name: 'canvas_get_state', arguments: { include_image: false } }, undefined, { timeout: 30000 });
+  const [command] = await app.waitForEvent('mcp-command');
+  assert.equal(command.tool, 'canvas_get_state');
+  assert.deepEqual(command.arguments, { include_image: false });
+  assert.match(command.id, /^[0-9a-f-]{36}$/);
+  await app.invoke('mcp_reply', { id: command.id, ok: true, result: { objects: 0 }, error: null });
+  const answered = await pending;
+  assert.equal(answered.isError, false, textOf(answered));
+  assert.deepEqual(JSON.parse(textOf(answered)), { objects: 0 });
 
   // A stand-in for the editor's executor answers through "mcp_reply".
   await app.driver.executeScript(`
@@ -84,9 +90,9 @@ test('a page tool goes to the editor as "mcp-command" and waits for its reply', 
         ? { id: command.id, ok, result: { tool: command.tool, arguments: command.arguments }, error: null }
         : { id: command.id, ok, result: null, error: 'no show' });
     });`);
-  const answered = await client.callTool({ name: 'canvas_history', arguments: { action: 'undo', steps: 2 } });
-  assert.deepEqual(JSON.parse(textOf(answered)), { tool: 'canvas_history', arguments: { action: 'undo', steps: 2 } });
-  assert.equal(answered.isError, false);
+  const history = await client.callTool({ name: 'canvas_history', arguments: { action: 'undo', steps: 2 } });
+  assert.deepEqual(JSON.parse(textOf(history)), { tool: 'canvas_history', arguments: { action: 'undo', steps: 2 } });
+  assert.equal(history.isError, false);
   const failed = await client.callTool({ name: 'live_control', arguments: { action: 'status' } });
   assert.deepEqual(failed, { content: [{ type: 'text', text: 'no show' }], isError: true });
 });
