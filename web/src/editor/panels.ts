@@ -71,6 +71,8 @@ export function togglePanel(name: string): void {
     byId('view-popover').hidden = !byId('view-popover').hidden;
   } else if (name === 'magnets') {
     byId('magnet-popover').hidden = !byId('magnet-popover').hidden;
+  } else if (name === 'flowchart') {
+    byId('flowchart-popover').hidden = !byId('flowchart-popover').hidden;
   } else if (name === 'zen') {
     root.classList.toggle('zen-mode');
   } else if (name === 'rulers') {

@@ -10,6 +10,8 @@ import { applyLivePalette } from '../palette/live';
 import type { ColourContext } from '../palette';
 import { currentAppearance } from '../palette/themes';
 import { editingText } from '../tools/focus';
+import { Flow } from '../flow/flow';
+import { AudienceSource } from './audience-source';
 import { History } from './history';
 import { PaperLayer } from './paper-layer';
 import { audienceFrame } from '../export/frame';
@@ -35,6 +37,9 @@ export class CanvasEngine {
   private changeListener: (reason: ChangeReason) => void = () => {};
   private readonly history = new History();
   readonly tools: MountedTools;
+  readonly flow: Flow;
+  /** What a running show reads of the canvas. */
+  readonly audience: AudienceSource;
   private readonly message: (text: string) => void;
   private readonly t: (key: string) => string;
   /** Counts the documents the canvas has held; an addition lands only on the one it was begun on. */
@@ -59,6 +64,7 @@ export class CanvasEngine {
     this.canvas.on('before:transform', () => this.beginEdit());
     this.canvas.on('text:editing:entered', () => this.beginEdit());
     this.canvas.on('object:modified', () => this.commit());
+    this.audience = new AudienceSource(this.canvas, () => this.paper);
     this.tools = mountTools(
       {
         canvas: this.canvas,
@@ -73,6 +79,23 @@ export class CanvasEngine {
       { area: container, ...page.elements },
       { defaultWidth: page.defaultWidth, dialogOpen: page.dialogOpen },
     );
+    const tools = this.tools.tools;
+    this.flow = new Flow({
+      canvas: this.canvas,
+      container,
+      beginEdit: () => this.beginEdit(),
+      commit: () => this.commit(),
+      t: page.t,
+      message: page.message,
+      tool: () => tools.tool,
+      switchTool: (tool) => tools.switchTool(tool),
+      style: () => tools.style,
+      restoring: () => this.restoring > 0 || tools.restoring,
+      colourContext: () => this.colourContext(),
+      setView: (view) => this.tools.view.setView(view),
+    });
+    tools.onToolChange = () => this.flow.toolChanged();
+    tools.onGesture = () => this.flow.cancel();
     this.setTool('pen');
     new MutationObserver(() => this.reapplySmartColors()).observe(document.documentElement, {
       attributes: true,
@@ -122,9 +145,13 @@ export class CanvasEngine {
     return editingText(this.canvas);
   }
 
-  /** Ends an edit: identities normalised, the change reported. */
+  /** Ends an edit: identities normalised, connectors re-routed, labels in line, the change reported. */
   commit(reason: ChangeReason = 'edit'): void {
-    if (reason === 'edit') normaliseIdentities(this.canvas.getObjects());
+    if (reason === 'edit') {
+      normaliseIdentities(this.canvas.getObjects());
+      this.flow.afterCommit();
+      this.audience.touch();
+    }
     this.canvas.requestRenderAll();
     if (!this.restoring) this.changeListener(reason);
   }
@@ -198,6 +225,7 @@ export class CanvasEngine {
       this.canvas.set({ ...NO_EXTRAS, ...result.extras });
       for (const object of result.objects) this.canvas.add(object);
       normaliseIdentities(this.canvas.getObjects());
+      this.flow.afterCommit();
     } finally {
       this.tools.tools.restoring = false;
     }

@@ -1,5 +1,9 @@
 // The editor page: wires the canvas engine, the tabs and the document lifecycle to the page.
+import { editorHost } from '../automation/editor-host';
+import { executeTool } from '../automation/executor';
+import { listenForTools } from '../automation/listener';
 import { CanvasEngine } from '../engine/engine';
+import { audienceFrame } from '../export/frame';
 import { canvasKeyAction, createDispatcher, shortcutAction } from '../editor/actions';
 import { documentDialogOpen } from '../editor/dialogs';
 import { onLanguageChange, splitKeyboardChips, t } from '../editor/i18n';
@@ -14,6 +18,9 @@ import { renderStatus, setWindowTitle } from '../editor/status';
 import { applySettings, start } from '../editor/startup';
 import { TabView } from '../editor/tab-view';
 import { invoke } from '../native';
+import { mountPresenterControls, presenterKey } from '../presenter/controls';
+import { PointerTools } from '../presenter/pointer-tools';
+import { ShowController } from '../show/controller';
 import { inTextField } from '../tools/focus';
 
 const studio = document.getElementById('studio') as HTMLElement;
@@ -24,6 +31,7 @@ const engine = new CanvasEngine(
     elements: {
       dock: document.getElementById('dock') as HTMLElement,
       magnetList: document.getElementById('magnet-popover'),
+      flowPopover: document.getElementById('flowchart-popover'),
       rulerX: document.querySelector<HTMLCanvasElement>('#ruler-x canvas'),
       rulerY: document.querySelector<HTMLCanvasElement>('#ruler-y canvas'),
       zoomReadout: document.getElementById('zoom'),
@@ -33,6 +41,13 @@ const engine = new CanvasEngine(
     dialogOpen: documentDialogOpen,
   },
 );
+const pointerTools = new PointerTools(
+  document.getElementById('paper') as HTMLElement,
+  () => show.markAudienceChanged(),
+  (overlay) => engine.setOverlayCanvas(overlay),
+);
+const show: ShowController = new ShowController(engine.audience, engine.canvas, pointerTools);
+const presenterControls = mountPresenterControls(pointerTools, document.getElementById('dock') as HTMLElement);
 const queue = new SerialQueue(
   (inert) => {
     studio.inert = inert;
@@ -55,7 +70,7 @@ const docs: Documents = new Documents(
       if (visible) renderLauncher(docs.settings.launcherView, dispatch, (path) => void queue.user(() => docs.open(path)));
     },
     closePopovers: () => void closePopovers(),
-    stopShow: async () => {},
+    stopShow: () => show.stop(),
     refreshTree: () => {},
   },
   pageDefaults(localStorage),
@@ -83,11 +98,21 @@ const dispatch = createDispatcher(docs, queue, {
     invoke<AppSettings>('save_settings', { settings: record }).then(onSettings, () => onSettings(record));
   },
   escape: () => {
-    if (tabView.closeMenu()) return;
+    if (tabView.closeMenu() || show.dismiss()) return;
+    if (pointerTools.getMode() !== 'off') return pointerTools.setMode('off');
     if (closePanels()) return;
-    engine.canvas.discardActiveObject();
-    engine.canvas.requestRenderAll();
+    if (engine.canvas.getActiveObject()) {
+      engine.canvas.discardActiveObject();
+      engine.canvas.requestRenderAll();
+      return;
+    }
+    // Nothing left to dismiss: Escape ends a running show.
+    void show.stop();
   },
+}, {
+  show: () => void show.open(),
+  laser: () => pointerTools.toggle('laser'),
+  spotlight: () => pointerTools.toggle('spotlight'),
 });
 
 function onSettings(record: AppSettings): void {
@@ -99,6 +124,8 @@ onLanguageChange(() => {
   renderStatus();
   tabView.render();
   engine.tools.retitle();
+  show.refreshLanguage();
+  presenterControls.refreshLanguage();
   titlePin();
   renderPaperChoices(engine);
   if (docs.isLauncherActive()) {
@@ -118,6 +145,12 @@ document.addEventListener('click', (event) => {
 window.addEventListener('keydown', (event) => {
   if (!queue.ready || queue.busy || event.isComposing || documentDialogOpen()) return;
   if ((document.getElementById('search-dialog') as HTMLDialogElement).open) return;
+  const tool = presenterKey(event);
+  if (tool && !docs.isLauncherActive()) {
+    event.preventDefault();
+    dispatch(tool);
+    return;
+  }
   const action = shortcutAction(event);
   if (!action) {
     if (docs.isLauncherActive()) return;
@@ -129,7 +162,7 @@ window.addEventListener('keydown', (event) => {
       dispatch(canvasAction);
       return;
     }
-    if (engine.tools.handleKey(event)) event.preventDefault();
+    if (engine.flow.handleKey(event) || engine.tools.handleKey(event)) event.preventDefault();
     return;
   }
   if (docs.isLauncherActive() && (action === 'show' || action === 'escape')) return;
@@ -155,4 +188,13 @@ new MutationObserver(() => {
 splitKeyboardChips();
 setupPanels(engine);
 setupRename(docs, (operation) => queue.user(operation), () => queue.ready && !queue.busy);
-void start({ docs, queue, dispatch, onSettings });
+const automation = editorHost({
+  engine, docs, queue,
+  frame: async () => audienceFrame(engine.canvas, { paper: engine.colourContext() }),
+});
+void start({ docs, queue, dispatch, onSettings }).finally(() =>
+  listenForTools((tool, args) => executeTool(automation, tool, args), (projectId) => {
+    if (projectId) docs.projectId = projectId;
+    docs.shell.refreshTree();
+  }),
+);

@@ -16,6 +16,8 @@ export interface ToolElements {
   /** Buttons carrying `data-tool`. */
   dock: HTMLElement;
   magnetList?: HTMLElement | null;
+  /** The flowchart popover: node, line and arrow tools carrying `data-tool`. */
+  flowPopover?: HTMLElement | null;
   rulerX?: HTMLCanvasElement | null;
   rulerY?: HTMLCanvasElement | null;
   zoomReadout?: HTMLElement | null;
@@ -59,12 +61,18 @@ export function mountTools(
   const view = new ViewController(host, tools, elements.area, options.dialogOpen);
   const rulers = elements.rulerX && elements.rulerY ? new Rulers(elements.rulerX, elements.rulerY, elements.area, storage) : null;
 
+  const flowTools = (tool: string) => tool.startsWith('flow-') || tool === 'line';
   const showTool = () => {
     for (const button of elements.dock.querySelectorAll<HTMLElement>('[data-tool]')) {
       button.classList.toggle('active', button.dataset.tool === tools.tool);
       if (button.dataset.tool === 'pen') button.title = tools.penTitle();
     }
+    for (const button of elements.flowPopover?.querySelectorAll<HTMLElement>('[data-tool]') ?? []) {
+      button.classList.toggle('active', button.dataset.tool === tools.tool);
+    }
     elements.dock.querySelector('[data-action="magnets"]')?.classList.toggle('active', tools.tool === 'magnet');
+    elements.dock.querySelector('[data-action="flowchart"]')?.classList.toggle('active', flowTools(tools.tool));
+    elements.dock.querySelector('[data-action="mindmap"]')?.classList.toggle('active', tools.tool === 'mindmap');
   };
   const setTool = (tool: ToolName) => {
     tools.setTool(tool);
@@ -74,6 +82,12 @@ export function mountTools(
   elements.dock.addEventListener('click', (e) => {
     const tool = (e.target as Element).closest<HTMLElement>('[data-tool]')?.dataset.tool;
     if (isTool(tool)) setTool(tool);
+  });
+  elements.flowPopover?.addEventListener('click', (e) => {
+    const tool = (e.target as Element).closest<HTMLElement>('[data-tool]')?.dataset.tool;
+    if (!isTool(tool)) return;
+    setTool(tool);
+    elements.flowPopover?.setAttribute('hidden', '');
   });
 
   view.onView = (v) => {

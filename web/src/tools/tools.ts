@@ -35,6 +35,9 @@ export class Tools {
   readonly host: ToolHost;
   private shape: { kind: ShapeKind; start: Point; object: Rect | Ellipse } | null = null;
   private panning = false;
+  /** Told of every tool change and of touch gestures (diagram modes cancel themselves). */
+  onToolChange: (tool: ToolName) => void = () => {};
+  onGesture: () => void = () => {};
 
   constructor(
     private readonly engine: EngineHost,
@@ -75,6 +78,7 @@ export class Tools {
     if (tool !== 'select' && this.tool === 'select') this.engine.canvas.discardActiveObject();
     this.tool = tool;
     this.configure();
+    this.onToolChange(tool);
     this.engine.canvas.requestRenderAll();
   }
 
@@ -181,6 +185,7 @@ export class Tools {
     const brush = this.engine.canvas.freeDrawingBrush;
     if (brush instanceof StrokeBrush) brush.cancel();
     this.cancelShape();
+    this.onGesture();
   }
 
   sceneOfClient(clientX: number, clientY: number): Point {
