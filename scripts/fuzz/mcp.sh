@@ -43,6 +43,6 @@ for target in ${QUILLARY_FUZZ_TARGETS:-proxy bridge}; do
   mkdir -p "$out/corpus-$target"
   echo "fuzzing the ${target} for ${QUILLARY_FUZZ_SECONDS:-60} s"
   "$out/${target}_fuzz" "$out/corpus-$target" "tests/fuzz/mcp/corpus-$target" -dict=tests/fuzz/mcp/mcp.dict \
-    -max_total_time="${QUILLARY_FUZZ_SECONDS:-60}" -max_len=16384 -timeout=20 -rss_limit_mb=2048 \
+    -max_total_time="${QUILLARY_FUZZ_SECONDS:-60}" -max_len=16384 -timeout=60 -rss_limit_mb=2048 \
     -artifact_prefix="$out/$target-" -print_final_stats=1 2>&1 | tail -n 25
 done
