@@ -4,16 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-packages=(clang-14 libclang-rt-14-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+source scripts/fuzz/lib/clang.sh
 
 out=build/fuzz/show
 mkdir -p "$out/corpus"

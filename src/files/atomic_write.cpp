@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/no_replace.hpp"
 #include "files/system_error.hpp"
 
 namespace quillary {
@@ -76,9 +77,10 @@ std::expected<void, std::string> flush_directory(const fs::path& dir) {
   return {};
 }
 
-}  // namespace
-
-std::expected<void, std::string> atomic_write(const fs::path& path, std::string_view bytes, std::optional<mode_t> mode) {
+// Writes a flushed temporary file beside `path` and puts it in place with `persist` (0 or an error number).
+template <typename Persist>
+std::expected<void, std::string> write_then(const fs::path& path, std::string_view bytes, std::optional<mode_t> mode,
+                                            Persist persist) {
   const fs::path dir = path.parent_path();
   if (dir.empty() || !path.has_filename()) return std::unexpected("文件位置无效");
   auto created = create_temporary(dir);
@@ -90,12 +92,29 @@ std::expected<void, std::string> atomic_write(const fs::path& path, std::string_
     ::unlink(temporary.c_str());
     return filled;
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::string message = "failed to persist temporary file: " + errno_message();
+  if (auto failed = persist(temporary)) {
     ::unlink(temporary.c_str());
-    return std::unexpected(message);
+    return std::unexpected(std::move(*failed));
   }
   return flush_directory(dir);
+}
+
+}  // namespace
+
+std::expected<void, std::string> atomic_write(const fs::path& path, std::string_view bytes, std::optional<mode_t> mode) {
+  return write_then(path, bytes, mode, [&](const fs::path& temporary) -> std::optional<std::string> {
+    if (::rename(temporary.c_str(), path.c_str()) == 0) return std::nullopt;
+    return "failed to persist temporary file: " + errno_message();
+  });
+}
+
+std::expected<void, std::string> atomic_create(const fs::path& path, std::string_view bytes, std::string_view taken) {
+  return write_then(path, bytes, std::nullopt, [&](const fs::path& temporary) -> std::optional<std::string> {
+    const int error = rename_no_replace(temporary, path);
+    if (error == 0) return std::nullopt;
+    if (error == EEXIST) return std::string(taken);
+    return "failed to persist temporary file: " + errno_message(error);
+  });
 }
 
 }  // namespace quillary

@@ -15,4 +15,9 @@ namespace quillary {
 std::expected<void, std::string> atomic_write(const std::filesystem::path& path, std::string_view bytes,
                                               std::optional<mode_t> mode = std::nullopt);
 
+// The same safe write for a file that must be new: the final step never replaces what is at the
+// path by then (see rename_no_replace) and fails with `taken` instead.
+std::expected<void, std::string> atomic_create(const std::filesystem::path& path, std::string_view bytes,
+                                               std::string_view taken);
+
 }  // namespace quillary

@@ -8,6 +8,7 @@
 #include "files/drawing_io.hpp"
 #include "files/system_error.hpp"
 #include "files/names.hpp"
+#include "files/no_replace.hpp"
 #include "files/projects.hpp"
 #include "main/app.hpp"
 #include "settings/app_settings.hpp"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr std::string_view kTooLarge = "画稿超出 25 MB 上限";
 constexpr std::string_view kWrongExtension = "请选择 .quillary、.sketchloom 或 .json 扩展名";
+constexpr std::string_view kTaken = "同名画稿已存在";
 
 std::expected<fs::path, std::string> resolve(const fs::path& path) {
   std::error_code ec;
@@ -109,11 +111,10 @@ Result rename_drawing(const Call& call) {
   if (!current->has_parent_path()) return std::unexpected("文件位置无效");
   const fs::path target = current->parent_path() / file_name;
   if (target == *current) return current->string();
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(target, ec))) return std::unexpected("同名画稿已存在");
+  // The move itself refuses a taken name, so a file that appeared meanwhile is never replaced.
   std::lock_guard lock(files.write_lock);
-  fs::rename(*current, target, ec);
-  if (ec) return std::unexpected(ec.message());
+  if (const int error = rename_no_replace(*current, target); error != 0)
+    return std::unexpected(error == EEXIST ? std::string(kTaken) : errno_message(error));
   auto renamed = resolve(target);
   if (!renamed) return std::unexpected(renamed.error());
   files.move_grant(current->string(), renamed->string());
@@ -132,7 +133,6 @@ Result create_drawing_in_folder(const Call& call) {
   const std::string name = trim(call.args.str("name"));
   if (!acceptable_name(name)) return std::unexpected("文件名无效");
   const fs::path target = *dir / (is_document_name(name) ? name : name + ".quillary");
-  if (fs::exists(fs::symlink_status(target, ec))) return std::unexpected("同名画稿已存在");
 
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   const auto millis = std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
@@ -142,7 +142,7 @@ Result create_drawing_in_folder(const Call& call) {
                          {"updatedAt", millis},
                          {"version", 4}};
   std::lock_guard lock(files.write_lock);
-  if (auto written = atomic_write(target, document.dump()); !written) return std::unexpected(written.error());
+  if (auto written = atomic_create(target, document.dump(), kTaken); !written) return std::unexpected(written.error());
   auto created = resolve(target);
   if (!created) return std::unexpected(created.error());
   files.grant(created->string());

@@ -35,13 +35,26 @@ std::string_view trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
-void write_line(const nlohmann::json& answer) {
-  const std::string text = compact_json(answer) + '\n';
+void write_line(std::string text) {
+  text += '\n';
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 
 }  // namespace
+
+std::optional<std::string> proxy_answer(std::string_view line, const ToolCaller& call_tool) {
+  const std::string_view text = trim(line);
+  if (text.empty()) return std::nullopt;
+  nlohmann::json message;
+  try {
+    message = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    return compact_json(parse_error_response(e.what()));
+  }
+  if (auto answer = handle_jsonrpc_request(message, call_tool)) return compact_json(*answer);
+  return std::nullopt;
+}
 
 int run_stdio_proxy() {
   // A client that stops reading must not kill the proxy; write errors are ignored instead.
@@ -50,17 +63,7 @@ int run_stdio_proxy() {
   while (read_line(stdin, line)) {
     // A line that is not UTF-8 ends the session, as a read error does.
     if (!valid_utf8(line)) break;
-    const std::string_view text = trim(line);
-    if (text.empty()) continue;
-
-    nlohmann::json message;
-    try {
-      message = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-      write_line(parse_error_response(e.what()));
-      continue;
-    }
-    if (auto answer = handle_jsonrpc_request(message, call_tool_through_bridge)) write_line(*answer);
+    if (auto answer = proxy_answer(line, call_tool_through_bridge)) write_line(std::move(*answer));
   }
   return 0;
 }

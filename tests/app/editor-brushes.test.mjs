@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 import { waitFor } from './lib/app.mjs';
 import {
   answerDialogs, canvasBox, changedPixels, dragOnCanvas, launchEditor, openEmptyDrawing, openThroughDialog, pageState, pressKey,
-  savedObjects, screenPixels, screenshot, waitForSaved,
+  assertPainted, savedObjects, screenPixels, screenshot, waitForSaved,
 } from './lib/editor.mjs';
 
 let app, work, answers, editor, path;
@@ -54,7 +54,7 @@ test('each brush inks the screen and saves its own record; the eraser removes in
     assert.ok(changedPixels(screen, next, rowBox(canvas, row.y)) > 300, `${row.kind} shows on screen`);
     screen = next;
   }
-  await screenshot('brushes.png');
+  assertPainted(await screenshot('brushes.png'), 'the brush strokes');
   const brushChoice = await app.driver.executeScript('return localStorage.getItem("studio-brush-kind")');
   assert.equal(brushChoice, 'fountain');
 

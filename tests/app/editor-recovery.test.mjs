@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { launchApp, waitFor } from './lib/app.mjs';
-import { pageState, screenshot, whenReady } from './lib/editor.mjs';
+import { assertPainted, pageState, screenshot, whenReady } from './lib/editor.mjs';
 
 test('a crash with an untitled drawing brings the draft back; Cancel in the quit dialog keeps every tab', async () => {
   const configHome = mkdtempSync(join(tmpdir(), 'quillary-crash-'));
@@ -40,7 +40,7 @@ test('a crash with an untitled drawing brings the draft back; Cancel in the quit
     const title = await waitFor(() => second.driver.executeScript(
       'const d = document.getElementById("unsaved-dialog"); return d.open && document.getElementById("unsaved-title").textContent'));
     assert.equal(title, '2 drawings have unsaved changes');
-    await screenshot('quit-dialog.png');
+    assertPainted(await screenshot('quit-dialog.png'), 'the window with the quit dialog');
     await second.driver.executeScript('document.getElementById("unsaved-cancel").click()');
     await waitFor(() => second.driver.executeScript('return !document.getElementById("unsaved-dialog").open'));
     assert.deepEqual((await pageState(second)).tabs, tabs);

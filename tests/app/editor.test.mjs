@@ -5,7 +5,7 @@ import { readFileSync, unlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { waitFor } from './lib/app.mjs';
-import { answerDialogs, launchEditor, openThroughDialog, pageState, screenshot } from './lib/editor.mjs';
+import { answerDialogs, assertPainted, launchEditor, openThroughDialog, pageState, screenshot } from './lib/editor.mjs';
 
 const drawing = (objects = [], extra = {}) =>
   JSON.stringify({ version: 4, json: { version: '7.4.0', objects }, background: 'grid', updatedAt: 1, ...extra });
@@ -140,7 +140,9 @@ test('the settings window saves corrected values and the editor follows them', a
     await waitFor(() => driver.executeScript('return document.getElementById("defaultStrokeWidth").value === "80"'));
     await driver.executeScript(`document.querySelector('[data-appearance="dark"]').click()`);
     await waitFor(() => driver.executeScript('return document.documentElement.dataset.appearance === "dark"'));
-    await screenshot('settings-dark.png', 'Quillary.*设置|Quillary Settings');
+    const settingsPicture = await screenshot('settings-dark.png', 'Quillary.*设置|Quillary Settings');
+    assertPainted(settingsPicture, 'the settings window');
+    assert.ok(settingsPicture.brightness < 0.4, `the dark settings window is dark: ${settingsPicture.brightness}`);
   } finally {
     await driver.switchTo().window(main);
   }
@@ -154,14 +156,20 @@ test('the settings window saves corrected values and the editor follows them', a
 test('screenshots of the editor in light and dark appearance', async () => {
   const { driver } = app;
   const settings = (await app.invoke('get_settings')).value;
+  const pictures = {};
   for (const appearance of ['dark', 'light']) {
     await app.invoke('save_settings', { settings: { ...settings, appearance, maxOpenTabs: 20 } });
     await waitFor(() => driver.executeScript('return document.documentElement.dataset.appearance === arguments[0]', appearance));
     await driver.executeScript(`document.querySelector('[data-action="example"]').click()`);
     await waitFor(async () => (await pageState(app)).active === 'Waveform Study');
-    await screenshot(`editor-${appearance}.png`);
+    pictures[`editor-${appearance}`] = await screenshot(`editor-${appearance}.png`);
     await app.activateMenu('launcher');
     await waitFor(() => driver.executeScript('return document.getElementById("studio").classList.contains("launcher-active")'));
-    await screenshot(`launcher-${appearance}.png`);
+    pictures[`launcher-${appearance}`] = await screenshot(`launcher-${appearance}.png`);
+  }
+  for (const [name, picture] of Object.entries(pictures)) assertPainted(picture, name);
+  for (const view of ['editor', 'launcher']) {
+    const [dark, light] = [pictures[`${view}-dark`], pictures[`${view}-light`]];
+    assert.ok(dark.brightness + 0.1 < light.brightness, `the ${view} is darker in dark appearance: ${dark.brightness} vs ${light.brightness}`);
   }
 });

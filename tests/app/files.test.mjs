@@ -1,23 +1,46 @@
 // The document store in the real application: dialogs answered by the test rig, saving with
 // conflict detection, settings broadcast, and documents handed over by a second launch.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFile, spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 import { appBinary, launchApp, waitFor } from './lib/app.mjs';
 
 const work = mkdtempSync(join(tmpdir(), 'quillary-files-'));
 const answers = join(work, 'dialog-answers.txt');
 const drawing = join(work, 'plan.quillary');
+// What the desktop was asked to show: folders opened with their default handler, items shown by
+// a file manager on the session bus.
+const openedFolders = join(work, 'opened-folders.txt');
+const shownItems = join(work, 'shown-items.txt');
+const lines = (file) => (existsSync(file) ? readFileSync(file, 'utf8').split('\n').filter(Boolean) : []);
 let app;
+
+/** A private desktop whose default handler for folders records what it is asked to open. */
+function folderHandler() {
+  const configHome = join(work, 'config');
+  const dataHome = join(work, 'data');
+  mkdirSync(join(dataHome, 'applications'), { recursive: true });
+  mkdirSync(configHome, { recursive: true });
+  const recorder = join(work, 'record-folder.sh');
+  writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${openedFolders}'\n`);
+  chmodSync(recorder, 0o755);
+  writeFileSync(join(dataHome, 'applications', 'quillary-test-folders.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Folders\nExec=${recorder} %u\nMimeType=inode/directory;\nNoDisplay=true\n`);
+  writeFileSync(join(configHome, 'mimeapps.list'), '[Default Applications]\ninode/directory=quillary-test-folders.desktop\n');
+  return { configHome, env: { XDG_DATA_HOME: dataHome } };
+}
 
 before(async () => {
   writeFileSync(drawing, '{"version":4}');
   writeFileSync(answers, '');
-  app = await launchApp({ env: { QUILLARY_TEST_DIALOG_ANSWERS: answers } });
+  const desktop = folderHandler();
+  app = await launchApp({ configHome: desktop.configHome, env: { QUILLARY_TEST_DIALOG_ANSWERS: answers, ...desktop.env } });
 });
 after(async () => {
   await app?.close();
@@ -51,9 +74,25 @@ test('open through the dialog, save, and a second save with the old stamp confli
   assert.equal(readFileSync(copy, 'utf8'), 'second tab');
   assert.deepEqual(await app.invoke('open_file', { path: null }), { ok: true, value: null }); // cancelled
 
-  // Revealing needs a grant; without a file manager on the bus it falls back quietly.
-  assert.deepEqual(await app.invoke('reveal_file', { path: copy }), { ok: true, value: null });
+  // Revealing needs a grant. Without a file manager on the bus the folder opens with its default
+  // handler; with one, the file manager is asked to show the file itself.
   assert.deepEqual(await app.invoke('reveal_file', { path: answers }), { ok: false, error: '路径未授权' });
+  assert.deepEqual(await app.invoke('reveal_file', { path: copy }), { ok: true, value: null });
+  await waitFor(() => lines(openedFolders).length === 1, { what: 'the folder to be opened' });
+  // GIO hands a local folder to the handler as a path.
+  assert.deepEqual(lines(openedFolders), [work]);
+
+  const manager = spawn('/usr/bin/python3', [new URL('./lib/file-manager.py', import.meta.url).pathname, shownItems],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  try {
+    await once(manager.stdout, 'data'); // "ready": the name is owned
+    assert.deepEqual(await app.invoke('reveal_file', { path: copy }), { ok: true, value: null });
+    await waitFor(() => lines(shownItems).length === 1, { what: 'the file manager to be asked' });
+    assert.deepEqual(lines(shownItems), [pathToFileURL(copy).href]);
+    assert.equal(lines(openedFolders).length, 1, 'no folder opened when a file manager answers');
+  } finally {
+    manager.kill();
+  }
 });
 
 test('saved settings reach the editor page as corrected', async () => {

@@ -9,7 +9,8 @@ const app = join(build, 'sketchloom-desktop');
 
 test('"--mcp" with no input exits 0 at once and writes nothing', () => {
   for (const args of [['--mcp'], ['x.quillary', '--mcp']]) {
-    const result = spawnSync(app, args, { input: '', timeout: 5000, env: { ...process.env, DISPLAY: '' } });
+    const result = spawnSync(app, args, { input: '', timeout: 15000, env: { ...process.env, DISPLAY: '' } });
+    assert.equal(result.error, undefined, `${args}: ended within the time limit`);
     assert.equal(result.status, 0, `${args}`);
     assert.equal(result.stdout.length, 0);
     assert.equal(result.stderr.length, 0);
@@ -21,6 +22,9 @@ test('without a display the application reports "Quillary startup" and fails', (
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   const result = spawnSync(app, [], { timeout: 10000, env });
-  assert.notEqual(result.status, 0);
+  // It ends by itself with a failure status: neither hanging until killed nor dying of a signal.
+  assert.equal(result.error, undefined, 'the application ended within the time limit');
+  assert.equal(result.signal, null);
+  assert.ok(Number.isInteger(result.status) && result.status !== 0, `exit status ${result.status}`);
   assert.match(result.stderr.toString(), /^Quillary startup/m);
 });

@@ -90,14 +90,25 @@ async function windowId(title) {
 }
 
 /**
- * Saves a picture of a window (title matched whole, the main window by default) to build/artifacts.
+ * Saves a picture of a window (title matched whole, the main window by default) to build/artifacts
+ * and answers what it shows: its size, mean brightness (0 black … 1 white) and number of colours.
  * Taken from the X server: the driver's own snapshot can stall while the canvas repaints.
  */
 export async function screenshot(name, title = '.* Quillary') {
   const dir = join(buildDir, 'artifacts');
   mkdirSync(dir, { recursive: true });
   await new Promise((resolve) => setTimeout(resolve, 600));
-  await run('import', ['-window', await windowId(title), join(dir, name)]);
+  const file = join(dir, name);
+  await run('import', ['-window', await windowId(title), file]);
+  const { stdout } = await run('convert', [file, '-format', '%w %h %[fx:mean] %k', 'info:']);
+  const [width, height, brightness, colours] = stdout.trim().split(' ').map(Number);
+  return { width, height, brightness, colours };
+}
+
+/** A picture of a drawn window: not blank, not one flat colour. */
+export function assertPainted(picture, what) {
+  if (!(picture.width > 200 && picture.height > 200 && picture.colours > 16))
+    throw new Error(`${what} looks blank: ${JSON.stringify(picture)}`);
 }
 
 /**

@@ -1,6 +1,9 @@
+#include <future>
 #include <sys/stat.h>
+#include <thread>
 
 #include "files/atomic_write.hpp"
+#include "files/no_replace.hpp"
 #include "files/drawing_io.hpp"
 #include "files/store_fixture.hpp"
 
@@ -209,6 +212,49 @@ TEST_F(StoreTest, RecoveryRoundTrip) {
   EXPECT_EQ(ok("recovery", {{"text", ""}}), json(nullptr));
   EXPECT_FALSE(fs::exists(home.data_dir / "current-draft.json"));
   EXPECT_EQ(error("recovery", {}, "settings"), "此窗口只支持观看");
+}
+
+// A file that appears at the target while the command waits for the write lock (another save, an
+// automation tool) is never replaced: the existence check and the final step run under the lock,
+// and the final step itself refuses to replace.
+TEST_F(StoreTest, RenameAndCreateNeverReplaceAFileThatAppearedMeanwhile) {
+  link(work);
+  write_file(work / "a.quillary", "mine");
+  struct Case {
+    std::string command;
+    json args;
+    fs::path target;
+  };
+  const std::vector<Case> cases{
+      {"rename_drawing", {{"path", (work / "a.quillary").string()}, {"newName", "b"}}, work / "b.quillary"},
+      {"create_drawing_in_folder", {{"dirPath", work.string()}, {"name", "c"}}, work / "c.quillary"},
+  };
+  for (const auto& c : cases) {
+    std::promise<void> holding;
+    std::thread other([&] {
+      std::lock_guard lock(app.files.write_lock);
+      holding.set_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      write_file(c.target, "theirs");
+    });
+    holding.get_future().wait();
+    EXPECT_EQ(error(c.command, c.args), "同名画稿已存在") << c.command;
+    other.join();
+    EXPECT_EQ(read_file(c.target), "theirs") << c.command;
+  }
+  EXPECT_EQ(read_file(work / "a.quillary"), "mine");
+}
+
+TEST(NoReplace, RenameRefusesAnExistingTarget) {
+  TempHome home;
+  write_file(home.root / "from", "from");
+  write_file(home.root / "to", "to");
+  EXPECT_EQ(rename_no_replace(home.root / "from", home.root / "to"), EEXIST);
+  EXPECT_EQ(read_file(home.root / "to"), "to");
+  EXPECT_EQ(read_file(home.root / "from"), "from");
+  EXPECT_EQ(rename_no_replace(home.root / "from", home.root / "fresh"), 0);
+  EXPECT_EQ(read_file(home.root / "fresh"), "from");
+  EXPECT_FALSE(fs::exists(home.root / "from"));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
+#include <set>
+#include <thread>
+
 #include "files/folders.hpp"
 #include "files/store_fixture.hpp"
+#include "mcp/tools.hpp"
 
 namespace quillary::testing {
 namespace {
@@ -147,6 +151,45 @@ TEST_F(StoreTest, RevealNeedsGrantOrLink) {
   write_file(work / "a.quillary", "x");
   EXPECT_EQ(error("reveal_file", {{"path", (work / "a.quillary").string()}}), "路径未授权");
   EXPECT_EQ(error("reveal_file", {{"path", (work / "none.quillary").string()}}), "No such file or directory");
+}
+
+// Page commands (on the task runtime) and automation tools (on bridge threads) change the project
+// list at the same time: every project created and every folder linked is kept.
+TEST_F(StoreTest, ConcurrentProjectWritersLoseNothing) {
+  constexpr int kThreads = 4, kEach = 10, kPage = 20;
+  std::vector<std::thread> tools;
+  for (int t = 0; t < kThreads; ++t) {
+    const fs::path folder = work / ("t" + std::to_string(t));
+    fs::create_directories(folder);
+    tools.emplace_back([&, t, folder] {
+      for (int i = 0; i < kEach; ++i) {
+        const std::string name = "tool-" + std::to_string(t) + "-" + std::to_string(i);
+        auto created = execute_tool(app, "workspace_create", {{"name", name}, {"switch_to", false}});
+        EXPECT_TRUE(created) << created.error();
+      }
+      EXPECT_TRUE(link_folder(app.files, "default", folder.string()));
+    });
+  }
+  int answered = 0;
+  for (int i = 0; i < kPage; ++i) {
+    app.invoke("main", "workspace", {{"action", "create"}, {"id", ""}, {"value", "page-" + std::to_string(i)}},
+               [&](Reply reply) {
+                 EXPECT_TRUE(reply) << reply.error();
+                 ++answered;
+               });
+  }
+  EXPECT_TRUE(host.run_until([&] { return answered == kPage; }, std::chrono::seconds(60)));
+  for (auto& thread : tools) thread.join();
+
+  auto list = list_projects();
+  ASSERT_TRUE(list) << list.error();
+  std::set<std::string> names;
+  for (const auto& project : *list) names.insert(project.name);
+  EXPECT_EQ(names.size(), 1u + kThreads * kEach + kPage);
+  for (int i = 0; i < kPage; ++i) EXPECT_TRUE(names.contains("page-" + std::to_string(i)));
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kEach; ++i) EXPECT_TRUE(names.contains("tool-" + std::to_string(t) + "-" + std::to_string(i)));
+  EXPECT_EQ(list->front().roots.size(), static_cast<std::size_t>(kThreads));
 }
 
 }  // namespace
