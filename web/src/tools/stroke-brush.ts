@@ -81,7 +81,13 @@ export class StrokeBrush extends BaseBrush {
   }
 
   override onMouseUp(): boolean {
-    if (!this.drawing) return false;
+    this.finish();
+    return false;
+  }
+
+  /** Ends the stroke in progress as if the pointer were released there. */
+  finish(): void {
+    if (!this.drawing) return;
     cancelAnimationFrame(this.frame);
     this.frame = 0;
     this.finishing = this.liveStroke();
@@ -92,7 +98,7 @@ export class StrokeBrush extends BaseBrush {
     this.natural = null;
     this.removeLiveEraser();
     const style = this.host.style();
-    void finaliseStroke({
+    const finished = finaliseStroke({
       kind: this.kind,
       samples,
       style: { colour: style.colour, token: this.kind === 'eraser' ? null : style.token, width: style.width },
@@ -103,16 +109,18 @@ export class StrokeBrush extends BaseBrush {
       seed: this.seed,
       marker,
       glCanvas: this.glCanvas,
-    }).then((object) => {
-      this.finishing = null;
-      this.canvas.clearContext(this.canvas.contextTop);
-      if (object) {
+    });
+    void this.host
+      .later(finished, (object) => {
+        if (!object) return;
         this.canvas.add(object);
         this.host.commit();
-      }
-      this.canvas.requestRenderAll();
-    });
-    return false;
+      })
+      .finally(() => {
+        this.finishing = null;
+        this.canvas.clearContext(this.canvas.contextTop);
+        this.canvas.requestRenderAll();
+      });
   }
 
   /** Drops the stroke in progress (a touch gesture started). */

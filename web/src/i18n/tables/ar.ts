@@ -8,6 +8,8 @@ export const ar: Table = {
   'export.all': 'اللوحة بالكامل',
   'export.selection': 'التحديد',
   'export.svg': 'SVG متجهي',
+  'export.pdf': 'PDF متجه',
+  'export.encodeFailed': 'فشل ترميز PNG',
   'export.transparent-png': 'PNG شفاف',
   'export.large-png': 'PNG عالي الدقة 4×',
   'export.selectionPng': 'تصدير التحديد بصيغة PNG',
@@ -324,6 +326,8 @@ export const ar: Table = {
   'search.openTab': 'علامة تبويب مفتوحة',
 
   'engine.textPlaceholder': 'اكتب هنا',
+
+  'engine.additionDropped': 'لم تتم الإضافة: أُغلق الرسم قبل أن يصبح جاهزًا',
   'engine.branchYes': 'نعم',
   'engine.branchNo': 'لا',
 

@@ -8,6 +8,8 @@ export const de: Table = {
   'export.all': 'Gesamte Leinwand',
   'export.selection': 'Auswahl',
   'export.svg': 'Vektor-SVG',
+  'export.pdf': 'Vektor-PDF',
+  'export.encodeFailed': 'PNG-Kodierung fehlgeschlagen',
   'export.transparent-png': 'Transparentes PNG',
   'export.large-png': 'PNG in 4-facher Auflösung',
   'export.selectionPng': 'Auswahl als PNG exportieren',
@@ -324,6 +326,8 @@ export const de: Table = {
   'search.openTab': 'Offener Tab',
 
   'engine.textPlaceholder': 'Hier tippen',
+
+  'engine.additionDropped': 'Nicht hinzugefügt: Die Zeichnung wurde geschlossen, bevor es fertig war',
   'engine.branchYes': 'Ja',
   'engine.branchNo': 'Nein',
 

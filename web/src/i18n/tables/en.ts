@@ -6,6 +6,8 @@ export const en = {
   'export.all': 'Entire canvas',
   'export.selection': 'Selection',
   'export.svg': 'Vector SVG',
+  'export.pdf': 'Vector PDF',
+  'export.encodeFailed': 'PNG encoding failed',
   'export.transparent-png': 'Transparent PNG',
   'export.large-png': '4× high-resolution PNG',
   'export.selectionPng': 'Export selection as PNG',
@@ -322,6 +324,8 @@ export const en = {
   'search.openTab': 'Open tab',
 
   'engine.textPlaceholder': 'Type here',
+
+  'engine.additionDropped': 'Not added: its drawing was closed before it was ready',
   'engine.branchYes': 'Yes',
   'engine.branchNo': 'No',
 

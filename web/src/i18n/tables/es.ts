@@ -8,6 +8,8 @@ export const es: Table = {
   'export.all': 'Todo el lienzo',
   'export.selection': 'Selección',
   'export.svg': 'SVG vectorial',
+  'export.pdf': 'PDF vectorial',
+  'export.encodeFailed': 'Error al codificar PNG',
   'export.transparent-png': 'PNG transparente',
   'export.large-png': 'PNG de alta resolución 4×',
   'export.selectionPng': 'Exportar selección como PNG',
@@ -324,6 +326,8 @@ export const es: Table = {
   'search.openTab': 'Pestaña abierta',
 
   'engine.textPlaceholder': 'Escribe aquí',
+
+  'engine.additionDropped': 'No se añadió: su dibujo se cerró antes de que estuviera listo',
   'engine.branchYes': 'Sí',
   'engine.branchNo': 'No',
 

@@ -8,6 +8,8 @@ export const fr: Table = {
   'export.all': 'Toute la toile',
   'export.selection': 'Sélection',
   'export.svg': 'SVG vectoriel',
+  'export.pdf': 'PDF vectoriel',
+  'export.encodeFailed': 'Échec de l’encodage PNG',
   'export.transparent-png': 'PNG transparent',
   'export.large-png': 'PNG haute résolution 4×',
   'export.selectionPng': 'Exporter la sélection en PNG',
@@ -324,6 +326,8 @@ export const fr: Table = {
   'search.openTab': 'Onglet ouvert',
 
   'engine.textPlaceholder': 'Saisissez ici',
+
+  'engine.additionDropped': "Non ajouté : son dessin a été fermé avant qu'il soit prêt",
   'engine.branchYes': 'Oui',
   'engine.branchNo': 'Non',
 

@@ -8,6 +8,8 @@ export const it: Table = {
   'export.all': 'Intera tela',
   'export.selection': 'Selezione',
   'export.svg': 'SVG vettoriale',
+  'export.pdf': 'PDF vettoriale',
+  'export.encodeFailed': 'Codifica PNG non riuscita',
   'export.transparent-png': 'PNG trasparente',
   'export.large-png': 'PNG ad alta risoluzione 4×',
   'export.selectionPng': 'Esporta selezione come PNG',
@@ -324,6 +326,8 @@ export const it: Table = {
   'search.openTab': 'Scheda aperta',
 
   'engine.textPlaceholder': 'Scrivi qui',
+
+  'engine.additionDropped': 'Non aggiunto: il suo disegno è stato chiuso prima che fosse pronto',
   'engine.branchYes': 'Sì',
   'engine.branchNo': 'No',
 

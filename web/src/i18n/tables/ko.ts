@@ -8,6 +8,8 @@ export const ko: Table = {
   'export.all': '전체 캔버스',
   'export.selection': '선택 영역',
   'export.svg': '벡터 SVG',
+  'export.pdf': '벡터 PDF',
+  'export.encodeFailed': 'PNG 인코딩 실패',
   'export.transparent-png': '투명 PNG',
   'export.large-png': '4배 고해상도 PNG',
   'export.selectionPng': '선택 영역을 PNG로 내보내기',
@@ -324,6 +326,8 @@ export const ko: Table = {
   'search.openTab': '열린 탭',
 
   'engine.textPlaceholder': '여기에 입력',
+
+  'engine.additionDropped': '추가되지 않음: 준비되기 전에 그림이 닫혔습니다',
   'engine.branchYes': '예',
   'engine.branchNo': '아니요',
 

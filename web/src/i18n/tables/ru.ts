@@ -8,6 +8,8 @@ export const ru: Table = {
   'export.all': 'Весь холст',
   'export.selection': 'Выделение',
   'export.svg': 'Векторный SVG',
+  'export.pdf': 'Векторный PDF',
+  'export.encodeFailed': 'Не удалось закодировать PNG',
   'export.transparent-png': 'Прозрачный PNG',
   'export.large-png': 'PNG в 4× разрешении',
   'export.selectionPng': 'Экспортировать выделение в PNG',
@@ -324,6 +326,8 @@ export const ru: Table = {
   'search.openTab': 'Открытая вкладка',
 
   'engine.textPlaceholder': 'Введите текст',
+
+  'engine.additionDropped': 'Не добавлено: рисунок закрыли до того, как объект был готов',
   'engine.branchYes': 'Да',
   'engine.branchNo': 'Нет',
 

@@ -8,6 +8,8 @@ export const zh: Table = {
   'export.all': '整个画布',
   'export.selection': '所选内容',
   'export.svg': '矢量 SVG',
+  'export.pdf': '矢量 PDF',
+  'export.encodeFailed': 'PNG 编码失败',
   'export.transparent-png': '透明 PNG',
   'export.large-png': '4 倍高清 PNG',
   'export.selectionPng': '将所选内容导出为 PNG',
@@ -324,6 +326,8 @@ export const zh: Table = {
   'search.openTab': '已打开的标签页',
 
   'engine.textPlaceholder': '输入文字',
+
+  'engine.additionDropped': '未添加：所属画稿在它完成前已关闭',
   'engine.branchYes': '是',
   'engine.branchNo': '否',
 
