@@ -190,6 +190,12 @@ setupPanels(engine);
 setupRename(docs, (operation) => queue.user(operation), () => queue.ready && !queue.busy);
 const automation = editorHost({
   engine, docs, queue,
+  show: () => ({
+    status: () => show.getStatus(),
+    start: async (mode, screen) => void (await show.startWithOptions(mode, screen)),
+    setPaused: (paused) => void show.setPaused(paused),
+    stop: () => show.stop(),
+  }),
   frame: async () => audienceFrame(engine.canvas, { paper: engine.colourContext() }),
 });
 void start({ docs, queue, dispatch, onSettings }).finally(() =>
