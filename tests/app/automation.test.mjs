@@ -197,3 +197,12 @@ test('displays are listed with their index; show status without a show', async (
   displays.forEach((d, i) => assert.equal(d.index, i));
   assert.deepEqual(await call('live_control'), { active: false, paused: false, mode: null, invitation: null });
 });
+
+test('live_control starts, pauses, resumes and stops a local show through the show controller', async () => {
+  assert.deepEqual(await call('live_control', { action: 'start', mode: 'local' }), { active: true, paused: false, mode: 'local', invitation: null });
+  assert.equal(await editor.app.driver.executeScript('return document.getElementById("present").classList.contains("live")'), true);
+  assert.equal((await call('live_control', { action: 'pause' })).paused, true);
+  assert.equal((await call('live_control', { action: 'resume' })).paused, false);
+  assert.deepEqual(await call('live_control', { action: 'stop' }), { active: false, paused: false, mode: null, invitation: null });
+  assert.deepEqual(await editor.app.invoke('show_stats'), { ok: true, value: null });
+});

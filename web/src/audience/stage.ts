@@ -145,7 +145,7 @@ export class AudienceStage implements AudienceSurface {
     const light = packet.light ?? {};
     const records = packet.objects ?? {};
     const changed = [...new Set([...Object.keys(light), ...Object.keys(records)])];
-    const extras = packet.extras ? await this.buildExtras(packet.extras) : null;
+    const extras = packet.extras ? await buildExtras(packet.extras, new AbortController().signal) : null;
     const wanted = changed.filter((id) => !this.objectsById.has(id) || !(id in light));
     const missing = wanted.filter((id) => !records[id]);
     const built: FabricObject[] = [];
@@ -203,10 +203,6 @@ export class AudienceStage implements AudienceSurface {
       canvas.set(extras);
     }
     return true;
-  }
-
-  private async buildExtras(record: ObjectRecord) {
-    return buildExtras(record, new AbortController().signal);
   }
 
   sceneShown(): void {

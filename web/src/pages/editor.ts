@@ -163,7 +163,7 @@ window.addEventListener('keydown', (event) => {
   if (!queue.ready || queue.busy || event.isComposing || documentDialogOpen()) return;
   if ((document.getElementById('search-dialog') as HTMLDialogElement).open) return;
   const tool = presenterKey(event);
-  if (tool && !docs.isLauncherActive()) {
+  if (tool && !docs.isLauncherActive() && !inTextField(event.target)) {
     event.preventDefault();
     dispatch(tool);
     return;

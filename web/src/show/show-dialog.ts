@@ -52,21 +52,19 @@ export class ShowDialog {
   }
 
   showSetup(displays: readonly Display[]): void {
-    const entries: [string, string][] = [
-      ['local', t('present.local')],
-      ...displays.map((display, i): [string, string] => [String(i), `${display.name} · ${t('ui.fullscreen')}`]),
-      ['lan', t('present.lanUnlimited')],
-      ['public', t('present.public')],
-    ];
+    const values = ['local', ...displays.map((_, i) => String(i)), 'lan', 'public'];
     const previous = this.outputs.value;
     this.outputs.replaceChildren(
-      ...entries.map(([value, label]) => {
+      ...values.map((value) => {
         const option = document.createElement('option');
-        [option.value, option.textContent] = [value, label];
+        option.value = value;
+        const display = displays[Number(value)];
+        if (display) option.dataset.display = display.name;
         return option;
       }),
     );
-    if (entries.some(([value]) => value === previous)) this.outputs.value = previous;
+    this.labelOutputs();
+    if (values.includes(previous)) this.outputs.value = previous;
     this.setup.hidden = false;
     this.live.hidden = true;
     this.renderHelp();
@@ -128,15 +126,15 @@ export class ShowDialog {
   /** Re-renders the texts that carry values after a language change. */
   refreshLanguage(): void {
     if (this.statusKey) this.setStatus(this.statusKey[0], this.statusKey[1]);
-    if (!this.setup.hidden) {
-      const labels = [...this.outputs.options];
-      for (const option of labels) {
-        if (option.value === 'local') option.textContent = t('present.local');
-        else if (option.value === 'lan') option.textContent = t('present.lanUnlimited');
-        else if (option.value === 'public') option.textContent = t('present.public');
-        else option.textContent = `${option.textContent?.split(' · ')[0] ?? ''} · ${t('ui.fullscreen')}`;
-      }
-      this.renderHelp();
+    this.labelOutputs();
+    this.renderHelp();
+  }
+
+  private labelOutputs(): void {
+    const fixed: Record<string, string> = { local: 'present.local', lan: 'present.lanUnlimited', public: 'present.public' };
+    for (const option of this.outputs.options) {
+      const key = fixed[option.value];
+      option.textContent = key ? t(key) : `${option.dataset.display ?? ''} · ${t('ui.fullscreen')}`;
     }
   }
 }
