@@ -63,6 +63,7 @@ export class StrokeBrush extends BaseBrush {
     this.frame = 0;
     const samples = this.samples;
     const marker = this.marker;
+    const natural = this.natural;
     this.samples = [];
     this.marker = null;
     this.natural = null;
@@ -78,6 +79,7 @@ export class StrokeBrush extends BaseBrush {
       devicePixelRatio: this.host.devicePixelRatio(),
       seed: this.seed,
       marker,
+      natural,
       glCanvas: this.glCanvas,
     }).then((object) => {
       this.canvas.clearContext(this.canvas.contextTop);
