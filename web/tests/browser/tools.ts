@@ -116,6 +116,7 @@ function mount(kind: StrokeKind) {
     devicePixelRatio: () => 1,
     switchTool() {},
     message() {},
+    later: (work, land) => work.then(land),
   };
   canvas.isDrawingMode = true;
   useBrush = (next) => void (canvas.freeDrawingBrush = new StrokeBrush(canvas, host, next));
