@@ -1,5 +1,6 @@
 // A 25 MiB drawing through checked_write and read_drawing, each beside the bare minimum of the
-// same work on the same bytes (write + flush + rename; read), measured in the same run.
+// same work on the same bytes, measured in the same run: for a save, reading and hashing the file
+// on disk (the conflict check), then write + flush + rename; for an open, a plain read.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -58,7 +59,12 @@ void BM_checked_write(benchmark::State& state) {
 
 void BM_bare_write(benchmark::State& state) {
   const fs::path target = work_dir() / "bare.quillary";
-  for (auto _ : state) bare_write(target, drawing());
+  bare_write(target, drawing());
+  for (auto _ : state) {
+    auto current = read_bytes(target);
+    benchmark::DoNotOptimize(digest(*current));
+    bare_write(target, drawing());
+  }
 }
 
 void BM_read(benchmark::State& state) {
@@ -111,8 +117,8 @@ int main(int argc, char** argv) {
     return b > 0 ? a / b : 0.0;
   };
   std::printf("\n25 MiB drawing, ratio to the bare minimum (1.00 = no overhead):\n");
-  std::printf("  checked_write / (write + flush + rename): %.2f\n", ratio("BM_checked_write", "BM_bare_write"));
-  std::printf("  read / (plain read):                      %.2f\n", ratio("BM_read", "BM_bare_read"));
+  std::printf("  checked_write / (read + hash, write + flush + rename): %.2f\n", ratio("BM_checked_write", "BM_bare_write"));
+  std::printf("  read / (plain read):                                   %.2f\n", ratio("BM_read", "BM_bare_read"));
   fs::remove_all(work_dir());
   benchmark::Shutdown();
   return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <future>
 #include <glib.h>
 #include <openssl/sha.h>
 #include <unistd.h>
@@ -102,11 +103,14 @@ std::expected<Document, std::string> read_drawing(const fs::path& path) {
 
 std::expected<std::string, std::string> checked_write(const fs::path& path, std::string_view stamp,
                                                       std::string_view text) {
+  // The new stamp is hashed on a second core while the old file is checked and the new one written
+  // and flushed, so a save costs little more than the disk work it must do.
+  auto new_stamp = std::async(std::launch::async | std::launch::deferred, [text] { return digest(text); });
   auto current = read_bytes(path);
   if (!current) return std::unexpected(current.error());
   if (digest(*current) != stamp) return std::unexpected("磁盘版本已更改，请另存副本");
   if (auto written = atomic_write(path, text); !written) return std::unexpected(written.error());
-  return digest(text);
+  return new_stamp.get();
 }
 
 }  // namespace quillary

@@ -52,6 +52,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+// QUILLARY_SOFTWARE_RENDERING=1 turns WebKit's hardware acceleration off.
+bool software_rendering_forced() {
+  const char* value = std::getenv("QUILLARY_SOFTWARE_RENDERING");
+  return value && std::string_view(value) == "1";
+}
+
 // Under a test rig the dialogs are answered from a file: each takes its first line (a JSON path
 // string, or null for cancel) and the file is rewritten without it.
 std::optional<std::optional<std::string>> scripted_answer() {
@@ -181,7 +187,10 @@ std::expected<void, std::string> GtkHost::open_window(const WindowSpec& spec) {
   WebKitSettings* settings = webkit_web_view_get_settings(web_view);
   webkit_settings_set_enable_developer_extras(settings, automation_);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // Users get the platform's default (the GPU where there is one); tests and machines with broken
+  // drivers can force software rendering.
+  if (software_rendering_forced())
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (spec.background) {
     GdkRGBA colour{spec.background->r / 255.0f, spec.background->g / 255.0f, spec.background->b / 255.0f,
                    spec.background->a / 255.0f};

@@ -144,6 +144,23 @@ describe('live drawing on a canvas', () => {
     }
   });
 
+  test('pencil and watercolor strokes are cut from their live preview where they were drawn; the PNG follows', async () => {
+    const path = [{ x: 60, y: 80 }, { x: 140, y: 120 }, { x: 220, y: 90 }, { x: 300, y: 170 }];
+    for (const kind of ['pencil', 'watercolor']) {
+      await h.call('mount', kind);
+      await drag(path);
+      await h.page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      await h.call('releaseTimed', 300, 170);
+      // Until the PNG is decoded the stroke shows its raster; its JSON holds the same pixels.
+      assert.equal((await h.call('lastPicture')).src, 'data:image/png;base64,', kind);
+      const { records } = await h.call('settle');
+      assert.equal(records.length, 1);
+      assert.ok((await h.call('alphaAt', 140, 120)) > 0, `${kind} ink on the track`);
+      assert.equal(await h.call('alphaAt', 140, 300), 0, `${kind} clear off the track`);
+      assert.deepEqual(await h.call('lastPicture'), { element: 'IMG', src: 'data:image/png;base64,' }, kind);
+    }
+  });
+
   test('the eraser removes what lies beneath it', async () => {
     await h.call('mount', 'normal');
     await drag([{ x: 50, y: 100 }, { x: 300, y: 100 }]);

@@ -63,7 +63,8 @@ export async function launchApp({ env = {}, configHome: reuse } = {}) {
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     stdio: ['ignore', log, log],
     detached: true,
-    env: { ...process.env, XDG_CONFIG_HOME: configHome, QUILLARY_ALLOW_AUTOMATION: '1', GTK_A11Y: 'none', ...env },
+    env: { ...process.env, XDG_CONFIG_HOME: configHome, QUILLARY_ALLOW_AUTOMATION: '1', QUILLARY_SOFTWARE_RENDERING: '1',
+      GTK_A11Y: 'none', ...env },
   });
   closeSync(log);
   const exited = new Promise((r) => driverProcess.once('exit', r).once('error', r));

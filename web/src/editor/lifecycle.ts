@@ -23,7 +23,8 @@ export interface Shell {
   stopShow(): Promise<void>;
   refreshTree(): void;
   /** A drawing was saved with this content: a local version checkpoint may follow. */
-  saved(documentId: string, snapshot: Envelope, text: string): void;
+  /** After a save: the saved text, and its envelope read only when it is needed. */
+  saved(documentId: string, envelope: () => Envelope, text: string): void;
 }
 
 interface OpenedFile {

@@ -1,11 +1,19 @@
 // Saving a drawing: explicit, automatic (400 ms after the last change) and as a copy, with the
 // recovery draft written first so unsaved work always survives a crash.
+import type { Envelope } from '../engine/engine';
+import type { DocumentText } from '../engine/saved-text';
 import { invoke } from '../native';
 import type { Documents } from './lifecycle';
 import { displayName, fileName, suggestedName } from './names';
 import { rememberLast, touchRecent } from './recent';
 import { setStatus, setWindowTitle } from './status';
 import { type Tab, isDirty } from './tabs';
+
+/** The text of a stored snapshot (an inactive tab). */
+function plainText(envelope: object): DocumentText {
+  const text = JSON.stringify(envelope);
+  return { text, quoted: () => JSON.stringify(text) };
+}
 
 export type SaveMode = 'auto' | 'explicit' | 'copy';
 
@@ -24,12 +32,14 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
   if (!docs.strip.find(tab.id) || tab.kind !== 'canvas') return false;
   if (mode === 'auto' && !isDirty(tab)) return true;
 
-  const snapshot = active ? docs.engine.snapshot() : tab.doc;
-  if (!snapshot) return false;
+  if (!active && !tab.doc) return false;
   const documentId = mode === 'copy' ? crypto.randomUUID() : tab.documentId;
-  const text = JSON.stringify({ ...snapshot, documentId });
+  // An automatic save after a pan or zoom reuses the serialised objects: only the view changed.
+  const saved = active ? docs.engine.documentText(documentId, mode !== 'auto') : plainText({ ...tab.doc, documentId });
+  const { text } = saved;
+  const background = active ? docs.engine.background : tab.doc!.background;
   const revision = tab.revision;
-  if (isDirty(tab)) await invoke('recovery', { text: JSON.stringify({ name: tab.name, text }) });
+  if (isDirty(tab)) await invoke('recovery', { text: `{"name":${JSON.stringify(tab.name)},"text":${saved.quoted()}}` });
 
   if (mode === 'auto' && !tab.path) {
     status('status.recovered', 'dirty');
@@ -45,9 +55,9 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
   }
 
   status('status.saving');
-  let saved: Saved | null;
+  let written: Saved | null;
   try {
-    saved = await invoke<Saved | null>('save_file', {
+    written = await invoke<Saved | null>('save_file', {
       path: mode === 'copy' ? null : tab.path,
       stamp: tab.stamp,
       text,
@@ -58,17 +68,17 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
     status('status.saveCopy');
     throw error;
   }
-  if (!saved) {
+  if (!written) {
     if (active) docs.showTabStatus(tab);
     return false;
   }
   Object.assign(tab, {
-    documentId, path: saved.path, stamp: saved.stamp, name: displayName(fileName(saved.path)),
+    documentId, path: written.path, stamp: written.stamp, name: displayName(fileName(written.path)),
     savedRevision: revision, autoBlocked: false,
   });
   docs.idsOnDisk.add(documentId);
-  rememberLast(docs.projectId, saved.path);
-  touchRecent(saved.path, tab.name, snapshot.background);
+  rememberLast(docs.projectId, written.path);
+  touchRecent(written.path, tab.name, background);
   if (tab.revision === revision) {
     // One draft file serves every tab: keep it while another drawing still has unsaved changes.
     if (!docs.strip.canvasTabs.some((other) => other !== tab && isDirty(other))) await invoke('recovery', { text: '' });
@@ -77,7 +87,7 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
     status('status.saving');
   }
   if (active) setWindowTitle(tab.name);
-  docs.shell.saved(documentId, snapshot, text);
+  docs.shell.saved(documentId, () => JSON.parse(text) as Envelope, text);
   if (mode !== 'auto') docs.shell.refreshTree();
   docs.shell.renderTabs();
   return true;

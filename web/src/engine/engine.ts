@@ -1,11 +1,11 @@
 // The canvas engine: the single controller over the drawing canvas that the page shell and the
 // drawing tools build on. It owns loading and snapshotting documents, the view transform, the
 // paper, the undo history, and reports every committed change (edit, paper, view) to its listener.
-import { Canvas, type TMat2D } from 'fabric';
+import type { TMat2D } from 'fabric';
 import { type MountedTools, type ToolElements, mountTools } from '../tools/mount';
 import type { ToolName } from '../tools/tool-keys';
 import type { View } from '../tools/view-math';
-import { type CanvasExtras, type Envelope, type Viewport, loadDocument, normaliseIdentities, snapshot } from './document';
+import { type CanvasExtras, type Envelope, type Viewport, canvasJson, envelopeFields, loadDocument, normaliseIdentities, snapshot } from './document';
 import { applyLivePalette } from '../palette/live';
 import type { ColourContext } from '../palette';
 import { currentAppearance } from '../palette/themes';
@@ -16,6 +16,8 @@ import { History } from './history';
 import { PaperLayer } from './paper-layer';
 import { Selection } from '../selection/selection';
 import { Styling } from '../inspector/styling';
+import { type DocumentText, SavedText } from './saved-text';
+import { SceneCanvas } from './scene-canvas';
 import { audienceFrame } from '../export/frame';
 import type { ExportScope } from '../export/region';
 import { type PngOptions, renderExportPng, renderExportSvg } from '../export/render';
@@ -33,13 +35,14 @@ export interface ToolPage {
 }
 
 export class CanvasEngine {
-  readonly canvas: Canvas;
+  readonly canvas: SceneCanvas;
   private paper = 'paper';
   private restoring = 0;
   private changeListener: (reason: ChangeReason) => void = () => {};
   private readonly commitListeners: Array<() => void> = [];
   private readonly toolListeners: Array<() => void> = [];
   private readonly history = new History();
+  private readonly savedText = new SavedText();
   readonly tools: MountedTools;
   readonly selection: Selection;
   readonly styling: Styling;
@@ -62,7 +65,7 @@ export class CanvasEngine {
     paperLayer.className = 'paper-layer';
     container.prepend(paperLayer);
     new PaperLayer(paperLayer, container);
-    this.canvas = new Canvas(element, { preserveObjectStacking: true, selection: true, enableRetinaScaling: true });
+    this.canvas = new SceneCanvas(element, { preserveObjectStacking: true, selection: true, enableRetinaScaling: true });
     new ResizeObserver(() => this.resize()).observe(container);
     this.resize();
     this.message = page.message;
@@ -194,7 +197,8 @@ export class CanvasEngine {
       this.flow.afterCommit();
       this.audience.touch();
     }
-    this.canvas.requestRenderAll();
+    // A view change has already asked for its frame; asking again would count as a new picture.
+    if (reason !== 'view') this.canvas.requestRenderAll();
     if (reason === 'edit') for (const listener of this.commitListeners) listener();
     if (!this.restoring) this.changeListener(reason);
   }
@@ -275,7 +279,7 @@ export class CanvasEngine {
   }
 
   private historyState(): string {
-    return JSON.stringify(snapshot(this.canvas, this.paper));
+    return this.documentText().text;
   }
 
   /** Loads a history state in restoring mode (the paper and the view stay as they are), then commits. */
@@ -317,6 +321,17 @@ export class CanvasEngine {
 
   snapshot(): Envelope {
     return snapshot(this.canvas, this.paper);
+  }
+
+  /**
+   * The compact text of the drawing as a file holds it, with its document id. While the picture
+   * is unchanged (a pan or zoom since the last text) the objects are not serialised again;
+   * `fresh` serialises them regardless.
+   */
+  documentText(documentId?: string, fresh = false): DocumentText {
+    if (fresh) this.savedText.drop();
+    const fields = envelopeFields(this.canvas, this.paper);
+    return this.savedText.document(this.canvas.pictureVersion, () => canvasJson(this.canvas), fields, documentId);
   }
 
   setBackground(paper: string, report = true): void {

@@ -119,9 +119,16 @@ export async function loadDocument(document: unknown, timeLimitMs = LOAD_TIME_LI
     signal.addEventListener('abort', () => reject(new RecordError('Object unavailable')), { once: true }));
   expired.catch(() => undefined);
 
+  // Each record builds under a signal of its own: Fabric adds a listener to the signal per build
+  // and removes it by searching the list, which on one shared signal makes a load quadratic.
+  const pending = new Set<AbortController>();
+  signal.addEventListener('abort', () => pending.forEach((c) => c.abort()), { once: true });
   const processEntry = async (entry: unknown): Promise<Built & { repaired: boolean }> => {
     const prepared = prepareRecord(entry, envelope.legacy);
-    const built = await build(prepared.record, signal);
+    const own = new AbortController();
+    if (signal.aborted) own.abort();
+    pending.add(own);
+    const built = await build(prepared.record, own.signal).finally(() => pending.delete(own));
     const { fit } = prepared;
     if (fit && built.object.width > 0 && built.object.height > 0) {
       built.object.set({ scaleX: fit.width / built.object.width, scaleY: fit.height / built.object.height });

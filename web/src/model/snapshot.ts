@@ -8,10 +8,20 @@ import { CUSTOM_KEYS, type CanvasJSON, type DocumentEnvelope } from './types';
  * selection are written with their absolute transforms (Fabric's Canvas does that on export).
  */
 export function snapshot(canvas: StaticCanvas, background: string): DocumentEnvelope {
+  const { version, viewport, updatedAt } = envelopeFields(canvas, background);
+  return { version, json: canvasJson(canvas), viewport, background, updatedAt };
+}
+
+/** The canvas part of the envelope, ids normalised first. */
+export function canvasJson(canvas: StaticCanvas): CanvasJSON {
   normaliseIdentities(canvas.getObjects());
-  const json = canvas.toObject([...CUSTOM_KEYS]) as CanvasJSON;
+  return canvas.toObject([...CUSTOM_KEYS]) as CanvasJSON;
+}
+
+/** Everything of the envelope but its canvas part, in the envelope's key order. */
+export function envelopeFields(canvas: StaticCanvas, background: string): Omit<DocumentEnvelope, 'json'> {
   const [zoom = 1, , , , x = 0, y = 0] = canvas.viewportTransform;
-  return { version: 4, json, viewport: { zoom, x, y }, background, updatedAt: Date.now() };
+  return { version: 4, viewport: { zoom, x, y }, background, updatedAt: Date.now() };
 }
 
 /** The compact text a drawing file holds. */

@@ -80,7 +80,7 @@ const docs: Documents = new Documents(
     closePopovers: () => void closePopovers(),
     stopShow: () => show.stop(),
     refreshTree: () => {},
-    saved: (documentId, snapshot, text) => void versions.afterSave(documentId, snapshot, text),
+    saved: (documentId, envelope, text) => void versions.afterSave(documentId, envelope, text),
   },
   pageDefaults(localStorage),
   (operation) => void queue.background(operation),

@@ -4,6 +4,7 @@ import { BRUSHES, type StrokeKind } from './brushes';
 import { fountainShape } from './fountain-outline';
 import { MarkerPath } from './marker-path';
 import { MarkerRaster, parseRgb } from './marker-raster';
+import type { NaturalPreview } from './natural-preview';
 import { type NaturalKind, maxTextureSize, naturalSamples, renderNatural } from './natural-render';
 import { type PathCommand, normalPath } from './normal-path';
 import { canvasPixelRatio, naturalMargin, strokeRaster } from './raster-size';
@@ -24,6 +25,8 @@ export interface StrokeInput {
   seed: number;
   /** The marker's live raster, reused when present. */
   marker?: MarkerStroke | null;
+  /** The pencil's or watercolor's live preview, reused when present. */
+  natural?: NaturalPreview | null;
   /** The WebGL2 canvas of the natural-media brushes. */
   glCanvas?: HTMLCanvasElement;
 }
@@ -74,6 +77,26 @@ async function markerObject(input: StrokeInput): Promise<FabricObject | null> {
   return rasterStroke('marker', cut.canvas, (cut.bounds.left / r - x) / z, (cut.bounds.top / r - y) / z, 1 / (r * z), input.style);
 }
 
+/** Cuts the stroke (its samples grown by the brush margin) out of the live preview raster. */
+function naturalFromPreview(input: StrokeInput, kind: NaturalKind, preview: NaturalPreview): FabricObject | null {
+  preview.frame();
+  const r = preview.pixelRatio;
+  const [z, , , , x, y] = input.view;
+  const bounds = boundsOf(naturalSamples(input.samples, input.style.width));
+  const margin = naturalMargin(kind, input.style.width) * z;
+  const raster = preview.canvas;
+  const left = Math.max(0, Math.floor(((bounds.left * z + x) - margin) * r));
+  const top = Math.max(0, Math.floor(((bounds.top * z + y) - margin) * r));
+  const right = Math.min(raster.width, Math.ceil(((bounds.right * z + x) + margin) * r));
+  const bottom = Math.min(raster.height, Math.ceil(((bounds.bottom * z + y) + margin) * r));
+  if (right <= left || bottom <= top) return null;
+  const cut = document.createElement('canvas');
+  cut.width = right - left;
+  cut.height = bottom - top;
+  cut.getContext('2d')!.drawImage(raster, -left, -top);
+  return rasterStroke(kind, cut, (left / r - x) / z, (top / r - y) / z, 1 / (r * z), input.style);
+}
+
 async function naturalObject(input: StrokeInput, kind: NaturalKind, points: Sample[]): Promise<FabricObject> {
   const gl = input.glCanvas ?? document.createElement('canvas');
   const samples = naturalSamples(points, input.style.width);
@@ -83,7 +106,11 @@ async function naturalObject(input: StrokeInput, kind: NaturalKind, points: Samp
   const r = raster.pixelRatio;
   const local = samples.map((s) => ({ ...s, x: (s.x - raster.left) * r, y: (s.y - raster.top) * r }));
   const out = renderNatural(gl, kind, local, Math.max(0.75, input.style.width * r), parseRgb(input.style.colour), input.seed);
-  return rasterStroke(kind, out, raster.left, raster.top, 1 / r, input.style);
+  // The render surface is reused by the next stroke; the stroke keeps a copy.
+  const copy = document.createElement('canvas');
+  [copy.width, copy.height] = [out.width, out.height];
+  copy.getContext('2d')!.drawImage(out, 0, 0);
+  return rasterStroke(kind, copy, raster.left, raster.top, 1 / r, input.style);
 }
 
 /** The finished object, or null when the stroke leaves nothing. */
@@ -108,7 +135,10 @@ export async function finaliseStroke(input: StrokeInput): Promise<FabricObject |
     case 'pencil':
     case 'watercolor':
       try {
-        return kind === 'marker' ? await markerObject(input) : await naturalObject(input, kind, points);
+        if (kind === 'marker') return await markerObject(input);
+        // A tap leaves too little in the preview; it is rendered from its samples.
+        if (input.natural && input.samples.length > 1) return naturalFromPreview(input, kind, input.natural);
+        return await naturalObject(input, kind, points);
       } catch (error) {
         console.warn(`Raster ${kind} stroke drawn as a vector path:`, error);
         const colour = liveColour(style.colour, BRUSHES[kind].liveAlpha, parseRgb);

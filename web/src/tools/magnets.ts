@@ -47,18 +47,19 @@ export function createMagnet(presetId: string, at: Point, scale: number): Group 
 }
 
 /**
- * Gives every magnet the scale; differences under 0.0001 are ignored. A multi-selection that holds
+ * Gives every magnet (those given, by default every object that is one) the scale; differences
+ * under 0.0001 are ignored. A multi-selection that holds
  * magnets is rebuilt around the rescaled objects. Returns whether anything changed.
  */
-export function syncMagnetScales(canvas: Canvas, scale: number): boolean {
+export function syncMagnetScales(canvas: Canvas, scale: number, magnets: Iterable<FabricObject> = canvas.getObjects()): boolean {
+  const needs = (o: FabricObject) => isMagnet(o) && (Math.abs(o.scaleX - scale) >= 0.0001 || Math.abs(o.scaleY - scale) >= 0.0001);
+  const stale = [...magnets].filter(needs);
+  if (!stale.length) return false;
   const active = canvas.getActiveObject();
   const selection = active instanceof ActiveSelection ? active.getObjects() : null;
   const holdsMagnet = selection?.some(isMagnet) ?? false;
-  const needs = (o: FabricObject) => isMagnet(o) && (Math.abs(o.scaleX - scale) >= 0.0001 || Math.abs(o.scaleY - scale) >= 0.0001);
-  const all = canvas.getObjects().concat(selection ?? []);
-  if (!all.some(needs)) return false;
   if (holdsMagnet) canvas.discardActiveObject();
-  for (const object of canvas.getObjects()) {
+  for (const object of stale) {
     if (!needs(object)) continue;
     const centre = object.getCenterPoint();
     object.set({ scaleX: scale, scaleY: scale });

@@ -12,7 +12,7 @@ let surface: { gl: HTMLCanvasElement; out: HTMLCanvasElement } | null = null;
 export class NaturalPreview {
   readonly canvas: HTMLCanvasElement;
   private readonly gl: HTMLCanvasElement;
-  private readonly pixelRatio: number;
+  readonly pixelRatio: number;
   private readonly weight: number;
   private readonly points: Sample[] = [];
   private rendered = 0;

@@ -93,6 +93,7 @@ export class StrokeBrush extends BaseBrush {
     this.finishing = this.liveStroke();
     const samples = this.samples;
     const marker = this.marker;
+    const natural = this.natural;
     this.samples = [];
     this.marker = null;
     this.natural = null;
@@ -108,6 +109,7 @@ export class StrokeBrush extends BaseBrush {
       devicePixelRatio: this.host.devicePixelRatio(),
       seed: this.seed,
       marker,
+      natural,
       glCanvas: this.glCanvas,
     });
     void this.host

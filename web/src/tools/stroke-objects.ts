@@ -54,18 +54,40 @@ export function fallbackStroke(kind: BrushKind, path: PathCommand[], style: Stro
   return Object.assign(object, strokeKeys(kind, style));
 }
 
-/** A rasterised stroke: a PNG placed at its scene top-left, scaled back to scene units. */
-export async function rasterStroke(
+/**
+ * A rasterised stroke placed at its scene top-left, scaled back to scene units. It shows the raster
+ * (a canvas of its own) at once; the PNG that the file keeps is encoded afterwards, off the input
+ * path, and the decoded picture then takes the canvas's place.
+ */
+export function rasterStroke(
   kind: BrushKind,
   raster: HTMLCanvasElement,
   left: number,
   top: number,
   scale: number,
   style: StrokeStyle,
-): Promise<FabricImage> {
-  const image = await FabricImage.fromURL(raster.toDataURL('image/png'));
-  image.set({ left, top, originX: 'left', originY: 'top', scaleX: scale, scaleY: scale, objectCaching: false });
+): FabricImage {
+  const image = new FabricImage(raster, { left, top, originX: 'left', originY: 'top', scaleX: scale, scaleY: scale, objectCaching: false });
+  void settleRaster(image, raster);
   return Object.assign(image, strokeKeys(kind, style));
+}
+
+/** Puts the stroke's PNG in place of its raster; until then its JSON encodes the raster itself. */
+async function settleRaster(image: FabricImage, raster: HTMLCanvasElement): Promise<void> {
+  const blob = await new Promise<Blob | null>((done) => raster.toBlob(done, 'image/png'));
+  if (!blob) return;
+  const url = await new Promise<string>((done, fail) => {
+    const reader = new FileReader();
+    reader.onload = () => done(String(reader.result));
+    reader.onerror = () => fail(reader.error);
+    reader.readAsDataURL(blob);
+  });
+  const picture = new Image();
+  picture.src = url;
+  await picture.decode();
+  if (image.getElement() !== raster) return;
+  image.setElement(picture);
+  image.canvas?.requestRenderAll();
 }
 
 export function eraserStroke(path: PathCommand[], width: number): Path {

@@ -1,6 +1,6 @@
 // The tool controller: the current tool and drawing state, the canvas mode and cursor per tool,
 // and what a press on the canvas does for shapes, text and magnets.
-import { ActiveSelection, type Ellipse, Point, type Rect, type TPointerEventInfo, util } from 'fabric';
+import { ActiveSelection, type Ellipse, type FabricObject, Point, type Rect, type TPointerEventInfo, util } from 'fabric';
 import { type ColourContext, isToken, tokenColour } from '../palette';
 import { BRUSH_KIND_STORAGE, type BrushKind, brushLabelKey, isBrushKind } from './brushes';
 import { type DrawingStyle, type EngineHost, type TextStyle, type ToolHost, addCreated } from './host';
@@ -35,6 +35,8 @@ export class Tools {
   readonly host: ToolHost;
   private shape: { kind: ShapeKind; start: Point; object: Rect | Ellipse } | null = null;
   private panning = false;
+  /** The magnets on the canvas: views re-scale them without visiting every object. */
+  private readonly magnets = new Set<FabricObject>();
   /** Told of every tool change and of touch gestures (diagram modes cancel themselves). */
   onToolChange: (tool: ToolName) => void = () => {};
   onGesture: () => void = () => {};
@@ -62,8 +64,10 @@ export class Tools {
     canvas.on('mouse:down', (e) => this.press(e));
     canvas.on('mouse:move', (e) => this.drag(e));
     canvas.on('mouse:up', (e) => this.release(e));
+    canvas.on('object:removed', ({ target }) => this.magnets.delete(target));
     canvas.on('object:added', ({ target }) => {
       if (!isMagnet(target)) return;
+      this.magnets.add(target);
       restrictMagnet(target);
       if (!this.restoring) target.set({ scaleX: this.magnetScale(), scaleY: this.magnetScale() });
     });
@@ -138,7 +142,7 @@ export class Tools {
 
   /** Re-applies the magnet scale (after view changes, modifications and option changes). */
   syncMagnets(): void {
-    if (syncMagnetScales(this.engine.canvas, this.magnetScale())) this.engine.canvas.requestRenderAll();
+    if (syncMagnetScales(this.engine.canvas, this.magnetScale(), this.magnets)) this.engine.canvas.requestRenderAll();
   }
 
   placeMagnet(at: Point, preset = this.magnetPreset): void {

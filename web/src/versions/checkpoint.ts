@@ -25,12 +25,13 @@ export class Checkpoints {
   ) {}
 
   /** Records a version of saved content when due; resolves with it, or null when skipped. */
-  async afterSave(documentId: string, envelope: DocumentEnvelope, text: string): Promise<VersionRecord | null> {
+  async afterSave(documentId: string, envelope: () => DocumentEnvelope, text: string): Promise<VersionRecord | null> {
     const now = this.clock.now();
     const last = this.last.get(documentId);
     if (last !== undefined && now - last < CHECKPOINT_INTERVAL_MS) return null;
     const store = await this.store();
-    const digest = await versionDigest(envelope.background, envelope.json);
+    const { background, json } = envelope();
+    const digest = await versionDigest(background, json);
     const [newest] = await store.list(documentId);
     if (newest && (now - newest.time < CHECKPOINT_INTERVAL_MS || newest.digest === digest)) {
       this.last.set(documentId, newest.time);

@@ -30,7 +30,7 @@ export class LocalVersions {
   }
 
   /** After a successful save: a checkpoint when due; failures go to the message line. */
-  afterSave(documentId: string, envelope: DocumentEnvelope, text: string): Promise<void> {
+  afterSave(documentId: string, envelope: () => DocumentEnvelope, text: string): Promise<void> {
     return this.checkpoints.afterSave(documentId, envelope, text).then(
       () => {},
       (error: unknown) => {

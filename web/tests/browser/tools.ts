@@ -11,11 +11,12 @@ const record = (object: FabricObject) => object.toObject([...CUSTOM_KEYS]) as Re
 
 /** Alpha statistics of an image object's pixels. */
 async function alphaOf(image: FabricImage) {
-  const element = image.getElement() as HTMLImageElement;
-  if (!element.complete) await element.decode();
+  // A new stroke shows its raster canvas until its PNG has been decoded.
+  const element = image.getElement() as HTMLImageElement | HTMLCanvasElement;
+  if (element instanceof HTMLImageElement && !element.complete) await element.decode();
   const canvas = document.createElement('canvas');
-  canvas.width = element.naturalWidth;
-  canvas.height = element.naturalHeight;
+  canvas.width = element instanceof HTMLImageElement ? element.naturalWidth : element.width;
+  canvas.height = element instanceof HTMLImageElement ? element.naturalHeight : element.height;
   const ctx = canvas.getContext('2d')!;
   ctx.drawImage(element, 0, 0);
   const data = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
@@ -145,4 +146,20 @@ function alphaAt(x: number, y: number) {
   return canvas.getContext().getImageData(x, y, 1, 1).data[3];
 }
 
-Object.assign(window, { harness: { finish, mount, useBrush: (k: StrokeKind) => useBrush(k), settle, topLayerInked, alphaAt } });
+/** The last object's picture: still the raster canvas, or the decoded PNG that replaced it. */
+function lastPicture() {
+  const image = canvas.getObjects().at(-1) as FabricImage | undefined;
+  const element = image?.getElement();
+  return { element: element?.tagName ?? null, src: image ? String(record(image).src).slice(0, 22) : null };
+}
+
+/** Mouse up on a live stroke: how long until its object is on the canvas (ms). */
+async function releaseTimed(x: number, y: number) {
+  const before = canvas.getObjects().length;
+  const start = performance.now();
+  canvas.upperCanvasEl.dispatchEvent(new MouseEvent('mouseup', { clientX: x, clientY: y, bubbles: true, button: 0 }));
+  while (canvas.getObjects().length === before) await Promise.resolve();
+  return performance.now() - start;
+}
+
+Object.assign(window, { harness: { finish, mount, useBrush: (k: StrokeKind) => useBrush(k), settle, topLayerInked, alphaAt, lastPicture, releaseTimed } });

@@ -20,7 +20,7 @@ const envelope = (label: string): DocumentEnvelope => ({
 
 async function save(documentId: string, atMinutes: number, content: string, text = JSON.stringify(envelope(content))) {
   now = minutes(atMinutes);
-  const record = await checkpoints.afterSave(documentId, envelope(content), text);
+  const record = await checkpoints.afterSave(documentId, () => envelope(content), text);
   return record?.id ?? null;
 }
 
@@ -48,13 +48,13 @@ async function failures() {
   (broken as unknown as { opening: Promise<unknown> }).opening = Promise.resolve({
     list: async () => { throw new Error('disk full'); },
   });
-  await broken.afterSave('doc-x', envelope('x'), '{}');
+  await broken.afterSave('doc-x', () => envelope('x'), '{}');
   const missing = new LocalVersions((error) => reported.push(`missing: ${error}`), async () => undefined, clock);
   (missing as unknown as { opening: Promise<unknown> | null }).opening = null;
   const saved = indexedDB;
   Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
   try {
-    await missing.afterSave('doc-y', envelope('y'), '{}');
+    await missing.afterSave('doc-y', () => envelope('y'), '{}');
   } finally {
     Object.defineProperty(window, 'indexedDB', { value: saved, configurable: true });
   }

@@ -1,0 +1,54 @@
+// The drawing's file text, keeping its canvas part while the picture has not changed: an autosave
+// after a pan or zoom then joins strings instead of serialising every object again.
+import type { CanvasJSON, DocumentEnvelope } from '../model/types';
+
+export interface DocumentText {
+  /** The compact file text. */
+  text: string;
+  /** The same text as a JSON string literal (for documents carried inside other JSON). */
+  quoted(): string;
+}
+
+export class SavedText {
+  private version = NaN;
+  private json = '';
+  private quotedJson: string | null = null;
+  private quotedVersion = NaN;
+
+  /**
+   * The text of an envelope whose canvas part is `canvas()`, reused while `version` (a counter of
+   * the picture's changes) stays the same. Keys keep the order of the envelope's serialisation.
+   */
+  document(version: number, canvas: () => CanvasJSON, rest: Omit<DocumentEnvelope, 'json'>, documentId?: string): DocumentText {
+    if (version !== this.version) {
+      this.json = JSON.stringify(canvas());
+      this.version = version;
+    }
+    const json = this.json;
+    const head = `{"version":${JSON.stringify(rest.version)},"json":`;
+    const tail = `${rest.viewport ? `,"viewport":${JSON.stringify(rest.viewport)}` : ''},"background":${JSON.stringify(rest.background)},"updatedAt":${JSON.stringify(rest.updatedAt)}${documentId === undefined ? '' : `,"documentId":${JSON.stringify(documentId)}`}}`;
+    return {
+      text: head + json + tail,
+      // JSON escapes character by character, so the literal of a join is the join of the literals.
+      quoted: () => `"${inner(head)}${this.quoted(version, json)}${inner(tail)}"`,
+    };
+  }
+
+  private quoted(version: number, json: string): string {
+    if (version !== this.quotedVersion || this.quotedJson === null) {
+      this.quotedJson = inner(json);
+      this.quotedVersion = version;
+    }
+    return this.quotedJson;
+  }
+
+  /** Forgets the kept canvas part. */
+  drop(): void {
+    this.version = NaN;
+    this.json = '';
+    this.quotedJson = null;
+    this.quotedVersion = NaN;
+  }
+}
+
+const inner = (text: string): string => JSON.stringify(text).slice(1, -1);

@@ -1,0 +1,96 @@
+// Browser side of the large-drawing benchmark (bench/canvas/large-drawing.bench.mjs): the real
+// canvas engine in a 1280 × 800 area, a seeded drawing opened, panned, fitted and autosaved.
+import { CanvasEngine } from '../../src/engine/engine';
+// @ts-expect-error the generator is plain JavaScript shared with the application benchmark
+import { seededDrawing } from '../../../bench/canvas/seeded-drawing.mjs';
+
+const frame = () => new Promise<number>((done) => requestAnimationFrame(() => done(performance.now())));
+const sorted = (values: number[]) => [...values].sort((a, b) => a - b);
+const median = (values: number[]) => sorted(values)[Math.floor(values.length / 2)] ?? 0;
+const p95 = (values: number[]) => sorted(values)[Math.floor(values.length * 0.95)] ?? 0;
+
+let engine: CanvasEngine | null = null;
+/** What an autosave would send: the text of each save that ran, and its time on the main thread. */
+const saves: number[] = [];
+
+function mount(): CanvasEngine {
+  document.body.style.margin = '0';
+  document.body.replaceChildren();
+  const paper = document.createElement('div');
+  paper.style.cssText = 'position:absolute;left:0;top:0;width:1280px;height:800px;overflow:hidden';
+  const drawing = document.createElement('canvas');
+  paper.append(drawing);
+  const dock = document.createElement('nav');
+  document.body.append(paper, dock);
+  const created = new CanvasEngine(drawing, paper, { elements: { dock }, message: () => {}, t: (key) => key });
+  created.setTool('select');
+  // The page's autosave: 400 ms after the last change, the text that would go to disk.
+  let timer = 0;
+  created.onChange(() => {
+    clearTimeout(timer);
+    timer = window.setTimeout(() => {
+      const start = performance.now();
+      const { text } = created.documentText("00000000-0000-4000-8000-000000000000");
+      if (text) saves.push(performance.now() - start);
+    }, 400);
+  });
+  return created;
+}
+
+/** Opens a seeded drawing of n objects; the time until the first frame after it is quiet. */
+async function open(n: number): Promise<number> {
+  engine = mount();
+  const doc = seededDrawing(n);
+  await frame();
+  const start = performance.now();
+  await engine.load(doc);
+  await frame();
+  await frame();
+  return performance.now() - start;
+}
+
+/** Pans 10 px per frame for `seconds`; frame times (median, p95) and frames per second. */
+async function pan(seconds = 3): Promise<{ fps: number; median: number; p95: number }> {
+  const e = engine!;
+  const times: number[] = [];
+  let last = await frame();
+  const end = last + seconds * 1000;
+  let count = 0;
+  while (last < end) {
+    const v = e.viewTransform();
+    e.tools.view.setView([v[0], 0, 0, v[3], v[4] - 10, v[5] - 5]);
+    const now = await frame();
+    times.push(now - last);
+    last = now;
+    count++;
+  }
+  const total = times.reduce((a, b) => a + b, 0);
+  return { fps: (count * 1000) / total, median: median(times), p95: p95(times) };
+}
+
+/** Zoom to fit until its frame is drawn. */
+async function fit(): Promise<number> {
+  await frame();
+  const start = performance.now();
+  engine!.tools.view.fitContent();
+  await frame();
+  await frame();
+  return performance.now() - start;
+}
+
+/** The longest frame interval over `ms` after a pan ends (the autosave falls inside it). */
+async function stallAfterPan(ms = 1500): Promise<{ longest: number; saves: number; saveWork: number }> {
+  saves.length = 0;
+  await pan(0.3);
+  let longest = 0;
+  let last = await frame();
+  const end = last + ms;
+  while (last < end) {
+    const now = await frame();
+    longest = Math.max(longest, now - last);
+    last = now;
+  }
+  return { longest, saves: saves.length, saveWork: Math.max(0, ...saves) };
+}
+
+Object.assign(window, { harness: { open, pan, fit, stallAfterPan } });

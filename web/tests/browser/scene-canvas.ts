@@ -1,0 +1,86 @@
+// Browser side of the scene canvas tests: what a pan shows from the cached picture against a fresh
+// drawing of the same view, objects moved while panning, and hit-testing through the index.
+import { Point, Rect, type TMat2D } from 'fabric';
+import { SceneCanvas } from '../../src/engine/scene-canvas';
+
+let canvas: SceneCanvas;
+
+/** A canvas of 400 × 300 with a grid of coloured rectangles over 3000 × 3000 scene units. */
+function mount(): void {
+  canvas?.dispose();
+  document.body.replaceChildren();
+  document.body.style.margin = '0';
+  const element = document.createElement('canvas');
+  document.body.append(element);
+  canvas = new SceneCanvas(element, { width: 400, height: 300, preserveObjectStacking: true, enableRetinaScaling: false });
+  let i = 0;
+  for (let x = 0; x < 3000; x += 150) {
+    for (let y = 0; y < 3000; y += 110) {
+      const colour = `hsl(${(i++ * 37) % 360} 70% 50%)`;
+      canvas.add(new Rect({ left: x, top: y, width: 90 + (i % 5) * 20, height: 60, fill: colour, stroke: '#222', strokeWidth: 3, angle: i % 7 ? 0 : 20 }));
+    }
+  }
+  canvas.renderAll();
+}
+
+const pixelsOf = (element: HTMLCanvasElement): number[] =>
+  Array.from(element.getContext('2d')!.getImageData(0, 0, element.width, element.height).data);
+
+/** What the screen shows. */
+const pixels = (): number[] => pixelsOf(canvas.getElement());
+
+/** Fabric's own drawing of the same view, through its plain loop over every object. */
+const reference = (): number[] => pixelsOf(canvas.toCanvasElement());
+
+/** Pixels that differ by more than a rounding step in any channel. */
+function differing(a: number[], b: number[]): number {
+  let count = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    if ([0, 1, 2, 3].some((k) => Math.abs(a[i + k]! - b[i + k]!) > 2)) count++;
+  }
+  return count;
+}
+
+/** Views in sequence as a pan would set them, each drawn; then what Fabric alone draws for the last. */
+function panAndCompare(views: TMat2D[]): { differing: number; painted: number } {
+  for (const view of views) {
+    canvas.setViewportTransform(view);
+    canvas.renderAndReset();
+  }
+  const shown = pixels();
+  const fresh = reference();
+  return { differing: differing(shown, fresh), painted: fresh.filter((v, i) => i % 4 === 3 && v > 0).length };
+}
+
+function pan(zoom: number, steps: number, dx: number, dy: number, from: [number, number] = [0, 0]): TMat2D[] {
+  return Array.from({ length: steps }, (_, i) => [zoom, 0, 0, zoom, from[0] - dx * (i + 1), from[1] - dy * (i + 1)] as TMat2D);
+}
+
+/** Moves the object under a view point elsewhere during a pan, the way tools do (set + setCoords). */
+function moveIntoView(): { differing: number } {
+  canvas.setViewportTransform([1, 0, 0, 1, 0, 0]);
+  canvas.renderAndReset();
+  canvas.setViewportTransform([1, 0, 0, 1, -10, 0]);
+  canvas.renderAndReset();
+  const far = canvas.getObjects().at(-1)!;
+  far.set({ left: 200, top: 120 });
+  far.setCoords();
+  canvas.requestRenderAll();
+  canvas.renderAndReset();
+  const afterMove = differing(pixels(), reference());
+  canvas.setViewportTransform([1, 0, 0, 1, -20, 0]);
+  canvas.renderAndReset();
+  return { differing: Math.max(afterMove, differing(pixels(), reference())) };
+}
+
+/** The object found under a scene point, as a click would find it. */
+function targetAt(view: TMat2D, x: number, y: number): number {
+  canvas.setViewportTransform(view);
+  const found = canvas.searchPossibleTargets(canvas.getObjects(), new Point(x, y)).target;
+  return found ? canvas.getObjects().indexOf(found) : -1;
+}
+
+const indexOfObjectAt = (x: number, y: number): number =>
+  canvas.getObjects().findLastIndex((o) => o.containsPoint(new Point(x, y)));
+
+Object.assign(window, { harness: { mount, panAndCompare, pan, moveIntoView, targetAt, indexOfObjectAt } });
