@@ -46,6 +46,9 @@ test('a connection dragged from a port binds both nodes; a node dragged across i
   const path = await openEmptyDrawing(editor, 'flow', 'paper');
   canvas = await canvasBox(app);
   pointer = await xPointer(app);
+  // The pointer enters the window before the first click (the first press of a session can go astray otherwise).
+  await pointer.move(centre(0, -320));
+  await new Promise((resolve) => setTimeout(resolve, 500));
   await app.pressKeys('shift+r');
   await pointer.click(centre(-260, -120));
   await closeTitle();
