@@ -14,8 +14,8 @@ mkdir -p "$out/objects"
 # implements what it needs (conditionally trivial special members) but still announces 201907.
 flags=(-std=c++2b -D__cpp_concepts=202002L -Wno-macro-redefined -O1 -g -fsanitize=address,undefined
   -fno-sanitize-recover=undefined -DBOOST_ASIO_NO_DEPRECATED -DQUILLARY_VERSION='"fuzz"'
-  -DQUILLARY_RELAY_HOST='"relay.invalid"' -Isrc $(pkg-config --cflags gio-2.0))
-libs=($(pkg-config --libs gio-2.0) -lssl -lcrypto -lfmt -lpthread)
+  -DQUILLARY_RELAY_HOST='"relay.invalid"' -Isrc $(pkg-config --cflags gio-2.0 librsvg-2.0 cairo-pdf))
+libs=($(pkg-config --libs gio-2.0 librsvg-2.0 cairo-pdf) -lssl -lcrypto -lfmt -lpthread)
 launcher=$(command -v ccache || true)
 
 # The proxy needs its own few files; the bridge endpoint the whole core, its pages stubbed out.
