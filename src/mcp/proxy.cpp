@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mcp/bounded_json.hpp"
 #include "mcp/bridge_client.hpp"
 #include "mcp/jsonrpc.hpp"
 #include "mcp/tool_result.hpp"
@@ -53,14 +54,12 @@ int run_stdio_proxy() {
     const std::string_view text = trim(line);
     if (text.empty()) continue;
 
-    nlohmann::json message;
-    try {
-      message = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-      write_line(parse_error_response(e.what()));
+    auto message = parse_bounded_json(text);
+    if (!message) {
+      write_line(parse_error_response(message.error()));
       continue;
     }
-    if (auto answer = handle_jsonrpc_request(message, call_tool_through_bridge)) write_line(*answer);
+    if (auto answer = handle_jsonrpc_request(*message, call_tool_through_bridge)) write_line(*answer);
   }
   return 0;
 }

@@ -180,7 +180,7 @@ std::expected<void, std::string> GtkHost::open_window(const WindowSpec& spec) {
   }
 
   GtkWidget* gtk_window = gtk_application_window_new(application_);
-  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(gtk_window), TRUE);
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(gtk_window), spec.menu_bar);
   gtk_window_set_title(GTK_WINDOW(gtk_window), spec.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(gtk_window), spec.width, spec.height);
   if (spec.min_width || spec.min_height) gtk_widget_set_size_request(GTK_WIDGET(web_view), spec.min_width, spec.min_height);
