@@ -82,6 +82,8 @@ test('a local show opens the audience window, which asks for a full scene and re
   await waitFor(() => driver.executeScript('return document.readyState === "complete" && !!window.__quillary'));
   assert.equal(await driver.getCurrentUrl(), 'quillary://app/audience.html');
   assert.equal(await driver.getTitle(), 'Quillary · 观众窗口');
+  // No menu bar above the page: the web view gets the whole 960 × 600.
+  assert.deepEqual(await driver.executeScript('return [window.innerWidth, window.innerHeight]'), [960, 600]);
   assert.deepEqual(await app.invoke('stop_show'), { ok: false, error: '此窗口只支持观看' });
   await app.record('audience-update');
   assert.deepEqual(await app.invoke('audience_ready'), { ok: true, value: null });
