@@ -3,25 +3,72 @@
 //   pages      page logic tests bundled from web/tests (node's test runner)
 //   node       tests/<area>/*.test.mjs: Chromium, HTTP and MCP clients (node's test runner)
 //   app        tests/app/*.test.mjs: the real application under Xvfb with a private D-Bus, one at a time
+// Totals come from each runner's own summary (CTest's JUnit file, node's closing summary), never from
+// what tests print. A suite that finds no tests, cannot start, hangs past its time-out or ends
+// without a summary counts as failed. Usage: run-tests.mjs [--build DIR] [--only SUITE]
+// QUILLARY_SUITE_TIMEOUT (seconds) replaces every suite's time-out.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
-const root = resolve(import.meta.dirname ?? new URL('.', import.meta.url).pathname, '..');
-const buildArg = process.argv.indexOf('--build');
-const build = resolve(root, buildArg > 0 ? process.argv[buildArg + 1] : 'build');
-const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1] : null;
+const root = resolve(import.meta.dirname, '..');
+const option = (name) => (process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : null);
+const build = resolve(root, option('--build') ?? 'build');
+const only = option('--only');
 
-function run(command, args, options = {}) {
-  return new Promise((done) => {
-    const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'inherit'], cwd: root, ...options });
+const minute = 60_000;
+const suiteTimeout = (ms) => Number(process.env.QUILLARY_SUITE_TIMEOUT) * 1000 || ms;
+
+// The process group of the suite running now, stopped with the runner when it is interrupted.
+let running = null;
+for (const signal of ['SIGINT', 'SIGTERM']) {
+  process.on(signal, () => {
+    running?.('SIGKILL');
+    process.exit(130);
+  });
+}
+
+// Runs a command in its own process group; on time-out the whole group is stopped.
+function run(command, args, { timeout, ...options }) {
+  return new Promise((resolveRun) => {
+    const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'inherit'], cwd: root, detached: true, ...options });
     let output = '';
+    let timedOut = false;
+    let settled = false;
+    const done = (result) => {
+      if (settled) return;
+      settled = true;
+      running = null;
+      resolveRun(result);
+    };
+    const stop = (signal) => {
+      try {
+        process.kill(-child.pid, signal);
+      } catch {
+        // already gone
+      }
+    };
+    running = stop;
+    const timer = setTimeout(() => {
+      timedOut = true;
+      stop('SIGTERM');
+      setTimeout(() => stop('SIGKILL'), 10_000).unref();
+    }, timeout);
     child.stdout.on('data', (chunk) => {
       output += chunk;
       process.stdout.write(chunk);
     });
-    child.on('close', (code) => done({ code: code ?? 1, output }));
+    child.on('error', (error) => {
+      clearTimeout(timer);
+      done({ code: 1, output, problem: `cannot start ${command}: ${error.message}` });
+    });
+    child.on('close', (code, signal) => {
+      clearTimeout(timer);
+      stop('SIGKILL'); // nothing the suite started outlives it
+      const problem = timedOut ? `timed out after ${Math.round(timeout / 1000)} s` : null;
+      done({ code: code ?? 1, signal, output, problem });
+    });
   });
 }
 
@@ -37,47 +84,92 @@ function testFiles(dir, pattern = /\.test\.mjs$/) {
   return found.sort();
 }
 
-async function nodeSuite(files, extra = [], wrap = []) {
-  if (!files.length) return { passed: 0, failed: 0 };
-  const tap = join(mkdtempSync(join(tmpdir(), 'quillary-tap-')), 'out.tap');
-  const args = ['--test', '--test-reporter=spec', '--test-reporter-destination=stdout',
-    '--test-reporter=tap', `--test-reporter-destination=${tap}`, ...extra, ...files];
-  const [command, ...rest] = wrap.length ? [...wrap, process.execPath, ...args] : [process.execPath, ...args];
-  const { code } = await run(command, rest, { env: { ...process.env, QUILLARY_BUILD: build } });
-  const text = existsSync(tap) ? readFileSync(tap, 'utf8') : '';
-  const count = (key) => Number(text.match(new RegExp(`^# ${key} (\\d+)`, 'm'))?.[1] ?? 0);
-  const passed = count('pass');
-  let failed = count('fail') + count('cancelled');
-  if (code !== 0 && failed === 0) failed = 1; // the runner itself failed
-  return { passed, failed };
+function scratchFile(name) {
+  const dir = mkdtempSync(join(tmpdir(), 'quillary-tests-'));
+  return { path: join(dir, name), remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
 
-async function nativeSuite() {
-  const { code, output } = await run('ctest', ['--test-dir', build, '--output-on-failure', '-j2', '--timeout', '300']);
-  const match = output.match(/(\d+)% tests passed, (\d+) tests? failed out of (\d+)/);
-  if (!match) return { passed: 0, failed: code === 0 ? 0 : 1 };
-  const failed = Number(match[2]);
-  return { passed: Number(match[3]) - failed, failed };
+// Turns a runner's counts and exit into a suite result; every way of not having tested is a failure.
+function verdict({ counts, code, problem }) {
+  const result = { passed: 0, failed: 0, skipped: 0, todo: 0, ...counts, problems: [] };
+  if (problem) result.problems.push(problem);
+  else if (!counts) result.problems.push('the runner ended without its summary');
+  else if (result.passed + result.failed === 0) result.problems.push(result.skipped + result.todo ? 'no tests ran' : 'no tests found');
+  else if (code !== 0 && result.failed === 0) result.problems.push(`the runner exited with ${code}`);
+  if (result.problems.length && result.failed === 0) result.failed = 1;
+  return result;
+}
+
+async function nodeSuite(files, { extra = [], wrap = [], timeout, testTimeout }) {
+  if (!files.length) return verdict({ counts: {}, code: 0 });
+  const summary = scratchFile('summary.json');
+  const args = ['--test', `--test-timeout=${testTimeout}`, '--test-reporter=spec', '--test-reporter-destination=stdout',
+    `--test-reporter=${join(root, 'scripts', 'test-totals.mjs')}`, `--test-reporter-destination=${summary.path}`,
+    ...extra, ...files];
+  const [command, ...rest] = [...wrap, process.execPath, ...args];
+  // A runner started from inside a test would otherwise speak the child protocol instead of reporting.
+  const { NODE_TEST_CONTEXT, ...env } = process.env;
+  const { code, problem } = await run(command, rest, { timeout, env: { ...env, QUILLARY_BUILD: build } });
+  let counts = null;
+  try {
+    const s = JSON.parse(readFileSync(summary.path, 'utf8'));
+    if (Number.isInteger(s.tests)) {
+      counts = { passed: s.pass ?? 0, failed: (s.fail ?? 0) + (s.cancelled ?? 0), skipped: s.skipped ?? 0, todo: s.todo ?? 0 };
+    }
+  } catch {
+    // no summary: the verdict says so
+  }
+  summary.remove();
+  return verdict({ counts, code, problem });
+}
+
+async function nativeSuite({ timeout }) {
+  const junit = scratchFile('ctest.xml');
+  const { code, problem } = await run('ctest',
+    ['--test-dir', build, '--output-on-failure', '-j2', '--timeout', '300', '--output-junit', junit.path], { timeout });
+  let counts = null;
+  const head = existsSync(junit.path) ? readFileSync(junit.path, 'utf8').match(/<testsuite\b[^>]*>/)?.[0] : null;
+  if (head) {
+    const attr = (name) => Number(head.match(new RegExp(`\\b${name}="(\\d+)"`))?.[1] ?? 0);
+    const notRun = attr('skipped') + attr('disabled');
+    counts = { passed: attr('tests') - attr('failures') - notRun, failed: attr('failures'), skipped: notRun };
+  }
+  junit.remove();
+  return verdict({ counts, code, problem });
 }
 
 const suites = {
-  native: nativeSuite,
-  pages: () => nodeSuite(testFiles(join(build, 'web', 'tests'))),
-  node: () => nodeSuite(testFiles(join(root, 'tests')).filter((f) => !f.includes('/tests/app/'))),
+  native: () => nativeSuite({ timeout: suiteTimeout(20 * minute) }),
+  pages: () =>
+    nodeSuite(testFiles(join(build, 'web', 'tests')), { timeout: suiteTimeout(10 * minute), testTimeout: 2 * minute }),
+  node: () =>
+    nodeSuite(testFiles(join(root, 'tests')).filter((f) => !f.includes('/tests/app/')),
+      { timeout: suiteTimeout(20 * minute), testTimeout: 3 * minute }),
   app: () =>
-    nodeSuite(testFiles(join(root, 'tests', 'app')), ['--test-concurrency=1'],
-      ['xvfb-run', '-a', '-s', '-screen 0 1400x900x24', 'dbus-run-session', '--']),
+    nodeSuite(testFiles(join(root, 'tests', 'app')), {
+      extra: ['--test-concurrency=1'],
+      wrap: ['xvfb-run', '-a', '-s', '-screen 0 1400x900x24', 'dbus-run-session', '--'],
+      timeout: suiteTimeout(45 * minute),
+      testTimeout: 5 * minute,
+    }),
 };
 
-let passed = 0;
-let failed = 0;
+if (only !== null && !Object.hasOwn(suites, only)) {
+  console.error(`No suite "${only}"; the suites are ${Object.keys(suites).join(', ')}.`);
+  console.log('0 passed, 1 failed');
+  process.exit(2);
+}
+
+const total = { passed: 0, failed: 0, skipped: 0, todo: 0 };
 for (const [name, suite] of Object.entries(suites)) {
   if (only && only !== name) continue;
   console.log(`\n=== ${name} ===`);
   const result = await suite();
-  console.log(`--- ${name}: ${result.passed} passed, ${result.failed} failed`);
-  passed += result.passed;
-  failed += result.failed;
+  for (const key of Object.keys(total)) total[key] += result[key];
+  const notRun = [result.skipped && `${result.skipped} skipped`, result.todo && `${result.todo} todo`].filter(Boolean);
+  const notes = [...notRun, ...result.problems].join('; ');
+  console.log(`--- ${name}: ${result.passed} passed, ${result.failed} failed${notes ? ` (${notes})` : ''}`);
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+if (total.skipped || total.todo) console.log(`${total.skipped} skipped, ${total.todo} todo`);
+console.log(`${total.passed} passed, ${total.failed} failed`);
+process.exit(total.failed ? 1 : 0);
