@@ -31,6 +31,7 @@
 #include <boost/beast/http/write.hpp>
 #include <fmt/format.h>
 
+#include "main/runtime.hpp"
 #include "present/audience_server.hpp"
 
 namespace asio = boost::asio;
@@ -164,7 +165,8 @@ Figures run_show(int viewers, std::chrono::seconds duration) {
   state->scene = std::make_shared<quillary::LanScene>();
   state->scene->publish({{"revision", 1}, {"reset", true}, {"objects", {{"a", {{"left", 0}}}}}, {"order", {"a"}},
                          {"view", {{"x", 0}}}});
-  auto server = quillary::AudienceServer::start(state, asio::ip::make_address("127.0.0.1"));
+  quillary::Runtime runtime;  // the application's pools, as a show runs on them
+  auto server = quillary::AudienceServer::start(runtime.network.get_executor(), state, asio::ip::make_address("127.0.0.1"));
   if (!server) throw std::runtime_error(server.error());
   const std::string rss_start = status_field("VmRSS");
   const auto address = (*server)->address_text();

@@ -8,14 +8,19 @@
 
 #include "files/incoming.hpp"
 #include "main/command_bodies.hpp"
+#include "net/descriptor_limit.hpp"
 #include "settings/settings_window.hpp"
 
 namespace quillary {
 
 App::App(Host& host_) : host(host_) { register_command_bodies(*this); }
 
-// The bridge's listener keeps its pool busy; it must close before the runtime joins.
-App::~App() { bridge.shutdown(); }
+// Both servers stop before the runtime does; neither waits for its peers.
+App::~App() {
+  bridge.shutdown();
+  std::lock_guard lock(presentation.mutex);
+  presentation.session.reset();
+}
 
 Reply App::run(const CommandSpec& spec, const std::string& window, const json& args) {
   const Commands::Entry* entry = commands.find(spec.name);
@@ -100,6 +105,7 @@ void App::on_window_destroyed(std::string_view label) {
 void App::on_open_documents(const std::vector<std::string>& uris) { receive_documents(*this, uris); }
 
 void App::on_setup() {
+  net::raise_descriptor_limit();
   host.set_dark_chrome(settings_appearance(*this) == "dark");
   if (auto started = start_bridge(*this); !started) {
     std::fprintf(stderr, "[Quillary MCP] %s\n", started.error().c_str());

@@ -1,21 +1,26 @@
 #pragma once
-// The task runtime: a pool for asynchronous commands and long polls, and one for blocking work
-// (directory walks, writing answers). Both stop and join when the runtime is destroyed.
-#include <boost/asio/io_context.hpp>
+// The task runtime: a pool for asynchronous commands and long polls, one for blocking work
+// (directory walks, writing answers), one for the bridge's tool calls, and the network pool
+// that runs every HTTP server's sockets and timers. All stop and join when it is destroyed.
 #include <boost/asio/thread_pool.hpp>
 
 namespace quillary {
 
 struct Runtime {
+  // Declared first so it outlives the pools whose work still holds its connections.
+  boost::asio::thread_pool network{4};
   boost::asio::thread_pool tasks{4};
   boost::asio::thread_pool blocking{4};
   // The automation bridge's four request workers; a forwarded tool call blocks one for up to 15 s.
   boost::asio::thread_pool bridge{4};
 
   ~Runtime() {
+    // Connections still draining are abandoned: quitting never waits for a slow peer.
+    network.stop();
     tasks.join();
     blocking.join();
     bridge.join();
+    network.join();
   }
 };
 

@@ -19,6 +19,7 @@ struct WindowSpec {
   std::optional<Rgba> background;         // shown before the page paints
   std::optional<int> fullscreen_monitor;  // index into the display list
   bool accepts_drops = false;
+  bool menu_bar = true;  // the application menu
 };
 
 inline WindowSpec main_window_spec() {

@@ -2,12 +2,13 @@
 
 #include <unistd.h>
 
+#include <boost/asio/post.hpp>
 
 #include "files/data_dir.hpp"
 #include "main/app.hpp"
-#include "mcp/bridge_endpoint.hpp"
-#include "mcp/http_server.hpp"
 #include "main/uuid.hpp"
+#include "mcp/bridge_endpoint.hpp"
+#include "net/http_server.hpp"
 
 namespace quillary {
 
@@ -39,7 +40,7 @@ std::optional<BridgeInfo> McpBridge::info() const {
 
 void McpBridge::shutdown() {
   running = false;
-  std::shared_ptr<HttpServer> server;
+  std::shared_ptr<net::HttpServer> server;
   {
     std::lock_guard lock(server_mutex_);
     server = std::move(server_);
@@ -62,17 +63,38 @@ void McpBridge::shutdown() {
   }
 }
 
+namespace {
+
+// A few clients at a time is all a loopback bridge ever sees.
+constexpr net::ServerLimits kLimits{.max_connections = 64, .body_time = std::chrono::seconds(30)};
+
+net::Response owned(HttpResponse response) {
+  net::Response answer(response.result(), std::move(response.body()));
+  answer.head = std::move(response.base());
+  return answer;
+}
+
+// The head is checked before any of the body is read; an admitted call runs on the bridge's
+// own workers, since a forwarded tool call may wait for the page.
+void serve(App& app, const std::string& expected, const net::Exchange& exchange) {
+  if (auto refusal = refuse_bridge_request(app, exchange.head(), expected)) return exchange.respond(owned(std::move(*refusal)));
+  exchange.read_body(kBridgeBodyLimit, [&app, exchange](std::optional<std::string> body) {
+    boost::asio::post(app.runtime.bridge, [&app, exchange, body = std::move(body)] {
+      exchange.respond(owned(answer_bridge_body(app, body)));
+    });
+  });
+}
+
+}  // namespace
+
 std::expected<void, std::string> start_bridge(App& app) {
   namespace asio = boost::asio;
   McpBridge& bridge = app.bridge;
   const asio::ip::tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
   BridgeInfo info{0, new_uuid(), static_cast<std::uint32_t>(::getpid())};
-  auto server = HttpServer::listen(
-      app.runtime.bridge.get_executor(), loopback,
-      [&app, expected = "Bearer " + info.token](const HttpRequest& request) {
-        return handle_bridge_request(app, request, expected);
-      },
-      HttpServer::Limits{});
+  auto server = net::HttpServer::listen(
+      app.runtime.network.get_executor(), loopback,
+      [&app, expected = "Bearer " + info.token](net::Exchange exchange) { serve(app, expected, exchange); }, kLimits);
   if (!server) return std::unexpected("启动 MCP 本地桥失败: " + server.error());
   info.port = (*server)->local_endpoint().port();
   if (info.port == 0) return std::unexpected("无法读取 MCP 本地监听端口");

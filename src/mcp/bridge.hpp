@@ -20,7 +20,9 @@
 namespace quillary {
 
 class App;
+namespace net {
 class HttpServer;
+}
 
 // What the editor page reported for one forwarded call.
 struct FrontendReply {
@@ -57,7 +59,7 @@ class McpBridge {
   mutable std::mutex info_mutex_;
   std::optional<BridgeInfo> info_;
   std::mutex server_mutex_;
-  std::shared_ptr<HttpServer> server_;
+  std::shared_ptr<net::HttpServer> server_;
 };
 
 // Starts the bridge for the running application; an error text when it cannot.

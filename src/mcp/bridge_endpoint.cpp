@@ -1,6 +1,7 @@
 #include "mcp/bridge_endpoint.hpp"
 
 #include "main/app.hpp"
+#include "mcp/bounded_json.hpp"
 #include "mcp/tool_catalogue.hpp"
 #include "mcp/tool_result.hpp"
 #include "mcp/tools.hpp"
@@ -24,12 +25,12 @@ HttpResponse json_response(unsigned status, const json& value) {
 
 namespace {
 
-bool allowed(const HttpRequest& request, const std::string& expected_authorization) {
+bool allowed(const http::request_header<>& head, const std::string& expected_authorization) {
   bool token_ok = false;
   // Field lookup ignores letter case; every Authorization header is tried.
-  for (auto [it, end] = request.equal_range(http::field::authorization); it != end; ++it)
+  for (auto [it, end] = head.equal_range(http::field::authorization); it != end; ++it)
     if (it->value() == expected_authorization) token_ok = true;
-  return token_ok && request.method() == http::verb::post && request.target() == "/rpc";
+  return token_ok && head.method() == http::verb::post && head.target() == "/rpc";
 }
 
 json call_tool(App& app, const json& params) {
@@ -42,29 +43,32 @@ json call_tool(App& app, const json& params) {
 
 }  // namespace
 
-HttpResponse handle_bridge_request(App& app, const HttpRequest& request, const std::string& expected_authorization) {
+std::optional<HttpResponse> refuse_bridge_request(const App& app, const http::request_header<>& head,
+                                                  const std::string& expected_authorization) {
   if (!app.bridge.running) return HttpResponse{http::status::service_unavailable, 11};
-  if (!allowed(request, expected_authorization)) return json_response(403, {{"error", "Forbidden"}});
+  if (!allowed(head, expected_authorization)) return json_response(403, {{"error", "Forbidden"}});
+  return std::nullopt;
+}
 
-  const std::string& body = request.body();
-  if (!valid_utf8(body))
-    return json_response(400, {{"error", "Invalid body"}});
-  json message;
-  try {
-    message = json::parse(body);
-  } catch (const json::exception& e) {
-    return json_response(400, {{"error", std::string("Invalid JSON: ") + e.what()}});
-  }
+HttpResponse answer_bridge_body(App& app, const std::optional<std::string>& body) {
+  if (!body || !valid_utf8(*body)) return json_response(400, {{"error", "Invalid body"}});
+  auto message = parse_bounded_json(*body);
+  if (!message) return json_response(400, {{"error", "Invalid JSON: " + message.error()}});
 
   std::string method;
   json params = json::object();
-  if (message.is_object()) {
-    if (auto m = message.find("method"); m != message.end() && m->is_string()) method = m->get<std::string>();
-    if (auto p = message.find("params"); p != message.end()) params = *p;
+  if (message->is_object()) {
+    if (auto m = message->find("method"); m != message->end() && m->is_string()) method = m->get<std::string>();
+    if (auto p = message->find("params"); p != message->end()) params = std::move(*p);
   }
   if (method == "tools/list") return json_response(200, {{"ok", true}, {"result", {{"tools", tool_definitions()}}}});
   if (method == "tools/call") return json_response(200, {{"ok", true}, {"result", call_tool(app, params)}});
   return json_response(200, {{"ok", false}, {"error", "Unsupported method: " + method}});
+}
+
+HttpResponse handle_bridge_request(App& app, const HttpRequest& request, const std::string& expected_authorization) {
+  if (auto refusal = refuse_bridge_request(app, request.base(), expected_authorization)) return std::move(*refusal);
+  return answer_bridge_body(app, request.body());
 }
 
 }  // namespace quillary

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mcp/bounded_json.hpp"
 #include "mcp/bridge_client.hpp"
 #include "mcp/jsonrpc.hpp"
 #include "mcp/tool_result.hpp"
@@ -46,13 +47,9 @@ void write_line(std::string text) {
 std::optional<std::string> proxy_answer(std::string_view line, const ToolCaller& call_tool) {
   const std::string_view text = trim(line);
   if (text.empty()) return std::nullopt;
-  nlohmann::json message;
-  try {
-    message = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    return compact_json(parse_error_response(e.what()));
-  }
-  if (auto answer = handle_jsonrpc_request(message, call_tool)) return compact_json(*answer);
+  auto message = parse_bounded_json(text);
+  if (!message) return compact_json(parse_error_response(message.error()));
+  if (auto answer = handle_jsonrpc_request(*message, call_tool)) return compact_json(*answer);
   return std::nullopt;
 }
 

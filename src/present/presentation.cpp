@@ -5,7 +5,7 @@ namespace quillary {
 Session::~Session() {
   state_->running.store(false);
   if (state_->scene) state_->scene->publication.end();
-  server_.reset();  // answers the woken polls, then joins its workers
+  server_.reset();  // returns at once; the woken polls answer 403 on the server's threads
 }
 
 std::optional<std::string> Session::invitation() const {

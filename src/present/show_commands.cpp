@@ -10,7 +10,7 @@ namespace {
 
 WindowSpec audience_window_spec(std::optional<int> monitor) {
   return {.label = "audience", .page = "audience.html", .title = "Quillary · 观众窗口", .width = 960, .height = 600,
-          .fullscreen_monitor = monitor};
+          .fullscreen_monitor = monitor, .menu_bar = false};
 }
 
 Result displays(const Call& call) {
@@ -39,7 +39,7 @@ Result start_show(const Call& call) {
   if (network) {
     auto address = local_network_address();
     if (!address) return std::unexpected(address.error());
-    auto server = AudienceServer::start(state, *address);
+    auto server = AudienceServer::start(app.runtime.network.get_executor(), state, *address);
     if (!server) return std::unexpected(server.error());
     session->attach_server(std::move(*server));
   } else {
@@ -59,17 +59,11 @@ Result start_show(const Call& call) {
 
 Result stop_show(const Call& call) {
   App& app = call.app;
-  std::unique_ptr<Session> ended;
   {
+    // Dropping the session ends the show without waiting for its viewers.
     std::lock_guard lock(app.presentation.mutex);
-    ended = std::move(app.presentation.session);
-    // Ending takes no inner lock; the server's workers are joined below, outside this lock.
-    if (ended) {
-      ended->state().running.store(false);
-      if (ended->is_lan()) ended->state().scene->publication.end();
-    }
+    app.presentation.session.reset();
   }
-  ended.reset();
   if (app.host.window_exists("audience")) app.host.close_window("audience");
   return nullptr;
 }

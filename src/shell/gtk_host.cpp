@@ -198,8 +198,8 @@ std::expected<void, std::string> GtkHost::open_window(const WindowSpec& spec) {
   }
 
   GtkWidget* gtk_window = gtk_application_window_new(application_);
-  // The audience window is what the audience sees, often full screen: no menu bar on it.
-  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(gtk_window), spec.label != "audience");
+  // A window the audience sees (often full screen) goes without the application menu.
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(gtk_window), spec.menu_bar);
   gtk_window_set_title(GTK_WINDOW(gtk_window), spec.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(gtk_window), spec.width, spec.height);
   if (spec.min_width || spec.min_height) gtk_widget_set_size_request(GTK_WIDGET(web_view), spec.min_width, spec.min_height);

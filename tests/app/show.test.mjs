@@ -83,6 +83,8 @@ test('a local show opens the audience window, which asks for a full scene and re
   assert.equal(await driver.getCurrentUrl(), 'quillary://app/audience.html');
   // The page retitles the window in the interface language.
   await waitFor(async () => (await driver.getTitle()) === 'Quillary · Audience window', { what: 'the audience title' });
+  // No menu bar above the page: the web view gets the whole 960 × 600.
+  assert.deepEqual(await driver.executeScript('return [window.innerWidth, window.innerHeight]'), [960, 600]);
   assert.deepEqual(await app.invoke('stop_show'), { ok: false, error: '此窗口只支持观看' });
   await app.record('audience-update');
   assert.deepEqual(await app.invoke('audience_ready'), { ok: true, value: null });

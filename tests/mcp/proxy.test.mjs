@@ -73,6 +73,18 @@ describe('line protocol', () => {
     assert.equal(stderr, '');
   });
 
+  test('JSON nested too deeply is a parse error, and the session goes on', async () => {
+    const nested = (depth) => '['.repeat(depth) + ']'.repeat(depth);
+    const input = `{"id":1,"method":"ping","params":${nested(1_000_000)}}\n` +
+      `{"id":2,"method":"ping","params":${nested(127)}}\n`;
+    const { messages, code } = await runProxy(input, privateEnv().env);
+    assert.equal(code, 0);
+    assert.deepEqual(messages, [
+      { jsonrpc: '2.0', id: null, error: { code: -32700, message: 'Parse error: JSON nested deeper than 128 levels' } },
+      { jsonrpc: '2.0', id: 2, result: {} },
+    ]);
+  });
+
   test('a very long line is read whole', async () => {
     const padding = 'x'.repeat(100_000);
     const { messages } = await runProxy(line({ id: 1, method: 'ping', params: { padding } }), privateEnv().env);

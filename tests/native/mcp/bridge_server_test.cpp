@@ -3,10 +3,12 @@
 
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "bridge_fixture.hpp"
 #include "mcp/bridge_endpoint.hpp"
 #include "support/invoke.hpp"
+#include "support/peer.hpp"
 #include "support/temp_home.hpp"
 
 namespace quillary::testing {
@@ -120,6 +122,46 @@ TEST_F(BridgeTest, AccessRulesAndAnswers) {
   EXPECT_EQ(tools[0]["name"], "canvas_get_state");
   EXPECT_EQ(tools[14]["name"], "live_control");
   EXPECT_TRUE(listed.body.starts_with(R"({"ok":true,"result":{"tools":[{"description":)")) << "keys in ascending order";
+}
+
+TEST_F(BridgeTest, TheTokenIsCheckedBeforeTheBodyIsRead) {
+  start();
+  const std::string head_only = "POST /rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer wrong\r\n"
+                                "Content-Length: 67108864\r\n\r\n";
+  Peer peer(info_.port);
+  peer.send(head_only);
+  const auto asked = std::chrono::steady_clock::now();
+  auto received = peer.read_answers(1, std::chrono::seconds(2));
+  EXPECT_TRUE(received.text.starts_with("HTTP/1.1 403")) << received.text;
+  EXPECT_TRUE(received.text.ends_with(R"({"error":"Forbidden"})"));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+}
+
+TEST_F(BridgeTest, DeeplyNestedJsonIsRefused) {
+  start();
+  const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const auto deep = rpc(R"({"method":"tools/call","params":)" + nested(1'000'000) + "}");
+  EXPECT_EQ(deep.status, 400);
+  EXPECT_EQ(deep.body, R"({"error":"Invalid JSON: JSON nested deeper than 128 levels"})");
+  const auto fine = rpc(R"({"method":"x","params":)" + nested(127) + "}");
+  EXPECT_EQ(fine.body, R"({"error":"Unsupported method: x","ok":false})");
+  EXPECT_EQ(rpc(R"({"method":"x","params":)" + nested(128) + "}").status, 400);
+}
+
+TEST_F(BridgeTest, ShutdownDoesNotWaitForAClientThatStopsReading) {
+  start();
+  Peer slow(info_.port, 4096);
+  std::string pipelined;
+  const std::string list = R"({"method":"tools/list"})";
+  for (int i = 0; i < 300; ++i)
+    pipelined += "POST /rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + info_.token +
+                 "\r\nContent-Length: " + std::to_string(list.size()) + "\r\n\r\n" + list;
+  slow.send(pipelined);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // answers pile up unread
+  const auto asked = std::chrono::steady_clock::now();
+  app_.bridge.shutdown();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(100));
+  EXPECT_TRUE(slow.read_until_closed(std::chrono::seconds(5)).closed);
 }
 
 TEST_F(BridgeTest, ARequestTakenAfterShutdownGets503) {

@@ -2,12 +2,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <regex>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "support/http_client.hpp"
 #include "support/invoke.hpp"
+#include "support/peer.hpp"
 
 namespace quillary {
 namespace {
@@ -203,6 +205,56 @@ TEST_F(AudienceServerTest, StopAnswersWaitingPollsWith403AndClosesThePort) {
   EXPECT_EQ(value("show_stats"), json(nullptr));
   EXPECT_EQ(value("publish_audience_update", {{"id", id}, {"update", json::object()}}), json(nullptr))
       << "updates of an ended show are dropped";
+}
+
+struct AbuseCase {
+  const char* what;
+  std::string request;  // "{host}" and "{token}" stand for the real ones
+  std::string status_line;
+};
+
+TEST_F(AudienceServerTest, TheHeadDecidesBeforeAnyBodyIsReadAndABodyIsNeverARequest) {
+  const std::string hidden = "GET /comments HTTP/1.1\r\nHost: {host}\r\nAuthorization: Bearer {token}\r\n\r\n";
+  const std::vector<AbuseCase> cases{
+      {"a large comment without the token, body never sent",
+       "POST /comment HTTP/1.1\r\nHost: {host}\r\nContent-Length: 1048576\r\n\r\n", "HTTP/1.1 403"},
+      {"a large comment with the token, body never sent",
+       "POST /comment HTTP/1.1\r\nHost: {host}\r\nAuthorization: Bearer {token}\r\nContent-Length: 1048576\r\n\r\n",
+       "HTTP/1.1 400"},
+      {"a refused post hiding a request in its body",
+       "POST /comment HTTP/1.1\r\nHost: {host}\r\nContent-Length: " + std::to_string(hidden.size()) + "\r\n\r\n" +
+           hidden,
+       "HTTP/1.1 403"},
+      {"a page request carrying a body that hides a request",
+       "GET / HTTP/1.1\r\nHost: {host}\r\nContent-Length: " + std::to_string(hidden.size()) + "\r\n\r\n" + hidden,
+       "HTTP/1.1 200"},
+  };
+  for (const auto& c : cases) {
+    std::string request = std::regex_replace(c.request, std::regex("\\{host\\}"), authority);
+    request = std::regex_replace(request, std::regex("\\{token\\}"), id);
+    testing::Peer peer(port);
+    peer.send(request);
+    const auto asked = Clock::now();
+    auto received = peer.read_answers(2, 1500ms);
+    EXPECT_TRUE(received.text.starts_with(c.status_line)) << c.what << ": " << received.text.substr(0, 40);
+    EXPECT_EQ(testing::Peer::complete_answers(received.text), 1u) << c.what;
+    EXPECT_TRUE(received.closed) << c.what << ": the unread body ends the connection";
+    EXPECT_LT(Clock::now() - asked, 1s) << c.what;
+  }
+}
+
+TEST_F(AudienceServerTest, StopShowDoesNotWaitForASlowViewer) {
+  publish_full(1);
+  testing::Peer slow(port, 4096);
+  std::string pipelined;
+  for (int i = 0; i < 200; ++i) pipelined += "GET /viewer.js HTTP/1.1\r\nHost: " + authority + "\r\n\r\n";
+  slow.send(pipelined);
+  std::this_thread::sleep_for(300ms);  // answers pile up unread
+  const auto asked = Clock::now();
+  value("stop_show");
+  EXPECT_LT(Clock::now() - asked, 300ms);
+  EXPECT_EQ(get("/").status, 0) << "the port no longer accepts connections";
+  EXPECT_TRUE(slow.read_until_closed(5s).closed);
 }
 
 TEST_F(AudienceServerTest, PublishErrorsReachTheEditor) {

@@ -1,0 +1,14 @@
+#include "net/descriptor_limit.hpp"
+
+#include <sys/resource.h>
+
+namespace quillary::net {
+
+void raise_descriptor_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  (void)::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+}  // namespace quillary::net

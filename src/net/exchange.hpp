@@ -1,0 +1,41 @@
+#pragma once
+// One request as a handler sees it: the head first, the body only if the handler asks for it.
+// A handler answers exactly once, from any thread; until then the connection waits for it.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/beast/http/message.hpp>
+
+#include "net/response.hpp"
+
+namespace quillary::net {
+
+class Session;
+using RequestHead = boost::beast::http::request_header<>;
+
+class Exchange {
+ public:
+  explicit Exchange(std::shared_ptr<Session> session) : session_(std::move(session)) {}
+
+  // Valid until the answer is given; do not touch it from another thread while the body is read.
+  const RequestHead& head() const;
+  // The connection's strand: timers that end in `respond` belong there.
+  boost::asio::any_io_executor executor() const;
+
+  // Reads the body, at most `limit` bytes; none when it is larger, malformed or too slow. A body
+  // left unread (or cut short) closes the connection after the answer: it is never taken for
+  // the next request.
+  void read_body(std::size_t limit, std::function<void(std::optional<std::string>)> done) const;
+  void respond(Response response) const;
+
+ private:
+  std::shared_ptr<Session> session_;
+};
+
+using Handler = std::function<void(Exchange)>;
+
+}  // namespace quillary::net
