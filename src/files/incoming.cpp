@@ -2,11 +2,11 @@
 
 #include <filesystem>
 #include <glib.h>
-#include <openssl/evp.h>
 
 #include "files/drawing_io.hpp"
 #include "files/names.hpp"
 #include "main/app.hpp"
+#include "main/base64.hpp"
 
 namespace quillary {
 
@@ -36,14 +36,6 @@ std::optional<std::string_view> image_type(const fs::path& path) {
   return std::nullopt;
 }
 
-std::string base64(const std::string& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(written));
-  return out;
-}
-
 Result dropped_image(const Call& call) {
   constexpr std::string_view kRefused = "图片未授权或过大";
   std::error_code ec;
@@ -57,7 +49,7 @@ Result dropped_image(const Call& call) {
   if (size > kMaxDrawingBytes) return std::unexpected(std::string(kRefused));
   auto bytes = read_bytes(path);
   if (!bytes) return std::unexpected(bytes.error());
-  return "data:" + std::string(*type) + ";base64," + base64(*bytes);
+  return "data:" + std::string(*type) + ";base64," + base64_encode(*bytes);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "main/command_bodies.hpp"
 
 #include "main/app.hpp"
+#include "export/export_commands.hpp"
 #include "files/drawing_commands.hpp"
 #include "files/incoming.hpp"
 #include "files/workspace_commands.hpp"
@@ -17,6 +18,7 @@ void register_command_bodies(App& app) {
   register_incoming_commands(app);
   register_settings_commands(app);
   register_settings_window_commands(app);
+  register_export_commands(app);
   register_show_commands(app);
   register_mcp_commands(app);
 }

@@ -4,11 +4,17 @@
 #include <array>
 #include <fmt/format.h>
 
+#include "export/export_kinds.hpp"
+
 namespace quillary {
 
 namespace {
 
-constexpr std::array kExportKinds{"standard-png", "transparent-png", "large-png", "svg", "replay-html"};
+std::string export_kind_names() {
+  std::string names;
+  for (const auto& kind : export_kinds()) names += (names.empty() ? "" : ", ") + std::string(kind.kind);
+  return names;
+}
 
 bool has_type(const json& v, ArgType type) {
   switch (type) {
@@ -18,19 +24,19 @@ bool has_type(const json& v, ArgType type) {
     case ArgType::Settings: return v.is_object();
     case ArgType::Any: return true;
     case ArgType::ExportKind:
-      return v.is_string() && std::ranges::find(kExportKinds, v.get_ref<const std::string&>()) != kExportKinds.end();
+      return v.is_string() && find_export_kind(v.get_ref<const std::string&>()) != nullptr;
   }
   return false;
 }
 
-std::string_view type_name(ArgType type) {
+std::string type_name(ArgType type) {
   switch (type) {
     case ArgType::String: return "a string";
     case ArgType::Boolean: return "a boolean";
     case ArgType::Integer: return "an integer";
     case ArgType::Settings: return "a settings object";
     case ArgType::Any: return "a JSON value";
-    case ArgType::ExportKind: return "one of standard-png, transparent-png, large-png, svg, replay-html";
+    case ArgType::ExportKind: return "one of " + export_kind_names();
   }
   return "a value";
 }

@@ -15,6 +15,8 @@ namespace quillary::shell {
 namespace {
 
 constexpr std::string_view kAppOrigin = "quillary://app/";
+// Files the pages hand out as downloads (exported pictures) are blobs of their own origin.
+constexpr std::string_view kAppBlobs = "blob:quillary://app/";
 
 struct Task {
   std::function<void()> run;
@@ -37,7 +39,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string_view target = uri ? uri : "";
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && target.starts_with(kAppOrigin)) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (target.starts_with(kAppOrigin) || target.starts_with(kAppBlobs)))
+    return FALSE;
   if (target.starts_with("https://") || target.starts_with("http://") || target.starts_with("mailto:"))
     g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
   webkit_policy_decision_ignore(decision);
@@ -182,7 +185,8 @@ std::expected<void, std::string> GtkHost::open_window(const WindowSpec& spec) {
   }
 
   GtkWidget* gtk_window = gtk_application_window_new(application_);
-  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(gtk_window), TRUE);
+  // The audience window is what the audience sees, often full screen: no menu bar on it.
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(gtk_window), spec.label != "audience");
   gtk_window_set_title(GTK_WINDOW(gtk_window), spec.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(gtk_window), spec.width, spec.height);
   if (spec.min_width || spec.min_height) gtk_widget_set_size_request(GTK_WIDGET(web_view), spec.min_width, spec.min_height);

@@ -68,27 +68,17 @@ test('the client lists the 15 tools and runs the native workspace tools', async 
   assert.deepEqual(missing, { content: [{ type: 'text', text: '缺少 name 参数' }], isError: true });
 });
 
-test('a page tool goes to the editor as "mcp-command" and waits for its reply', async () => {
-  // Until the editor answers, a forwarded call ends in the time-out.
-  const waited = await client.callTool({ name: 'canvas_get_state', arguments: {} }, undefined, { timeout: 30000 });
-  assert.deepEqual(waited, {
-    content: [{ type: 'text', text: '前端执行超时（15秒），请确认 SketchLoom 主窗口已加载完成' }],
-    isError: true,
-  });
+test('a page tool goes to the editor as "mcp-command" and its executor answers', async () => {
+  await app.record('mcp-command');
+  const history = await client.callTool({ name: 'canvas_history', arguments: { action: 'undo', steps: 2 } });
+  assert.equal(history.isError, false, textOf(history));
+  assert.deepEqual(JSON.parse(textOf(history)), { action: 'undo', steps: 2 });
+  const [command] = await app.waitForEvent('mcp-command');
+  assert.equal(command.tool, 'canvas_history');
+  assert.deepEqual(command.arguments, { action: 'undo', steps: 2 });
 
-  // A stand-in for the editor's executor answers through "mcp_reply".
-  await app.driver.executeScript(`
-    window.__quillary.listen('mcp-command', (command) => {
-      const ok = command.tool !== 'live_control';
-      window.__quillary.invoke('mcp_reply', ok
-        ? { id: command.id, ok, result: { tool: command.tool, arguments: command.arguments }, error: null }
-        : { id: command.id, ok, result: null, error: 'no show' });
-    });`);
-  const answered = await client.callTool({ name: 'canvas_history', arguments: { action: 'undo', steps: 2 } });
-  assert.deepEqual(JSON.parse(textOf(answered)), { tool: 'canvas_history', arguments: { action: 'undo', steps: 2 } });
-  assert.equal(answered.isError, false);
-  const failed = await client.callTool({ name: 'live_control', arguments: { action: 'status' } });
-  assert.deepEqual(failed, { content: [{ type: 'text', text: 'no show' }], isError: true });
+  const failed = await client.callTool({ name: 'live_control', arguments: { action: 'dance' } });
+  assert.deepEqual(failed, { content: [{ type: 'text', text: '不支持的 live_control action: dance' }], isError: true });
 });
 
 test('after the application is killed, its stale file gives the connection error quickly', async () => {

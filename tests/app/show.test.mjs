@@ -81,13 +81,15 @@ test('a local show opens the audience window, which asks for a full scene and re
   await driver.switchTo().window(handles.find((h) => h !== main));
   await waitFor(() => driver.executeScript('return document.readyState === "complete" && !!window.__quillary'));
   assert.equal(await driver.getCurrentUrl(), 'quillary://app/audience.html');
-  assert.equal(await driver.getTitle(), 'Quillary · 观众窗口');
+  // The page retitles the window in the interface language.
+  await waitFor(async () => (await driver.getTitle()) === 'Quillary · Audience window', { what: 'the audience title' });
   assert.deepEqual(await app.invoke('stop_show'), { ok: false, error: '此窗口只支持观看' });
   await app.record('audience-update');
   assert.deepEqual(await app.invoke('audience_ready'), { ok: true, value: null });
 
   await driver.switchTo().window(main);
-  assert.deepEqual(await app.waitForEvent('audience-ready'), [started.value.id]);
+  // The page asks once as it starts, and again here.
+  assert.deepEqual(await app.waitForEvent('audience-ready', 2), [started.value.id, started.value.id]);
   const packet = { revision: 1, reset: true, objects: {}, order: [], view: { zoom: 1 } };
   await app.invoke('publish_audience_update', { id: started.value.id, update: packet });
   await driver.switchTo().window(handles.find((h) => h !== main));

@@ -40,6 +40,39 @@ describe('PNG size and scale', () => {
   });
 });
 
+describe('mind-map selection', () => {
+  const uuid = (n) => `0000000${n}-0000-4000-8000-000000000000`;
+  const topic = (n, parent, left) => ({
+    type: 'Group', originX: 'left', originY: 'top', left, top: 0, width: 100, height: 40, sketchloomId: uuid(n), sketchloomKind: 'shape', sketchloomNode: 'rectangle',
+    sketchloomMindTopic: { parentId: parent === null ? null : uuid(parent), order: 0 },
+    objects: [
+      { type: 'Rect', originX: 'center', originY: 'center', left: 0, top: 0, width: 100, height: 40, rx: 12, ry: 12, fill: '#ffffff', strokeWidth: 0 },
+      { type: 'Textbox', originX: 'center', originY: 'center', left: 0, top: 0, width: 80, text: `T${n}`, fontSize: 14, splitByGrapheme: true },
+    ],
+  });
+  const branch = (n, from, to, x) => ({
+    type: 'Path', path: [['M', x, 20], ['L', x + 100, 20]], fill: '', stroke: '#888888', strokeWidth: 2, sketchloomId: uuid(n), sketchloomKind: 'shape',
+    sketchloomConnection: { start: { x, y: 20, nodeId: uuid(from), anchor: 1 }, end: { x: x + 100, y: 20, nodeId: uuid(to), anchor: 3 }, arrow: false, mindBranch: true },
+  });
+  // Root 1 at x 0, its child 2 at x 200, grandchild 3 at x 400; branches 4 (1→2) and 5 (2→3).
+  const map = doc(topic(1, null, 0), topic(2, 1, 200), topic(3, 2, 400), branch(4, 1, 2, 100), branch(5, 2, 3, 300));
+
+  test('a selected topic exports its subtree and the branches in it, not its parent', async () => {
+    await h.call('mount', map, undefined, [1]);
+    const out = await h.call('png', 'selection', { scale: 1, transparent: true }, 'white', [[12 + 150, 32], [12 + 250, 32]]);
+    // Topics 2 and 3 with branch 5: x 200..500, y 0..40, and the margin of 12.
+    assert.deepEqual([out.width, out.height], [324, 64]);
+    assert.equal(out.pixels[0][3], 255, 'branch 5 is drawn');
+    assert.equal(out.pixels[1][3], 255, 'topic 3 is drawn');
+  });
+
+  test('selecting the root exports the whole tree', async () => {
+    await h.call('mount', map, undefined, [0]);
+    const out = await h.call('png', 'selection', { scale: 1 });
+    assert.deepEqual([out.width, out.height], [524, 64]);
+  });
+});
+
 describe('PNG pixels', () => {
   test('a transparent PNG is see-through where nothing is drawn and opaque on the object', async () => {
     await h.call('mount', doc(rect(0, 0, 100, 50)));
@@ -84,6 +117,49 @@ describe('SVG', () => {
     const svg = await h.call('svg', 'all');
     assert.match(svg, /<svg [^>]*width="165" height="114" viewBox="-21.75 -12 164.5 114"/);
     assert.doesNotMatch(svg, /<rect[^>]*fill="#fcfcfb"/);
+  });
+});
+
+describe('erasers in vector exports', () => {
+  const eraser = { type: 'Path', path: [['M', 0, 25], ['L', 100, 25]], fill: null, stroke: '#171717', strokeWidth: 10,
+    globalCompositeOperation: 'destination-out', strokeLineCap: 'butt' };
+  const later = rect(40, 0, 20, 50, { fill: '#3574d4' });
+
+  test('an eraser takes away what lies below it in the SVG as on the canvas, not what comes later', async () => {
+    await h.call('mount', doc(rect(0, 0, 100, 50), eraser, later));
+    // Region origin (-32, -32): probes at scene (10, 25) erased, (10, 5) kept, (50, 25) drawn after the eraser.
+    const probe = [[42, 57], [42, 37], [82, 57]];
+    const fromPng = (await h.call('png', 'all', { scale: 1, transparent: true }, 'white', probe)).pixels;
+    const fromSvg = await h.call('drawSvg', await h.call('svg', 'all'), probe);
+    for (const pixels of [fromPng, fromSvg]) {
+      assert.equal(pixels[0][3], 0);
+      assert.deepEqual(pixels[1], [0x1f, 0x23, 0x28, 255]);
+      assert.deepEqual(pixels[2], [0x35, 0x74, 0xd4, 255]);
+    }
+    const [paperShows] = await h.call('drawSvg', await h.call('pdfSvg', 'all', 'white'), probe);
+    assert.deepEqual(paperShows, [255, 255, 255, 255]);
+  });
+});
+
+describe('PDF source and downloads', () => {
+  test('the PDF source is the SVG with the paper underneath: base colour and pattern as vectors', async () => {
+    await h.call('mount', doc(rect(0, 0, 100, 50)));
+    for (const [paper, base] of [['grid', '#fcfcfb'], ['notebook', '#fffaf0'], ['slate', '#1c2023']]) {
+      const svg = await h.call('pdfSvg', 'all', paper);
+      const paperAt = svg.indexOf('<g id="paper">');
+      assert.ok(paperAt > svg.indexOf('</defs>') && paperAt < svg.indexOf('rgb(31,35,40)'), `${paper}: paper under the object`);
+      assert.match(svg, new RegExp(`<rect x="-32" y="-32" width="164" height="114" fill="${base}"/>`));
+      assert.match(svg, /viewBox="-32 -32 164 114"/);
+    }
+    assert.match(await h.call('pdfSvg', 'all', 'slate'), /<image [^>]*href="data:image\/png;base64,/);
+    assert.doesNotMatch(await h.call('pdfSvg', 'all', 'grid'), /<image/);
+    const [paper, object] = await h.call('drawSvg', await h.call('pdfSvg', 'all', 'kraft'), [[2, 2], [40, 40]]);
+    assert.ok(Math.abs(paper[0] - 0xe4) < 24 && paper[3] === 255, `kraft paper ${paper}`);
+    assert.deepEqual(object, [0x1f, 0x23, 0x28, 255]);
+  });
+
+  test('a download is named after the UTC minute', async () => {
+    assert.equal(await h.call('downloadName', '2026-03-04T05:06:59.999Z'), 'sketchloom-202603040506.png');
   });
 });
 

@@ -104,6 +104,16 @@ describe('lookup', () => {
     assert.equal(lookup(TABLES, 'ar', 'status.renamedTo', { name: 'Plan' }, false), `تمت إعادة التسمية إلى ${FSI}Plan${PDI}`);
   });
 
+  test('numbers that name something (a port, a room code, an HTTP status) are never grouped', () => {
+    for (const language of ['en', 'de', 'fr', 'ar'] as const) {
+      const meta = lookup(TABLES, language, 'settings.mcp.readyMeta', { port: 41579 }, false).replace(/[\u2068\u2069]/g, '');
+      assert.ok(meta.includes('127.0.0.1:41579'), `${language}: ${meta}`);
+      const room = lookup(TABLES, language, 'present.roomStatus', { viewers: 1200, max: 5000, code: 123456 }, false).replace(/[\u2068\u2069]/g, '');
+      assert.ok(room.includes('123456'), `${language}: ${room}`);
+      assert.ok(!room.includes('1200') && !room.includes('5000'), `counts keep the locale grouping: ${room}`);
+    }
+  });
+
   test('missing or null parameters give empty text; unknown braces stay', () => {
     assert.equal(lookup(TABLES, 'en', 'present.roomStatus', { viewers: 3, max: null }, false), '3 /  viewers · Room ');
     const tables = { en: { 'x.y': 'a {b-c} {d}' } };

@@ -10,13 +10,13 @@ const run = promisify(execFile);
 
 /**
  * One editor for a test file: a scratch folder, the scripted dialog answers file inside it and the
- * application started on them. `close()` ends the application and removes the folder.
+ * application started on them (with `env` added to its environment). `close()` ends the application and removes the folder.
  */
-export async function launchEditor(prefix) {
+export async function launchEditor(prefix, { env = {} } = {}) {
   const work = mkdtempSync(join(tmpdir(), prefix));
   const answers = join(work, 'dialog-answers.txt');
   writeFileSync(answers, '');
-  const app = await launchApp({ env: { QUILLARY_TEST_DIALOG_ANSWERS: answers } });
+  const app = await launchApp({ env: { ...env, QUILLARY_TEST_DIALOG_ANSWERS: answers } });
   await whenReady(app);
   return {
     app,
@@ -165,3 +165,36 @@ export const clickOnCanvas = (app, point) => dragOnCanvas(app, point, point, { s
 /** A key press delivered to the page, as the web view passes on keys the menus do not take. */
 export const pressKey = (app, key, modifiers = {}) => app.driver.executeScript(
   'window.dispatchEvent(new KeyboardEvent("keydown", { key: arguments[0], ...arguments[1], bubbles: true, cancelable: true }));', key, modifiers);
+
+/** Where page point (0, 0) of the main window is on the X screen: the web view fills the window below the menu bar. */
+async function pageOrigin(app) {
+  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', await windowId('.* Quillary')]);
+  const geometry = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')));
+  const innerHeight = await app.driver.executeScript('return innerHeight');
+  return { x: Number(geometry.X), y: Number(geometry.Y) + Number(geometry.HEIGHT) - innerHeight };
+}
+
+/**
+ * Drags across the canvas with the X pointer, as a hand on the mouse would (xdotool on the Xvfb
+ * display); points are given from the canvas centre.
+ */
+export async function pointerDrag(app, from, to, { steps = 10 } = {}) {
+  const origin = await pageOrigin(app);
+  const box = await canvasBox(app);
+  const screen = ([x, y]) => [String(Math.round(origin.x + box.left + box.width / 2 + x)), String(Math.round(origin.y + box.top + box.height / 2 + y))];
+  await run('xdotool', ['mousemove', ...screen(from)]);
+  await run('xdotool', ['mousedown', '1']);
+  for (let i = 1; i <= steps; i += 1) {
+    await run('xdotool', ['mousemove', ...screen([from[0] + ((to[0] - from[0]) * i) / steps, from[1] + ((to[1] - from[1]) * i) / steps])]);
+  }
+  await run('xdotool', ['mouseup', '1']);
+}
+
+/** Moves the X pointer over the canvas without a button, point given from the canvas centre. */
+export async function pointerMove(app, points) {
+  const origin = await pageOrigin(app);
+  const box = await canvasBox(app);
+  for (const [x, y] of points) {
+    await run('xdotool', ['mousemove', String(Math.round(origin.x + box.left + box.width / 2 + x)), String(Math.round(origin.y + box.top + box.height / 2 + y))]);
+  }
+}

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"any JSON value may be null", "main", "publish_audience_update", {{"id", "s"}, {"update", nullptr}},
                      std::nullopt},
         DispatchCase{"export kind", "main", "save_export", {{"kind", "svg"}, {"name", "a"}, {"data", ""}}, std::nullopt},
-        DispatchCase{"export kind outside its five", "main", "save_export", {{"kind", "pdf"}, {"name", "a"}, {"data", ""}},
+        DispatchCase{"export kind outside the table", "main", "save_export", {{"kind", "jpeg"}, {"name", "a"}, {"data", ""}},
                      "kind"},
         DispatchCase{"settings must be an object", "main", "save_settings", {{"settings", "dark"}}, "settings"}),
     [](const auto& info) { return std::to_string(info.index); });

@@ -67,9 +67,10 @@ class FakeHost : public Host {
     return next_choice();
   }
   std::optional<std::string> choose_save_file(const std::string&, const std::string& name,
-                                              const std::vector<FileFilter>&) override {
+                                              const std::vector<FileFilter>& filters) override {
     std::lock_guard lock(mutex_);
     suggested_names.push_back(name);
+    save_filters.push_back(filters);
     return pop_choice();
   }
   std::optional<std::string> choose_folder(const std::string&) override { return next_choice(); }
@@ -88,6 +89,7 @@ class FakeHost : public Host {
   std::vector<DisplayInfo> display_list;
   std::deque<std::optional<std::string>> choices;  // answers for the next dialogs
   std::vector<std::string> suggested_names;
+  std::vector<std::vector<FileFilter>> save_filters;
   int dialogs_shown = 0;
 
  private:

@@ -1,12 +1,15 @@
 // The one action dispatcher behind buttons with data-action, the "file-menu" event and shortcuts.
+import { exportActions } from '../export/actions';
 import { invoke } from '../native';
 import { documentDialogOpen } from './dialogs';
+import { t } from './i18n';
 import type { Documents } from './lifecycle';
+import { errorText, showMessage } from './messages';
 import { saveTab } from './saving';
 import type { SerialQueue } from './queue';
 
 export interface Panels {
-  toggle(name: 'library' | 'inspector' | 'view-menu' | 'magnets' | 'zen' | 'rulers' | 'sidebar-pin'): void;
+  toggle(name: 'library' | 'inspector' | 'view-menu' | 'magnets' | 'flowchart' | 'zen' | 'rulers' | 'sidebar-pin'): void;
   closeInspector(): void;
   toggleAppearance(): void;
   openSample(): Promise<void>;
@@ -15,7 +18,8 @@ export interface Panels {
 
 export type Dispatch = (action: string) => void;
 
-export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Panels): Dispatch {
+/** `more` adds the actions of other parts of the page (the show, the presenter tools). */
+export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Panels, more: Record<string, () => void> = {}): Dispatch {
   const user = (operation: () => Promise<unknown>) => void queue.user(operation);
   const onDrawing = () => docs.active?.kind === 'canvas';
   const { engine } = docs;
@@ -36,12 +40,14 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     launcher: () => user(() => docs.showLauncher()),
     example: () => user(() => panels.openSample()),
     quit: () => user(() => docs.quit()),
-    settings: () => void invoke('open_settings').catch(() => {}),
+    settings: () => void invoke('open_settings').catch((error: unknown) => showMessage(errorText(error))),
     library: () => panels.toggle('library'),
     inspector: () => panels.toggle('inspector'),
     'inspector-close': () => panels.closeInspector(),
     'view-menu': () => panels.toggle('view-menu'),
     magnets: () => onDrawing() && panels.toggle('magnets'),
+    flowchart: () => onDrawing() && panels.toggle('flowchart'),
+    mindmap: () => onDrawing() && engine.setTool('mindmap'),
     'sidebar-pin': () => panels.toggle('sidebar-pin'),
     rulers: () => panels.toggle('rulers'),
     zen: () => panels.toggle('zen'),
@@ -53,7 +59,10 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     undo: () => onDrawing() && void engine.undo(),
     redo: () => onDrawing() && void engine.redo(),
     escape: () => panels.escape(),
+    ...more,
   };
+  const exports = exportActions(engine, { documentName: () => docs.active?.name ?? '', message: showMessage, t: (key) => t(key) });
+  for (const [name, run] of Object.entries(exports)) table[name] = () => onDrawing() && run();
   table['new-tab'] = table['launcher-new-canvas'] = table.new as () => void;
   table['launcher-open-file'] = table.open as () => void;
   table['launcher-example'] = table.example as () => void;
@@ -82,7 +91,8 @@ export function shortcutAction(event: KeyboardEvent): string | null {
 
 /**
  * Drawing keys that run through the action table so that menus, buttons and keys agree: undo
- * (Ctrl+Z), redo (Ctrl+Shift+Z), rulers (Ctrl+Shift+R) and the magnet presets (M).
+ * (Ctrl+Z), redo (Ctrl+Shift+Z), rulers (Ctrl+Shift+R), the magnet presets (M) and the flowchart
+ * popover (S).
  */
 export function canvasKeyAction(event: KeyboardEvent): string | null {
   if (event.altKey) return null;
@@ -91,5 +101,6 @@ export function canvasKeyAction(event: KeyboardEvent): string | null {
   if (command && key === 'z') return event.shiftKey ? 'redo' : 'undo';
   if (command && event.shiftKey && key === 'r') return 'rulers';
   if (!command && !event.shiftKey && key === 'm') return 'magnets';
+  if (!command && !event.shiftKey && key === 's') return 'flowchart';
   return null;
 }

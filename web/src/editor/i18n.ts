@@ -4,6 +4,7 @@ export {
   LANGUAGE_NAMES as languageNames,
   currentLanguage,
   locale,
+  onLanguageChange,
   resolveLanguage,
   setLanguage,
   shortcutText,

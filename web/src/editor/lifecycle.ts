@@ -1,5 +1,7 @@
 // The life of documents on the page: new, open, switch, change tracking, close and quit.
-// Every function here runs inside the serial queue; the dispatcher puts it there.
+// Every function here runs inside the serial queue; the dispatcher puts it there. Whatever leaves
+// the active drawing first lets the engine settle: a stroke in progress ends there and additions
+// still being decoded (strokes, pasted images) land there.
 import type { TMat2D } from 'fabric';
 import type { CanvasEngine, Envelope } from '../engine/engine';
 import { currentWindow, hasNative, invoke } from '../native';
@@ -137,6 +139,7 @@ export class Documents {
 
   /** Puts a document into a tab: the pristine active tab is reused, else a new one is appended. */
   async openContent(document: unknown, options: ContentOptions): Promise<Tab> {
+    await this.engine.settled();
     const path = options.path ?? null;
     const existing = path ? this.strip.byPath(path) : undefined;
     if (existing) {
@@ -174,6 +177,7 @@ export class Documents {
 
   /** Switches to a tab; drawing tabs come back from their snapshot with their view. */
   async activate(target: Tab): Promise<void> {
+    await this.engine.settled();
     const current = this.active;
     if (current?.id === target.id) {
       if (target.kind === 'launcher') this.shell.showLauncher(true);
@@ -203,6 +207,7 @@ export class Documents {
 
   /** Closes a tab, asking first when it has unsaved changes; resolves false when refused. */
   async close(tab: Tab): Promise<boolean> {
+    await this.engine.settled();
     if (!this.strip.canClose(tab)) return false;
     if (isDirty(tab)) {
       await this.activate(tab);
@@ -240,6 +245,7 @@ export class Documents {
 
   /** Quits after asking about every drawing with unsaved changes. */
   async quit(): Promise<void> {
+    await this.engine.settled();
     this.storeActive();
     const dirty = this.strip.canvasTabs.filter(isDirty);
     if (dirty.length === 1) {

@@ -20,6 +20,7 @@ export function setupPanels(engine: CanvasEngine): void {
     handle.addEventListener('pointermove', move);
     handle.addEventListener('pointerup', () => handle.removeEventListener('pointermove', move), { once: true });
   });
+  titlePin();
   renderPaperChoices(engine);
   window.addEventListener('sketchloom:background', () => renderPaperChoices(engine));
   const follow = byId('magnet-follow-zoom') as HTMLInputElement;
@@ -31,6 +32,11 @@ function setSidebarWidth(width: number): void {
   const clamped = Math.max(210, Math.min(360, Math.round(width)));
   studio().style.setProperty('--sidebar-width', `${clamped}px`);
   localStorage.setItem('studio-sidebar-width', String(clamped));
+}
+
+/** The pin button says what a click does: pin, or unpin when pinned. */
+export function titlePin(): void {
+  byId('sidebar-pin').title = t(studio().classList.contains('sidebar-pinned') ? 'sidebar.unpin' : 'sidebar.pin');
 }
 
 export function renderPaperChoices(engine: CanvasEngine): void {
@@ -57,7 +63,7 @@ export function togglePanel(name: string): void {
     const pinned = root.classList.toggle('sidebar-pinned');
     root.classList.toggle('sidebar-open', pinned);
     localStorage.setItem('studio-sidebar-pinned', String(pinned));
-    byId('sidebar-pin').title = t(pinned ? 'sidebar.unpin' : 'sidebar.pin');
+    titlePin();
   } else if (name === 'inspector') {
     const open = root.classList.toggle('inspector-open');
     byId('inspector').hidden = !open;
@@ -65,6 +71,8 @@ export function togglePanel(name: string): void {
     byId('view-popover').hidden = !byId('view-popover').hidden;
   } else if (name === 'magnets') {
     byId('magnet-popover').hidden = !byId('magnet-popover').hidden;
+  } else if (name === 'flowchart') {
+    byId('flowchart-popover').hidden = !byId('flowchart-popover').hidden;
   } else if (name === 'zen') {
     root.classList.toggle('zen-mode');
   } else if (name === 'rulers') {

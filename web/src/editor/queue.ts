@@ -33,6 +33,23 @@ export class SerialQueue {
     return this.tail.then(() => run);
   }
 
+  /** Runs an operation in turn, never ignored, and hands back its result or failure to the caller. */
+  wait<T>(operation: () => Promise<T>): Promise<T> {
+    const run = this.tail.then(() => {
+      this.running = true;
+      this.setInert(true);
+      return operation();
+    });
+    this.tail = run.then(
+      () => undefined,
+      () => undefined,
+    ).finally(() => {
+      this.running = false;
+      this.setInert(false);
+    });
+    return run;
+  }
+
   /** Runs a background operation (automatic saves) in order, without the inert state. */
   background(operation: () => Promise<unknown>): Promise<void> {
     const run = this.tail.then(operation).then(

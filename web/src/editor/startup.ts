@@ -25,7 +25,9 @@ export function applySettings(docs: Documents, record: AppSettings, first: boole
   applyAppearance(docs.settings);
   if (first || previous.language !== docs.settings.language) applyLanguage(docs.settings.language);
   if (first || previous.showRulers !== docs.settings.showRulers) applyRulers(docs.settings.showRulers);
-  docs.engine.setStrokeWidth(docs.settings.defaultStrokeWidth);
+  // The width the user picked stays until the default itself changes.
+  if (first || previous.defaultStrokeWidth !== docs.settings.defaultStrokeWidth)
+    docs.engine.setStrokeWidth(docs.settings.defaultStrokeWidth);
 }
 
 async function recoverDraft(docs: Documents): Promise<void> {
@@ -78,15 +80,22 @@ export async function start(context: StartContext): Promise<void> {
     docs.ready = queue.ready = true;
     (document.getElementById('studio') as HTMLElement).inert = false;
     document.body.dataset.ready = 'true';
-    try {
-      if (hasNative()) await drainOpenQueue(docs);
-    } catch (error) {
-      showMessage(errorText(error));
-    }
-    if (!docs.strip.tabs.length) {
-      if (docs.settings.launchMode === 'launcher') await docs.showLauncher();
-      else await docs.newDrawing();
-    }
+    // The rest is a document operation like any other: nothing the user starts can run beside it.
+    await queue.user(async () => {
+      try {
+        if (hasNative()) await drainOpenQueue(docs);
+      } catch (error) {
+        showMessage(errorText(error));
+      }
+      if (docs.strip.tabs.length) return;
+      try {
+        if (docs.settings.launchMode === 'launcher') await docs.showLauncher();
+        else await docs.newDrawing();
+      } catch (error) {
+        setStatus('status.openFailed');
+        throw error;
+      }
+    });
   } catch (error) {
     setStatus('status.openFailed');
     showMessage(errorText(error));

@@ -5,11 +5,13 @@ import { Canvas, type TMat2D } from 'fabric';
 import { type MountedTools, type ToolElements, mountTools } from '../tools/mount';
 import type { ToolName } from '../tools/tool-keys';
 import type { View } from '../tools/view-math';
-import { type Envelope, type Viewport, loadDocument, normaliseIdentities, snapshot } from './document';
+import { type CanvasExtras, type Envelope, type Viewport, loadDocument, normaliseIdentities, snapshot } from './document';
 import { applyLivePalette } from '../palette/live';
 import type { ColourContext } from '../palette';
 import { currentAppearance } from '../palette/themes';
 import { editingText } from '../tools/focus';
+import { Flow } from '../flow/flow';
+import { AudienceSource } from './audience-source';
 import { History } from './history';
 import { PaperLayer } from './paper-layer';
 import { audienceFrame } from '../export/frame';
@@ -35,7 +37,14 @@ export class CanvasEngine {
   private changeListener: (reason: ChangeReason) => void = () => {};
   private readonly history = new History();
   readonly tools: MountedTools;
+  readonly flow: Flow;
+  /** What a running show reads of the canvas. */
+  readonly audience: AudienceSource;
   private readonly message: (text: string) => void;
+  private readonly t: (key: string) => string;
+  /** Counts the documents the canvas has held; an addition lands only on the one it was begun on. */
+  private documentGeneration = 0;
+  private readonly inFlight = new Set<Promise<void>>();
   private overlay: HTMLCanvasElement | null = null;
 
   constructor(
@@ -51,9 +60,11 @@ export class CanvasEngine {
     new ResizeObserver(() => this.resize()).observe(container);
     this.resize();
     this.message = page.message;
+    this.t = page.t;
     this.canvas.on('before:transform', () => this.beginEdit());
     this.canvas.on('text:editing:entered', () => this.beginEdit());
     this.canvas.on('object:modified', () => this.commit());
+    this.audience = new AudienceSource(this.canvas, () => this.paper);
     this.tools = mountTools(
       {
         canvas: this.canvas,
@@ -63,10 +74,28 @@ export class CanvasEngine {
         devicePixelRatio: () => devicePixelRatio || 1,
         message: page.message,
         t: page.t,
+        later: (work, land) => this.later(work, land),
       },
       { area: container, ...page.elements },
       { defaultWidth: page.defaultWidth, dialogOpen: page.dialogOpen },
     );
+    const tools = this.tools.tools;
+    this.flow = new Flow({
+      canvas: this.canvas,
+      container,
+      beginEdit: () => this.beginEdit(),
+      commit: () => this.commit(),
+      t: page.t,
+      message: page.message,
+      tool: () => tools.tool,
+      switchTool: (tool) => tools.switchTool(tool),
+      style: () => tools.style,
+      restoring: () => this.restoring > 0 || tools.restoring,
+      colourContext: () => this.colourContext(),
+      setView: (view) => this.tools.view.setView(view),
+    });
+    tools.onToolChange = () => this.flow.toolChanged();
+    tools.onGesture = () => this.flow.cancel();
     this.setTool('pen');
     new MutationObserver(() => this.reapplySmartColors()).observe(document.documentElement, {
       attributes: true,
@@ -116,9 +145,13 @@ export class CanvasEngine {
     return editingText(this.canvas);
   }
 
-  /** Ends an edit: identities normalised, the change reported. */
+  /** Ends an edit: identities normalised, connectors re-routed, labels in line, the change reported. */
   commit(reason: ChangeReason = 'edit'): void {
-    if (reason === 'edit') normaliseIdentities(this.canvas.getObjects());
+    if (reason === 'edit') {
+      normaliseIdentities(this.canvas.getObjects());
+      this.flow.afterCommit();
+      this.audience.touch();
+    }
     this.canvas.requestRenderAll();
     if (!this.restoring) this.changeListener(reason);
   }
@@ -139,10 +172,37 @@ export class CanvasEngine {
     return this.paper;
   }
 
+  /** See EngineHost.later. */
+  later<T>(work: Promise<T>, land: (value: T) => void): Promise<void> {
+    const generation = this.documentGeneration;
+    const done: Promise<void> = work
+      .then((value) => {
+        if (generation === this.documentGeneration) land(value);
+        else if (value) this.message(this.t('engine.additionDropped'));
+      })
+      .catch((error: unknown) => this.message(error instanceof Error ? error.message : String(error)))
+      .finally(() => this.inFlight.delete(done));
+    this.inFlight.add(done);
+    return done;
+  }
+
+  /** Ends a stroke in progress and resolves once every addition begun so far has landed in its drawing. */
+  async settled(): Promise<void> {
+    this.tools.tools.finishGesture();
+    while (this.inFlight.size) await Promise.all(this.inFlight);
+  }
+
+  /** The canvas is about to hold another document: a gesture in progress belongs to the old one. */
+  private nextDocument(): void {
+    this.documentGeneration += 1;
+    this.tools.tools.cancelGesture();
+  }
+
   /** Replaces the canvas content with a document; refuses a partial result and keeps the old content. */
   async load(document: unknown, view?: TMat2D | null): Promise<Envelope['background']> {
     const result = await loadDocument(document);
     if (result.partial) throw 'Incomplete drawing';
+    this.nextDocument();
     this.restoring += 1;
     try {
       this.replaceContent(result);
@@ -162,9 +222,10 @@ export class CanvasEngine {
     try {
       this.canvas.discardActiveObject();
       this.canvas.clear();
-      this.canvas.set(result.extras);
+      this.canvas.set({ ...NO_EXTRAS, ...result.extras });
       for (const object of result.objects) this.canvas.add(object);
       normaliseIdentities(this.canvas.getObjects());
+      this.flow.afterCommit();
     } finally {
       this.tools.tools.restoring = false;
     }
@@ -197,10 +258,12 @@ export class CanvasEngine {
 
   /** An empty untitled document on the given paper. */
   clear(background: string): void {
+    this.nextDocument();
     this.restoring += 1;
     try {
       this.canvas.discardActiveObject();
       this.canvas.clear();
+      this.canvas.set(NO_EXTRAS);
       this.history.clear();
       this.setBackground(background, false);
       this.setViewTransform([1, 0, 0, 1, 0, 0], false);
@@ -301,6 +364,18 @@ export class CanvasEngine {
     if (width && height) this.canvas.setDimensions({ width, height });
   }
 }
+
+/**
+ * Every canvas-level property the format carries, unset: Fabric's clear() keeps the clip path, and
+ * a document without a property must not inherit the previous document's.
+ */
+const NO_EXTRAS: CanvasExtras = {
+  backgroundColor: '',
+  overlayColor: '',
+  backgroundImage: undefined,
+  overlayImage: undefined,
+  clipPath: undefined,
+};
 
 /** A data URL's bytes (the page may not fetch data URLs). */
 function blobOf(dataUrl: string): Blob {

@@ -1,6 +1,7 @@
 // The export region: which objects an export takes, the area around them, and the canvas state
 // it is rendered in (every other object hidden and left out, no selection, identity view).
 import { ActiveSelection, type Canvas, type FabricObject, type TMat2D } from 'fabric';
+import { MindForest } from '../diagram/mind-tree';
 import { whileCapturing } from './capture';
 
 export type ExportScope = 'all' | 'selection';
@@ -15,18 +16,28 @@ export interface Region {
   height: number;
 }
 
-/**
- * What must go with a selection beyond itself: the mind-map widening (descendants and the branches
- * between them) comes from the mind-map module, which installs it here.
- */
-export type SelectionWidener = (selected: readonly FabricObject[], all: readonly FabricObject[]) => Iterable<FabricObject>;
-let widenSelection: SelectionWidener = (selected) => selected;
+type Tagged = FabricObject & {
+  sketchloomId?: string;
+  sketchloomConnection?: { mindBranch?: boolean; start?: { nodeId?: string }; end?: { nodeId?: string } };
+  sketchloomConnectionLabel?: string;
+  sketchloomMindTopic?: { parentId: string | null; order: number };
+};
 
-export function setSelectionWidener(widen: SelectionWidener): void {
-  widenSelection = widen;
+/** Mind topics among the selected bring their descendants and the branches between included topics. */
+function mindWidening(selected: readonly FabricObject[], all: readonly FabricObject[]): FabricObject[] {
+  const topics = (all as Tagged[]).filter((o) => o.sketchloomMindTopic && o.sketchloomId);
+  const chosen = (selected as Tagged[]).filter((o) => o.sketchloomMindTopic && o.sketchloomId).map((o) => o.sketchloomId!);
+  if (!chosen.length) return [];
+  const forest = new MindForest(topics.map((o) => ({
+    id: o.sketchloomId!, parentId: o.sketchloomMindTopic!.parentId, order: o.sketchloomMindTopic!.order, left: 0, top: 0, width: 0, height: 0,
+  })));
+  const ids = forest.subtree(chosen);
+  const between = (o: Tagged) => {
+    const c = o.sketchloomConnection;
+    return !!c?.mindBranch && ids.has(c.start?.nodeId ?? '') && ids.has(c.end?.nodeId ?? '');
+  };
+  return (all as Tagged[]).filter((o) => ids.has(o.sketchloomId ?? '') || between(o));
 }
-
-type Tagged = FabricObject & { sketchloomId?: string; sketchloomConnection?: unknown; sketchloomConnectionLabel?: string };
 
 /** Objects that are part of the drawing: overlays and guides are left out of exports. */
 const exportable = (object: FabricObject): boolean => object.visible !== false && !object.excludeFromExport;
@@ -37,7 +48,7 @@ export function scopeObjects(canvas: Canvas, scope: ExportScope): FabricObject[]
   if (scope === 'all') return all.filter(exportable);
   const selected = canvas.getActiveObjects();
   if (!selected.length) return [];
-  const included = new Set<FabricObject>([...selected, ...widenSelection(selected, all)]);
+  const included = new Set<FabricObject>([...selected, ...mindWidening(selected, all)]);
   const connectors = new Set(
     [...included].filter((o) => (o as Tagged).sketchloomConnection).map((o) => (o as Tagged).sketchloomId),
   );

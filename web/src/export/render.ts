@@ -3,6 +3,7 @@ import type { Canvas } from 'fabric';
 import type { ColourContext } from '../palette';
 import { paintBackground } from '../palette/paint';
 import { raster } from './encode';
+import { canMask, maskedMarkup } from './erasers';
 import { type ExportScope, type Region, withExportRegion } from './region';
 
 export interface PngOptions {
@@ -47,14 +48,25 @@ export interface SvgExport {
 
 /** The canvas library's SVG of the region: view box = region, width and height rounded up. */
 export function renderExportSvgWithRegion(canvas: Canvas, scope: ExportScope): SvgExport | null {
-  return withExportRegion(canvas, scope, (region) => ({
-    region,
-    svg: canvas.toSVG({
+  return withExportRegion(canvas, scope, (region, objects) => {
+    const options = {
       viewBox: { x: region.left, y: region.top, width: region.width, height: region.height },
       width: String(Math.ceil(region.width - 1e-6)),
       height: String(Math.ceil(region.height - 1e-6)),
-    }),
-  }));
+    };
+    if (!canMask(canvas, objects)) return { region, svg: canvas.toSVG(options) };
+    // The document without its objects, then the objects with their erasers as masks.
+    const shown = objects.map((object) => object.excludeFromExport);
+    objects.forEach((object) => (object.excludeFromExport = true));
+    let frame: string;
+    try {
+      frame = canvas.toSVG(options);
+    } finally {
+      objects.forEach((object, i) => (object.excludeFromExport = shown[i]!));
+    }
+    const end = frame.lastIndexOf('</svg>');
+    return { region, svg: frame.slice(0, end) + maskedMarkup(objects, region) + frame.slice(end) };
+  });
 }
 
 export const renderExportSvg = (canvas: Canvas, scope: ExportScope): string | null =>

@@ -1,7 +1,9 @@
-// Placeholder substitution: "{name}" takes a parameter, numbers use the locale's grouping.
+// Placeholder substitution: "{name}" takes a parameter, numbers use the locale's grouping, except
+// numbers that name something rather than count it (a port, a code), which keep their plain digits.
 export type Parameters = Readonly<Record<string, unknown>>;
 
 const PLACEHOLDER = /\{([A-Za-z0-9_]+)\}/g;
+const IDENTIFIERS = new Set(['port', 'code', 'status', 'id', 'revision', 'pid']);
 const FIRST_STRONG_ISOLATE = '\u2068';
 const POP_DIRECTIONAL_ISOLATE = '\u2069';
 
@@ -12,7 +14,7 @@ export function formatText(text: string, parameters: Parameters, locale: string,
   const numbers = new Intl.NumberFormat(locale);
   return text.replace(PLACEHOLDER, (_, name: string) => {
     const value = parameters[name];
-    const shown = value === undefined || value === null ? '' : typeof value === 'number' ? numbers.format(value) : String(value);
+    const shown = value === undefined || value === null ? '' : typeof value === 'number' && !IDENTIFIERS.has(name) ? numbers.format(value) : String(value);
     return isolate ? `${FIRST_STRONG_ISOLATE}${shown}${POP_DIRECTIONAL_ISOLATE}` : shown;
   });
 }

@@ -87,7 +87,8 @@ async function build(record: ObjectRecord, signal: AbortSignal): Promise<Built> 
   }
 }
 
-async function buildExtras(canvas: Record<string, unknown>, signal: AbortSignal): Promise<CanvasExtras> {
+/** Builds a canvas record's colours, background and overlay images and clip path. */
+export async function buildExtras(canvas: Record<string, unknown>, signal: AbortSignal): Promise<CanvasExtras> {
   const { background, overlay, backgroundImage, overlayImage, clipPath } = canvas;
   const parts = { backgroundColor: background, overlayColor: overlay, backgroundImage, overlayImage, clipPath };
   guardComplexity(parts);

@@ -1,12 +1,16 @@
 // The editor page: wires the canvas engine, the tabs and the document lifecycle to the page.
+import { editorHost } from '../automation/editor-host';
+import { executeTool } from '../automation/executor';
+import { listenForTools } from '../automation/listener';
 import { CanvasEngine } from '../engine/engine';
+import { audienceFrame } from '../export/frame';
 import { canvasKeyAction, createDispatcher, shortcutAction } from '../editor/actions';
 import { documentDialogOpen } from '../editor/dialogs';
-import { splitKeyboardChips, t } from '../editor/i18n';
+import { onLanguageChange, splitKeyboardChips, t } from '../editor/i18n';
 import { renderLauncher } from '../editor/launcher';
 import { Documents } from '../editor/lifecycle';
 import { errorText, showMessage } from '../editor/messages';
-import { closeInspector, closePanels, closePopovers, setupPanels, togglePanel } from '../editor/panels';
+import { closeInspector, closePanels, closePopovers, renderPaperChoices, setupPanels, titlePin, togglePanel } from '../editor/panels';
 import { SerialQueue } from '../editor/queue';
 import { setupRename } from '../editor/rename';
 import { pageDefaults, type AppSettings } from '../editor/settings';
@@ -14,6 +18,9 @@ import { renderStatus, setWindowTitle } from '../editor/status';
 import { applySettings, start } from '../editor/startup';
 import { TabView } from '../editor/tab-view';
 import { invoke } from '../native';
+import { mountPresenterControls, presenterKey } from '../presenter/controls';
+import { PointerTools } from '../presenter/pointer-tools';
+import { ShowController } from '../show/controller';
 import { inTextField } from '../tools/focus';
 
 const studio = document.getElementById('studio') as HTMLElement;
@@ -24,6 +31,7 @@ const engine = new CanvasEngine(
     elements: {
       dock: document.getElementById('dock') as HTMLElement,
       magnetList: document.getElementById('magnet-popover'),
+      flowPopover: document.getElementById('flowchart-popover'),
       rulerX: document.querySelector<HTMLCanvasElement>('#ruler-x canvas'),
       rulerY: document.querySelector<HTMLCanvasElement>('#ruler-y canvas'),
       zoomReadout: document.getElementById('zoom'),
@@ -33,6 +41,13 @@ const engine = new CanvasEngine(
     dialogOpen: documentDialogOpen,
   },
 );
+const pointerTools = new PointerTools(
+  document.getElementById('paper') as HTMLElement,
+  () => show.markAudienceChanged(),
+  (overlay) => engine.setOverlayCanvas(overlay),
+);
+const show: ShowController = new ShowController(engine.audience, engine.canvas, pointerTools);
+const presenterControls = mountPresenterControls(pointerTools, document.getElementById('dock') as HTMLElement);
 const queue = new SerialQueue(
   (inert) => {
     studio.inert = inert;
@@ -55,7 +70,7 @@ const docs: Documents = new Documents(
       if (visible) renderLauncher(docs.settings.launcherView, dispatch, (path) => void queue.user(() => docs.open(path)));
     },
     closePopovers: () => void closePopovers(),
-    stopShow: async () => {},
+    stopShow: () => show.stop(),
     refreshTree: () => {},
   },
   pageDefaults(localStorage),
@@ -66,7 +81,9 @@ tabView = new TabView(docs, (operation) => void queue.user(operation), () => que
 async function openSample(): Promise<void> {
   try {
     const response = await fetch('sample.quillary');
-    await docs.openContent(await response.json(), { name: t('doc.sample'), reusePristine: false, fit: true });
+    // Every copy of the sample is a drawing of its own, with local versions of its own.
+    const sample = { ...(await response.json()), documentId: crypto.randomUUID() };
+    await docs.openContent(sample, { name: t('doc.sample'), reusePristine: false, fit: true });
   } catch {
     throw t('status.exampleFailed');
   }
@@ -81,25 +98,41 @@ const dispatch = createDispatcher(docs, queue, {
     invoke<AppSettings>('save_settings', { settings: record }).then(onSettings, () => onSettings(record));
   },
   escape: () => {
-    if (tabView.closeMenu()) return;
+    if (tabView.closeMenu() || show.dismiss()) return;
+    if (pointerTools.getMode() !== 'off') return pointerTools.setMode('off');
     if (closePanels()) return;
-    engine.canvas.discardActiveObject();
-    engine.canvas.requestRenderAll();
+    if (engine.canvas.getActiveObject()) {
+      engine.canvas.discardActiveObject();
+      engine.canvas.requestRenderAll();
+      return;
+    }
+    // Nothing left to dismiss: Escape ends a running show.
+    void show.stop();
   },
+}, {
+  show: () => void show.open(),
+  laser: () => pointerTools.toggle('laser'),
+  spotlight: () => pointerTools.toggle('spotlight'),
 });
 
 function onSettings(record: AppSettings): void {
-  const language = docs.settings.language;
   applySettings(docs, record, false);
-  if (language !== docs.settings.language) {
-    renderStatus();
-    tabView.render();
-    if (docs.isLauncherActive()) {
-      renderLauncher(docs.settings.launcherView, dispatch, (path) => void queue.user(() => docs.open(path)));
-      setWindowTitle(t('tabs.launcher'));
-    }
-  }
 }
+
+// Texts built by code follow the language like the markup does (whether set here or by the system).
+onLanguageChange(() => {
+  renderStatus();
+  tabView.render();
+  engine.tools.retitle();
+  show.refreshLanguage();
+  presenterControls.refreshLanguage();
+  titlePin();
+  renderPaperChoices(engine);
+  if (docs.isLauncherActive()) {
+    renderLauncher(docs.settings.launcherView, dispatch, (path) => void queue.user(() => docs.open(path)));
+    setWindowTitle(t('tabs.launcher'));
+  }
+});
 
 document.addEventListener('click', (event) => {
   const button = (event.target as HTMLElement).closest<HTMLElement>('[data-action]');
@@ -112,6 +145,12 @@ document.addEventListener('click', (event) => {
 window.addEventListener('keydown', (event) => {
   if (!queue.ready || queue.busy || event.isComposing || documentDialogOpen()) return;
   if ((document.getElementById('search-dialog') as HTMLDialogElement).open) return;
+  const tool = presenterKey(event);
+  if (tool && !docs.isLauncherActive()) {
+    event.preventDefault();
+    dispatch(tool);
+    return;
+  }
   const action = shortcutAction(event);
   if (!action) {
     if (docs.isLauncherActive()) return;
@@ -123,7 +162,7 @@ window.addEventListener('keydown', (event) => {
       dispatch(canvasAction);
       return;
     }
-    if (engine.tools.handleKey(event)) event.preventDefault();
+    if (engine.flow.handleKey(event) || engine.tools.handleKey(event)) event.preventDefault();
     return;
   }
   if (docs.isLauncherActive() && (action === 'show' || action === 'escape')) return;
@@ -149,4 +188,13 @@ new MutationObserver(() => {
 splitKeyboardChips();
 setupPanels(engine);
 setupRename(docs, (operation) => queue.user(operation), () => queue.ready && !queue.busy);
-void start({ docs, queue, dispatch, onSettings });
+const automation = editorHost({
+  engine, docs, queue,
+  frame: async () => audienceFrame(engine.canvas, { paper: engine.colourContext() }),
+});
+void start({ docs, queue, dispatch, onSettings }).finally(() =>
+  listenForTools((tool, args) => executeTool(automation, tool, args), (projectId) => {
+    if (projectId) docs.projectId = projectId;
+    docs.shell.refreshTree();
+  }),
+);

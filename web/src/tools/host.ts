@@ -38,6 +38,11 @@ export interface EngineHost {
   message(text: string): void;
   /** A translated label. */
   t(key: string): string;
+  /**
+   * Adds what finishes later (a decoded stroke or image) to the drawing it was begun in: `land`
+   * runs only while the canvas still holds that drawing, and document changes wait for it first.
+   */
+  later<T>(work: Promise<T>, land: (value: T) => void): Promise<void>;
 }
 
 /** What each tool works with: the engine plus the drawing state. */
@@ -53,6 +58,8 @@ export interface ToolHost {
   switchTool(tool: string): void;
   /** Shows a text in the page's message line. */
   message(text: string): void;
+  /** See EngineHost.later. */
+  later<T>(work: Promise<T>, land: (value: T) => void): Promise<void>;
 }
 
 /** Adds a created object, selects it when asked, and commits. */

@@ -41,19 +41,28 @@ export async function imageSource(file: Blob): Promise<{ src: string; width: num
   }
 }
 
-/** Inserts an image centred at a scene point; errors are shown in the message line and nothing is added. */
-export async function insertImage(host: ToolHost, file: Blob, centre: Point): Promise<FabricImage | null> {
-  try {
-    const { src, width, height } = await imageSource(file);
-    const image = await FabricImage.fromURL(src);
-    const scale = insertionScale(width, height);
-    image.set({ originX: 'left', originY: 'top', scaleX: scale, scaleY: scale, left: centre.x - (width * scale) / 2, top: centre.y - (height * scale) / 2 });
-    Object.assign(image, { sketchloomKind: 'image' });
+async function placedImage(file: Blob, centre: Point): Promise<FabricImage> {
+  const { src, width, height } = await imageSource(file);
+  const image = await FabricImage.fromURL(src);
+  const scale = insertionScale(width, height);
+  image.set({ originX: 'left', originY: 'top', scaleX: scale, scaleY: scale, left: centre.x - (width * scale) / 2, top: centre.y - (height * scale) / 2 });
+  return Object.assign(image, { sketchloomKind: 'image' });
+}
+
+/**
+ * Inserts an image (or the one a pending read gives, if any) centred at a scene point into the
+ * drawing shown now; errors are shown in the message line and nothing is added.
+ */
+export function insertImage(host: ToolHost, file: Blob | Promise<Blob | null>, centre: Point): Promise<void> {
+  const image = Promise.resolve(file)
+    .then((blob) => blob && placedImage(blob, centre))
+    .catch((error: unknown) => {
+      host.message(error instanceof Error ? error.message : String(error));
+      return null;
+    });
+  return host.later(image, (placed) => {
+    if (!placed) return;
     host.beginEdit();
-    addCreated(host, image, true);
-    return image;
-  } catch (error) {
-    host.message(error instanceof Error ? error.message : String(error));
-    return null;
-  }
+    addCreated(host, placed, true);
+  });
 }

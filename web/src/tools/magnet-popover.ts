@@ -20,6 +20,11 @@ export function magnetSvg(preset: MagnetPreset): SVGSVGElement {
   return svg;
 }
 
+/** Names the preset buttons in the current language. */
+export function titleMagnetPresets(list: HTMLElement, t: (key: string) => string): void {
+  for (const button of list.querySelectorAll<HTMLElement>('[data-magnet]')) button.title = t(`magnet.${button.dataset.magnet}`);
+}
+
 export function mountMagnetPopover(
   list: HTMLElement,
   area: HTMLElement,
@@ -33,11 +38,11 @@ export function mountMagnetPopover(
       button.type = 'button';
       button.className = 'magnet-preset';
       button.dataset.magnet = preset.id;
-      button.title = t(`magnet.${preset.id}`);
       button.append(magnetSvg(preset));
       return button;
     }),
   );
+  titleMagnetPresets(list, t);
   let drag: { preset: MagnetPreset; id: number; x: number; y: number; ghost: HTMLElement | null } | null = null;
   let suppressClick = false;
 

@@ -3,7 +3,7 @@
 import { BRUSHES, brushForKey } from './brushes';
 import type { EngineHost } from './host';
 import { editingText, inTextField } from './focus';
-import { mountMagnetPopover } from './magnet-popover';
+import { mountMagnetPopover, titleMagnetPresets } from './magnet-popover';
 import { Rulers } from './rulers';
 import { type ToolName, isTool, toolForKey } from './tool-keys';
 import { Tools } from './tools';
@@ -16,6 +16,8 @@ export interface ToolElements {
   /** Buttons carrying `data-tool`. */
   dock: HTMLElement;
   magnetList?: HTMLElement | null;
+  /** The flowchart popover: node, line and arrow tools carrying `data-tool`. */
+  flowPopover?: HTMLElement | null;
   rulerX?: HTMLCanvasElement | null;
   rulerY?: HTMLCanvasElement | null;
   zoomReadout?: HTMLElement | null;
@@ -29,6 +31,8 @@ export interface MountedTools {
   handleKey(event: KeyboardEvent): boolean;
   /** Pastes an image from a clipboard event or the system clipboard; false when the paste is not the canvas's. */
   handlePaste(event: ClipboardEvent): boolean;
+  /** Re-writes the titles the tools build (pen, magnet presets) after a language change. */
+  retitle(): void;
 }
 
 /**
@@ -57,12 +61,18 @@ export function mountTools(
   const view = new ViewController(host, tools, elements.area, options.dialogOpen);
   const rulers = elements.rulerX && elements.rulerY ? new Rulers(elements.rulerX, elements.rulerY, elements.area, storage) : null;
 
+  const flowTools = (tool: string) => tool.startsWith('flow-') || tool === 'line';
   const showTool = () => {
     for (const button of elements.dock.querySelectorAll<HTMLElement>('[data-tool]')) {
       button.classList.toggle('active', button.dataset.tool === tools.tool);
       if (button.dataset.tool === 'pen') button.title = tools.penTitle();
     }
+    for (const button of elements.flowPopover?.querySelectorAll<HTMLElement>('[data-tool]') ?? []) {
+      button.classList.toggle('active', button.dataset.tool === tools.tool);
+    }
     elements.dock.querySelector('[data-action="magnets"]')?.classList.toggle('active', tools.tool === 'magnet');
+    elements.dock.querySelector('[data-action="flowchart"]')?.classList.toggle('active', flowTools(tools.tool));
+    elements.dock.querySelector('[data-action="mindmap"]')?.classList.toggle('active', tools.tool === 'mindmap');
   };
   const setTool = (tool: ToolName) => {
     tools.setTool(tool);
@@ -72,6 +82,12 @@ export function mountTools(
   elements.dock.addEventListener('click', (e) => {
     const tool = (e.target as Element).closest<HTMLElement>('[data-tool]')?.dataset.tool;
     if (isTool(tool)) setTool(tool);
+  });
+  elements.flowPopover?.addEventListener('click', (e) => {
+    const tool = (e.target as Element).closest<HTMLElement>('[data-tool]')?.dataset.tool;
+    if (!isTool(tool)) return;
+    setTool(tool);
+    elements.flowPopover?.setAttribute('hidden', '');
   });
 
   view.onView = (v) => {
@@ -129,9 +145,15 @@ export function mountTools(
     if (inTextField(e.target) || options.busy?.()) return false;
     const file = [...(e.clipboardData?.files ?? [])].find((f) => f.type.startsWith('image/'));
     e.preventDefault();
-    void (file ? Promise.resolve(file) : clipboardImage()).then((image) => image && tools.pasteImage(image));
+    // The drawing is the one shown now, even though reading the clipboard takes a moment.
+    void tools.pasteImage(file ?? clipboardImage());
     return true;
   };
 
-  return { tools, view, rulers, handleKey, handlePaste };
+  const retitle = () => {
+    showTool();
+    if (elements.magnetList) titleMagnetPresets(elements.magnetList, host.t);
+  };
+
+  return { tools, view, rulers, handleKey, handlePaste, retitle };
 }

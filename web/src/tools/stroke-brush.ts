@@ -1,7 +1,7 @@
 // The canvas's free-drawing brush for the pen (any brush kind) and the eraser: records samples,
 // previews them on the top layer once per frame and finalises the stroke on release.
 import { BaseBrush, type Canvas, type Path, type Point, type TBrushEventData, type TMat2D } from 'fabric';
-import { BRUSHES, SAMPLE_SPACING, type StrokeKind } from './brushes';
+import { BRUSHES, ERASER_COLOUR, SAMPLE_SPACING, type StrokeKind } from './brushes';
 import { MarkerStroke, finaliseStroke } from './finalise';
 import { fountainShape } from './fountain-outline';
 import type { ToolHost } from './host';
@@ -11,6 +11,10 @@ import { randomSeed } from './natural-render';
 import { normalPath } from './normal-path';
 import { type Sample, acceptsSample } from './sample';
 import { eraserStroke, liveColour } from './stroke-objects';
+import type { LiveStroke } from '../show/packet';
+
+/** Numbers the strokes of this page, so an audience can tell a new stroke from a growing one. */
+let strokeCounter = 0;
 
 export class StrokeBrush extends BaseBrush {
   private samples: Sample[] = [];
@@ -19,6 +23,9 @@ export class StrokeBrush extends BaseBrush {
   private natural: NaturalPreview | null = null;
   private seed = 1;
   private liveEraser: Path | null = null;
+  private strokeId = 0;
+  /** A released stroke stays live until its object is on the canvas, so the audience never sees a gap. */
+  private finishing: LiveStroke | null = null;
   private frame = 0;
   private readonly glCanvas = document.createElement('canvas');
 
@@ -34,10 +41,26 @@ export class StrokeBrush extends BaseBrush {
     return this.samples.length > 0;
   }
 
+  /** The stroke in progress as an audience draws it (the samples are shared, not copied). */
+  liveStroke(): LiveStroke | null {
+    if (!this.drawing) return this.finishing;
+    const { colour, width } = this.host.style();
+    const natural = this.kind === 'pencil' || this.kind === 'watercolor';
+    return {
+      id: this.strokeId,
+      kind: this.kind,
+      color: this.kind === 'eraser' ? ERASER_COLOUR : colour,
+      width: width * (this.kind === 'eraser' ? BRUSHES.eraser.widthFactor : 1),
+      points: natural ? this.samples : this.samples.map(({ x, y }) => ({ x, y })),
+      ...(natural ? { seed: this.seed } : {}),
+    };
+  }
+
   override onMouseDown(pointer: Point, { e }: TBrushEventData): void {
     this.host.beginEdit();
     this.view = [...this.canvas.viewportTransform] as TMat2D;
     this.samples = [];
+    this.strokeId = ++strokeCounter;
     const { colour, width } = this.host.style();
     this.seed = randomSeed();
     if (this.kind === 'marker') {
@@ -58,9 +81,16 @@ export class StrokeBrush extends BaseBrush {
   }
 
   override onMouseUp(): boolean {
-    if (!this.drawing) return false;
+    this.finish();
+    return false;
+  }
+
+  /** Ends the stroke in progress as if the pointer were released there. */
+  finish(): void {
+    if (!this.drawing) return;
     cancelAnimationFrame(this.frame);
     this.frame = 0;
+    this.finishing = this.liveStroke();
     const samples = this.samples;
     const marker = this.marker;
     this.samples = [];
@@ -68,7 +98,7 @@ export class StrokeBrush extends BaseBrush {
     this.natural = null;
     this.removeLiveEraser();
     const style = this.host.style();
-    void finaliseStroke({
+    const finished = finaliseStroke({
       kind: this.kind,
       samples,
       style: { colour: style.colour, token: this.kind === 'eraser' ? null : style.token, width: style.width },
@@ -79,15 +109,18 @@ export class StrokeBrush extends BaseBrush {
       seed: this.seed,
       marker,
       glCanvas: this.glCanvas,
-    }).then((object) => {
-      this.canvas.clearContext(this.canvas.contextTop);
-      if (object) {
+    });
+    void this.host
+      .later(finished, (object) => {
+        if (!object) return;
         this.canvas.add(object);
         this.host.commit();
-      }
-      this.canvas.requestRenderAll();
-    });
-    return false;
+      })
+      .finally(() => {
+        this.finishing = null;
+        this.canvas.clearContext(this.canvas.contextTop);
+        this.canvas.requestRenderAll();
+      });
   }
 
   /** Drops the stroke in progress (a touch gesture started). */

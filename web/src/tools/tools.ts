@@ -35,6 +35,9 @@ export class Tools {
   readonly host: ToolHost;
   private shape: { kind: ShapeKind; start: Point; object: Rect | Ellipse } | null = null;
   private panning = false;
+  /** Told of every tool change and of touch gestures (diagram modes cancel themselves). */
+  onToolChange: (tool: ToolName) => void = () => {};
+  onGesture: () => void = () => {};
 
   constructor(
     private readonly engine: EngineHost,
@@ -53,6 +56,7 @@ export class Tools {
       devicePixelRatio: () => engine.devicePixelRatio(),
       switchTool: (tool) => this.switchTool(tool as ToolName),
       message: (text) => engine.message(text),
+      later: (work, land) => engine.later(work, land),
     };
     const canvas = engine.canvas;
     canvas.on('mouse:down', (e) => this.press(e));
@@ -74,6 +78,7 @@ export class Tools {
     if (tool !== 'select' && this.tool === 'select') this.engine.canvas.discardActiveObject();
     this.tool = tool;
     this.configure();
+    this.onToolChange(tool);
     this.engine.canvas.requestRenderAll();
   }
 
@@ -153,8 +158,11 @@ export class Tools {
     });
   }
 
-  /** Pastes or drops an image file, centred at a view point or at the centre of the canvas area. */
-  pasteImage(file: Blob, viewPoint?: { x: number; y: number }): Promise<unknown> {
+  /**
+   * Pastes or drops an image file (or one still being read from the clipboard), centred at a view
+   * point or at the centre of the canvas area.
+   */
+  pasteImage(file: Blob | Promise<Blob | null>, viewPoint?: { x: number; y: number }): Promise<unknown> {
     const canvas = this.engine.canvas;
     const at = viewPoint ?? { x: canvas.width / 2, y: canvas.height / 2 };
     return insertImage(this.host, file, new Point(at.x, at.y).transform(util.invertTransform(canvas.viewportTransform)));
@@ -166,11 +174,18 @@ export class Tools {
     this.configure();
   }
 
+  /** The drawing is about to be put away: a stroke in progress is ended where it is and kept. */
+  finishGesture(): void {
+    const brush = this.engine.canvas.freeDrawingBrush;
+    if (brush instanceof StrokeBrush) brush.finish();
+  }
+
   /** A touch gesture started: the stroke or shape in progress is dropped. */
   cancelGesture(): void {
     const brush = this.engine.canvas.freeDrawingBrush;
     if (brush instanceof StrokeBrush) brush.cancel();
     this.cancelShape();
+    this.onGesture();
   }
 
   sceneOfClient(clientX: number, clientY: number): Point {

@@ -1,6 +1,7 @@
 // The view: zoom (buttons, keys, wheel, pinch), pan (pan tool, space bar, middle button, wheel,
 // two fingers) and the "sketchloom:view" event after every change.
 import type { TMat2D } from 'fabric';
+import { regionOf } from '../export/region';
 import { editingText, inTextField } from './focus';
 import type { EngineHost } from './host';
 import type { Tools } from './tools';
@@ -72,18 +73,7 @@ export class ViewController {
   fitContent(): void {
     const canvas = this.engine.canvas;
     const objects = canvas.getObjects();
-    let box = null;
-    if (objects.length) {
-      let [left, top, right, bottom] = [Infinity, Infinity, -Infinity, -Infinity];
-      for (const object of objects) {
-        const r = object.getBoundingRect();
-        left = Math.min(left, r.left);
-        top = Math.min(top, r.top);
-        right = Math.max(right, r.left + r.width);
-        bottom = Math.max(bottom, r.top + r.height);
-      }
-      box = { left, top, width: right - left, height: bottom - top };
-    }
+    const box = objects.length ? regionOf(objects, 0) : null;
     this.setView(fitView(box, canvas.width, canvas.height));
   }
 

@@ -4,13 +4,15 @@ import { ActiveSelection, Canvas, Rect, type FabricObject } from 'fabric';
 import { audienceFrame } from '../../src/export/frame';
 import type { ExportScope } from '../../src/export/region';
 import { type PngOptions, renderExportPng, renderExportSvg } from '../../src/export/render';
+import { renderExportPdfSvg } from '../../src/export/pdf';
+import { downloadName } from '../../src/export/quick';
 import { thumbnail } from '../../src/export/thumbnail';
 import { loadDocument } from '../../src/model/load';
 
 let canvas: Canvas;
 
 /** A canvas of the given CSS size holding the document's objects; `select` picks objects by index. */
-async function mount(document: unknown, size = { width: 800, height: 600 }, select: number[] = []): Promise<void> {
+async function mount(document: unknown, size = { width: 800, height: 600 }, select: number[] = []) {
   canvas?.dispose();
   window.document.body.replaceChildren();
   const element = window.document.createElement('canvas');
@@ -21,6 +23,7 @@ async function mount(document: unknown, size = { width: 800, height: 600 }, sele
   const chosen = select.map((i) => canvas.getObjects()[i]!);
   if (chosen.length === 1) canvas.setActiveObject(chosen[0]!);
   else if (chosen.length > 1) canvas.setActiveObject(new ActiveSelection(chosen, { canvas }));
+  return canvas.getObjects().map((o) => [o.type, o.getBoundingRect()]);
 }
 
 const light = (paper: string) => ({ paper, appearance: 'light' as const });
@@ -87,6 +90,18 @@ Object.assign(window, {
     frame,
     thumb,
     svg: (scope: ExportScope) => renderExportSvg(canvas, scope),
+    pdfSvg: (scope: ExportScope, paper: string) => renderExportPdfSvg(canvas, scope, light(paper)),
+    downloadName: (iso: string) => downloadName('sketchloom-', 'png', new Date(iso)),
+    /** Renders SVG text as the browser sees it; the colours at the probes. */
+    async drawSvg(svg: string, probe: [number, number][]) {
+      const image = new Image();
+      image.src = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+      await image.decode();
+      const out = window.document.createElement('canvas');
+      Object.assign(out, { width: image.naturalWidth, height: image.naturalHeight });
+      out.getContext('2d')!.drawImage(image, 0, 0);
+      return pixels(out, probe);
+    },
     clear: () => canvas.clear(),
     rect: (left: number, top: number, width: number, height: number) => {
       canvas.add(new Rect({ left, top, width, height, fill: '#000', strokeWidth: 0 }));

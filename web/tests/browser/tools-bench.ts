@@ -26,6 +26,7 @@ function mount(kind: StrokeKind): Canvas {
     devicePixelRatio: () => 1,
     switchTool() {},
     message() {},
+    later: (work, land) => work.then(land),
   };
   canvas.isDrawingMode = true;
   canvas.freeDrawingBrush = new StrokeBrush(canvas, host, kind);

@@ -43,6 +43,7 @@ function mount(storage: Record<string, string> = {}, page = false) {
     devicePixelRatio: () => 1,
     message: (text) => void log.messages.push(text),
     t: (key) => ({ 'engine.textPlaceholder': 'Type here', 'inspect.brush': 'Brush', 'brush.pencil': 'Pencil', 'tool.pen': 'Pen' })[key] ?? key,
+    later: (work, land) => work.then(land),
   };
   const store = { getItem: (k: string) => storage[k] ?? null, setItem: (k: string, v: string) => void (storage[k] = v) };
   if (page) {

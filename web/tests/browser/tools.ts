@@ -115,6 +115,7 @@ function mount(kind: StrokeKind) {
     devicePixelRatio: () => 1,
     switchTool() {},
     message() {},
+    later: (work, land) => work.then(land),
   };
   canvas.isDrawingMode = true;
   useBrush = (next) => void (canvas.freeDrawingBrush = new StrokeBrush(canvas, host, next));

@@ -8,6 +8,8 @@ export const ar: Table = {
   'export.all': 'اللوحة بالكامل',
   'export.selection': 'التحديد',
   'export.svg': 'SVG متجهي',
+  'export.pdf': 'PDF متجه',
+  'export.encodeFailed': 'فشل ترميز PNG',
   'export.transparent-png': 'PNG شفاف',
   'export.large-png': 'PNG عالي الدقة 4×',
   'export.selectionPng': 'تصدير التحديد بصيغة PNG',
@@ -54,6 +56,8 @@ export const ar: Table = {
   'present.roomFailed': 'تعذر إنشاء الغرفة (HTTP {status})',
   'present.connectFailed': 'تعذر الاتصال بخدمة العرض',
   'present.disconnected': 'انقطع الاتصال بخدمة العرض',
+  'present.lanHelp': 'يفتح المشاهدون على هذه الشبكة الرابط أو يمسحون الرمز. استخدم شبكة Wi-Fi موثوقة: يمكن لأي شخص عليها لديه الرابط المشاهدة.',
+  'present.publicUnavailable': 'الترحيل العام غير متاح في هذا الإصدار بعد. اختر نافذة الجمهور أو شاشة أو الشبكة المحلية.',
 
   'history.menu': 'سجل الإصدارات',
   'history.title': 'سجل الإصدارات المحلي',
@@ -336,6 +340,8 @@ export const ar: Table = {
   'search.openTab': 'علامة تبويب مفتوحة',
 
   'engine.textPlaceholder': 'اكتب هنا',
+
+  'engine.additionDropped': 'لم تتم الإضافة: أُغلق الرسم قبل أن يصبح جاهزًا',
   'engine.branchYes': 'نعم',
   'engine.branchNo': 'لا',
 

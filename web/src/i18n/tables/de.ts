@@ -8,6 +8,8 @@ export const de: Table = {
   'export.all': 'Gesamte Leinwand',
   'export.selection': 'Auswahl',
   'export.svg': 'Vektor-SVG',
+  'export.pdf': 'Vektor-PDF',
+  'export.encodeFailed': 'PNG-Kodierung fehlgeschlagen',
   'export.transparent-png': 'Transparentes PNG',
   'export.large-png': 'PNG in 4-facher Auflösung',
   'export.selectionPng': 'Auswahl als PNG exportieren',
@@ -54,6 +56,8 @@ export const de: Table = {
   'present.roomFailed': 'Der Raum konnte nicht erstellt werden (HTTP {status})',
   'present.connectFailed': 'Keine Verbindung zum Präsentationsdienst möglich',
   'present.disconnected': 'Verbindung zum Präsentationsdienst getrennt',
+  'present.lanHelp': 'Zuschauer in diesem Netzwerk öffnen den Link oder scannen den Code. Nutzen Sie ein vertrauenswürdiges WLAN: Jeder darin mit dem Link kann zusehen.',
+  'present.publicUnavailable': 'Das öffentliche Relay ist in dieser Version noch nicht verfügbar. Wählen Sie das Zuschauerfenster, einen Bildschirm oder das lokale Netzwerk.',
 
   'history.menu': 'Versionsverlauf',
   'history.title': 'Lokaler Versionsverlauf',
@@ -336,6 +340,8 @@ export const de: Table = {
   'search.openTab': 'Offener Tab',
 
   'engine.textPlaceholder': 'Hier tippen',
+
+  'engine.additionDropped': 'Nicht hinzugefügt: Die Zeichnung wurde geschlossen, bevor es fertig war',
   'engine.branchYes': 'Ja',
   'engine.branchNo': 'Nein',
 

@@ -6,6 +6,8 @@ export const en = {
   'export.all': 'Entire canvas',
   'export.selection': 'Selection',
   'export.svg': 'Vector SVG',
+  'export.pdf': 'Vector PDF',
+  'export.encodeFailed': 'PNG encoding failed',
   'export.transparent-png': 'Transparent PNG',
   'export.large-png': '4× high-resolution PNG',
   'export.selectionPng': 'Export selection as PNG',
@@ -52,6 +54,8 @@ export const en = {
   'present.roomFailed': 'Could not create the room (HTTP {status})',
   'present.connectFailed': 'Could not connect to the presentation service',
   'present.disconnected': 'Disconnected from the presentation service',
+  'present.lanHelp': 'Viewers on this network open the link or scan the code. Use a trusted Wi-Fi network: anyone on it with the link can watch.',
+  'present.publicUnavailable': 'The public relay is not available in this version yet. Choose the audience window, a display or the local network.',
 
   'history.menu': 'Version history',
   'history.title': 'Local version history',
@@ -334,6 +338,8 @@ export const en = {
   'search.openTab': 'Open tab',
 
   'engine.textPlaceholder': 'Type here',
+
+  'engine.additionDropped': 'Not added: its drawing was closed before it was ready',
   'engine.branchYes': 'Yes',
   'engine.branchNo': 'No',
 

@@ -8,6 +8,8 @@ export const es: Table = {
   'export.all': 'Todo el lienzo',
   'export.selection': 'Selección',
   'export.svg': 'SVG vectorial',
+  'export.pdf': 'PDF vectorial',
+  'export.encodeFailed': 'Error al codificar PNG',
   'export.transparent-png': 'PNG transparente',
   'export.large-png': 'PNG de alta resolución 4×',
   'export.selectionPng': 'Exportar selección como PNG',
@@ -54,6 +56,8 @@ export const es: Table = {
   'present.roomFailed': 'No se pudo crear la sala (HTTP {status})',
   'present.connectFailed': 'No se pudo conectar con el servicio de presentación',
   'present.disconnected': 'Desconectado del servicio de presentación',
+  'present.lanHelp': 'Los espectadores de esta red abren el enlace o escanean el código. Usa una red Wi-Fi de confianza: cualquiera en ella con el enlace puede verlo.',
+  'present.publicUnavailable': 'El relé público aún no está disponible en esta versión. Elige la ventana del público, una pantalla o la red local.',
 
   'history.menu': 'Historial de versiones',
   'history.title': 'Historial local de versiones',
@@ -336,6 +340,8 @@ export const es: Table = {
   'search.openTab': 'Pestaña abierta',
 
   'engine.textPlaceholder': 'Escribe aquí',
+
+  'engine.additionDropped': 'No se añadió: su dibujo se cerró antes de que estuviera listo',
   'engine.branchYes': 'Sí',
   'engine.branchNo': 'No',
 

@@ -8,6 +8,8 @@ export const fr: Table = {
   'export.all': 'Toute la toile',
   'export.selection': 'Sélection',
   'export.svg': 'SVG vectoriel',
+  'export.pdf': 'PDF vectoriel',
+  'export.encodeFailed': 'Échec de l’encodage PNG',
   'export.transparent-png': 'PNG transparent',
   'export.large-png': 'PNG haute résolution 4×',
   'export.selectionPng': 'Exporter la sélection en PNG',
@@ -54,6 +56,8 @@ export const fr: Table = {
   'present.roomFailed': 'Impossible de créer la salle (HTTP {status})',
   'present.connectFailed': 'Impossible de se connecter au service de présentation',
   'present.disconnected': 'Déconnecté du service de présentation',
+  'present.lanHelp': 'Les spectateurs de ce réseau ouvrent le lien ou scannent le code. Utilisez un Wi-Fi de confiance : toute personne connectée qui a le lien peut regarder.',
+  'present.publicUnavailable': 'Le relais public n’est pas encore disponible dans cette version. Choisissez la fenêtre du public, un écran ou le réseau local.',
 
   'history.menu': 'Historique des versions',
   'history.title': 'Historique local des versions',
@@ -336,6 +340,8 @@ export const fr: Table = {
   'search.openTab': 'Onglet ouvert',
 
   'engine.textPlaceholder': 'Saisissez ici',
+
+  'engine.additionDropped': "Non ajouté : son dessin a été fermé avant qu'il soit prêt",
   'engine.branchYes': 'Oui',
   'engine.branchNo': 'Non',
 

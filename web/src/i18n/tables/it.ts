@@ -8,6 +8,8 @@ export const it: Table = {
   'export.all': 'Intera tela',
   'export.selection': 'Selezione',
   'export.svg': 'SVG vettoriale',
+  'export.pdf': 'PDF vettoriale',
+  'export.encodeFailed': 'Codifica PNG non riuscita',
   'export.transparent-png': 'PNG trasparente',
   'export.large-png': 'PNG ad alta risoluzione 4×',
   'export.selectionPng': 'Esporta selezione come PNG',
@@ -54,6 +56,8 @@ export const it: Table = {
   'present.roomFailed': 'Impossibile creare la stanza (HTTP {status})',
   'present.connectFailed': 'Impossibile connettersi al servizio di presentazione',
   'present.disconnected': 'Disconnesso dal servizio di presentazione',
+  'present.lanHelp': 'Gli spettatori di questa rete aprono il link o scansionano il codice. Usa una rete Wi-Fi affidabile: chiunque vi sia connesso con il link può guardare.',
+  'present.publicUnavailable': 'Il relay pubblico non è ancora disponibile in questa versione. Scegli la finestra del pubblico, uno schermo o la rete locale.',
 
   'history.menu': 'Cronologia versioni',
   'history.title': 'Cronologia locale delle versioni',
@@ -336,6 +340,8 @@ export const it: Table = {
   'search.openTab': 'Scheda aperta',
 
   'engine.textPlaceholder': 'Scrivi qui',
+
+  'engine.additionDropped': 'Non aggiunto: il suo disegno è stato chiuso prima che fosse pronto',
   'engine.branchYes': 'Sì',
   'engine.branchNo': 'No',
 

@@ -8,6 +8,8 @@ export const ja: Table = {
   'export.all': 'キャンバス全体',
   'export.selection': '選択範囲',
   'export.svg': 'ベクター SVG',
+  'export.pdf': 'ベクター PDF',
+  'export.encodeFailed': 'PNG のエンコードに失敗しました',
   'export.transparent-png': '透過 PNG',
   'export.large-png': '4 倍高解像度 PNG',
   'export.selectionPng': '選択範囲を PNG で書き出す',
@@ -54,6 +56,8 @@ export const ja: Table = {
   'present.roomFailed': 'ルームを作成できませんでした（HTTP {status}）',
   'present.connectFailed': 'プレゼンテーションサービスに接続できませんでした',
   'present.disconnected': 'プレゼンテーションサービスとの接続が切れました',
+  'present.lanHelp': '同じネットワークの視聴者はリンクを開くかコードを読み取ります。信頼できる Wi-Fi を使ってください。リンクを持つ人は誰でも視聴できます。',
+  'present.publicUnavailable': 'このバージョンでは公開リレーはまだ利用できません。観客ウィンドウ、ディスプレイ、またはローカルネットワークを選んでください。',
 
   'history.menu': 'バージョン履歴',
   'history.title': 'ローカルのバージョン履歴',
@@ -336,6 +340,8 @@ export const ja: Table = {
   'search.openTab': '開いているタブ',
 
   'engine.textPlaceholder': 'ここに入力',
+
+  'engine.additionDropped': '追加されませんでした：準備が整う前に描画が閉じられました',
   'engine.branchYes': 'はい',
   'engine.branchNo': 'いいえ',
 

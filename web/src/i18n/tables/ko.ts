@@ -8,6 +8,8 @@ export const ko: Table = {
   'export.all': '전체 캔버스',
   'export.selection': '선택 영역',
   'export.svg': '벡터 SVG',
+  'export.pdf': '벡터 PDF',
+  'export.encodeFailed': 'PNG 인코딩 실패',
   'export.transparent-png': '투명 PNG',
   'export.large-png': '4배 고해상도 PNG',
   'export.selectionPng': '선택 영역을 PNG로 내보내기',
@@ -54,6 +56,8 @@ export const ko: Table = {
   'present.roomFailed': '방을 만들 수 없습니다 (HTTP {status})',
   'present.connectFailed': '발표 서비스에 연결할 수 없습니다',
   'present.disconnected': '발표 서비스와 연결이 끊어졌습니다',
+  'present.lanHelp': '이 네트워크의 시청자는 링크를 열거나 코드를 스캔합니다. 신뢰할 수 있는 Wi-Fi를 사용하세요. 링크가 있는 누구나 볼 수 있습니다.',
+  'present.publicUnavailable': '이 버전에서는 공개 릴레이를 아직 사용할 수 없습니다. 관객 창, 디스플레이 또는 로컬 네트워크를 선택하세요.',
 
   'history.menu': '버전 기록',
   'history.title': '로컬 버전 기록',
@@ -336,6 +340,8 @@ export const ko: Table = {
   'search.openTab': '열린 탭',
 
   'engine.textPlaceholder': '여기에 입력',
+
+  'engine.additionDropped': '추가되지 않음: 준비되기 전에 그림이 닫혔습니다',
   'engine.branchYes': '예',
   'engine.branchNo': '아니요',
 

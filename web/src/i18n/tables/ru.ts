@@ -8,6 +8,8 @@ export const ru: Table = {
   'export.all': 'Весь холст',
   'export.selection': 'Выделение',
   'export.svg': 'Векторный SVG',
+  'export.pdf': 'Векторный PDF',
+  'export.encodeFailed': 'Не удалось закодировать PNG',
   'export.transparent-png': 'Прозрачный PNG',
   'export.large-png': 'PNG в 4× разрешении',
   'export.selectionPng': 'Экспортировать выделение в PNG',
@@ -54,6 +56,8 @@ export const ru: Table = {
   'present.roomFailed': 'Не удалось создать комнату (HTTP {status})',
   'present.connectFailed': 'Не удалось подключиться к сервису показа',
   'present.disconnected': 'Соединение с сервисом показа потеряно',
+  'present.lanHelp': 'Зрители в этой сети открывают ссылку или сканируют код. Используйте доверенную сеть Wi-Fi: смотреть может любой в ней, у кого есть ссылка.',
+  'present.publicUnavailable': 'Публичный ретранслятор пока недоступен в этой версии. Выберите окно зрителей, дисплей или локальную сеть.',
 
   'history.menu': 'История версий',
   'history.title': 'Локальная история версий',
@@ -336,6 +340,8 @@ export const ru: Table = {
   'search.openTab': 'Открытая вкладка',
 
   'engine.textPlaceholder': 'Введите текст',
+
+  'engine.additionDropped': 'Не добавлено: рисунок закрыли до того, как объект был готов',
   'engine.branchYes': 'Да',
   'engine.branchNo': 'Нет',
 

@@ -8,6 +8,8 @@ export const zh: Table = {
   'export.all': '整个画布',
   'export.selection': '所选内容',
   'export.svg': '矢量 SVG',
+  'export.pdf': '矢量 PDF',
+  'export.encodeFailed': 'PNG 编码失败',
   'export.transparent-png': '透明 PNG',
   'export.large-png': '4 倍高清 PNG',
   'export.selectionPng': '将所选内容导出为 PNG',
@@ -54,6 +56,8 @@ export const zh: Table = {
   'present.roomFailed': '无法创建房间（HTTP {status}）',
   'present.connectFailed': '无法连接演示服务',
   'present.disconnected': '与演示服务的连接已断开',
+  'present.lanHelp': '同一网络中的观众打开链接或扫码即可观看。请使用可信的 Wi-Fi 网络：网络中持有链接的任何人都能观看。',
+  'present.publicUnavailable': '此版本暂不提供公共中继。请选择观众窗口、显示器或局域网。',
 
   'history.menu': '版本历史',
   'history.title': '本机版本历史',
@@ -336,6 +340,8 @@ export const zh: Table = {
   'search.openTab': '已打开的标签页',
 
   'engine.textPlaceholder': '输入文字',
+
+  'engine.additionDropped': '未添加：所属画稿在它完成前已关闭',
   'engine.branchYes': '是',
   'engine.branchNo': '否',
 

@@ -1,0 +1,56 @@
+#include "export/export_commands.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "export/export_kinds.hpp"
+#include "export/svg_pdf.hpp"
+#include "files/atomic_write.hpp"
+#include "main/app.hpp"
+#include "main/base64.hpp"
+
+namespace quillary {
+
+namespace {
+
+// The name the save dialog suggests: path separators cannot be part of a file name.
+std::string suggested_file_name(std::string name, std::string_view extension) {
+  std::ranges::replace(name, '/', '-');
+  std::ranges::replace(name, '\\', '-');
+  return name + "." + std::string(extension);
+}
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return out;
+}
+
+std::expected<std::string, std::string> file_bytes(const ExportKindSpec& kind, const std::string& data) {
+  switch (kind.data) {
+    case ExportData::Base64: return base64_decode(data);
+    case ExportData::Text: return data;
+    case ExportData::PdfOfSvg: return svg_to_pdf(data);
+  }
+  return data;
+}
+
+Result save_export(const Call& call) {
+  const ExportKindSpec* kind = find_export_kind(call.args.str("kind"));
+  if (!kind) return std::unexpected("不支持的导出类型");
+  const std::string extension(kind->extension);
+  auto chosen = call.app.host.choose_save_file("导出", suggested_file_name(call.args.str("name"), extension),
+                                               {{upper(extension), {extension}}});
+  if (!chosen) return false;
+  auto bytes = file_bytes(*kind, call.args.str("data"));
+  if (!bytes) return std::unexpected(bytes.error());
+  std::lock_guard lock(call.app.files.write_lock);
+  if (auto written = atomic_write(*chosen, *bytes); !written) return std::unexpected(written.error());
+  return true;
+}
+
+}  // namespace
+
+void register_export_commands(App& app) { app.commands.define("save_export", save_export); }
+
+}  // namespace quillary

@@ -1,0 +1,16 @@
+#pragma once
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace quillary {
+
+// The largest PDF page side viewers accept (200 inches).
+inline constexpr double kMaxPdfPagePoints = 14400.0;
+
+// A one-page vector PDF of an SVG with a declared size: 96 CSS pixels to the inch, scaled down to
+// fit when a side would pass the largest page. Text stays text; embedded pictures keep their
+// resolution. Nothing outside the document is loaded. A failure gives the reason and no bytes.
+std::expected<std::string, std::string> svg_to_pdf(std::string_view svg);
+
+}  // namespace quillary

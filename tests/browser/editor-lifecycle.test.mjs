@@ -1,0 +1,222 @@
+// The built editor page in Chromium against a scripted native side: what reaches the disk is what
+// the user drew in that drawing, whatever else happens meanwhile.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { SETTINGS, openEditorPage } from './lib/editor-page.mjs';
+
+// A 1 × 1 PNG.
+const PIXEL = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+const rect = (left) => ({ type: 'Rect', version: '7.4.0', left, top: 40, width: 60, height: 40, fill: '#88aa44', sketchloomKind: 'shape' });
+const drawing = (objects, extra = {}) => ({ version: 4, json: { version: '7.4.0', objects, ...extra }, background: 'paper', updatedAt: 1 });
+
+/** Saves go to the scripted disk; an untitled drawing is "saved as" the next free copy name. */
+function disk() {
+  const saved = [];
+  let copies = 0;
+  return {
+    saved,
+    commands: {
+      save_file: ({ path, text }) => {
+        const target = path ?? `/drawings/copy-${++copies}.quillary`;
+        saved.push({ path: target, doc: JSON.parse(text) });
+        return { path: target, stamp: `stamp-${saved.length}` };
+      },
+    },
+  };
+}
+
+/** What the active tab holds, as "Save a copy" (or the given save action) writes it. */
+async function saveActive(editor, store, action = 'save-as') {
+  const before = store.saved.length;
+  await editor.emit('file-menu', action);
+  for (let i = 0; i < 100 && store.saved.length === before; i += 1) await new Promise((r) => setTimeout(r, 50));
+  await editor.idle();
+  assert.equal(store.saved.length, before + 1, 'the drawing was saved');
+  return store.saved.at(-1).doc;
+}
+
+/** Runs `action` in the page in the same task as the next pointer release, before anything else can happen. */
+const onNextPointerUp = (editor, action) =>
+  editor.page.evaluate((a) => {
+    window.addEventListener('pointerup', () => window.__quillary.dispatch('file-menu', a), { once: true });
+  }, action);
+
+test('a marker stroke or pasted image still finishing when the tab changes stays in its own drawing', async () => {
+  const store = disk();
+  const editor = await openEditorPage({ commands: store.commands });
+  try {
+    const { page } = editor;
+    await editor.emit('file-menu', 'new'); // a second, empty drawing; it is the active one
+    await editor.idle();
+    const box = await page.locator('#paper .upper-canvas').boundingBox();
+    const at = (dx, dy) => [box.x + box.width / 2 + dx, box.y + box.height / 2 + dy];
+
+    // The marker's stroke is decoded after the pointer is released; the tab changes right then.
+    await page.keyboard.press('2');
+    await onNextPointerUp(editor, 'prev-tab');
+    await page.mouse.move(...at(-150, 0));
+    await page.mouse.down();
+    for (let i = 1; i <= 12; i += 1) await page.mouse.move(...at(-150 + i * 25, (i % 3) * 6));
+    await page.mouse.up();
+    await editor.idle();
+
+    // A pasted image is decoded after the paste; the tab changes right then.
+    const pasted = await page.evaluate(async (png) => {
+      const blob = await (await fetch(png)).blob();
+      const data = new DataTransfer();
+      data.items.add(new File([blob], 'pixel.png', { type: 'image/png' }));
+      document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+      window.__quillary.dispatch('file-menu', 'next-tab');
+      return true;
+    }, PIXEL);
+    assert.ok(pasted);
+    await editor.idle();
+    const second = await saveActive(editor, store);
+    await editor.emit('file-menu', 'prev-tab');
+    await editor.idle();
+    const first = await saveActive(editor, store);
+
+    assert.deepEqual(first.json.objects.map((o) => o.sketchloomKind), ['image'], 'the first drawing holds only the pasted image');
+    assert.deepEqual(second.json.objects.map((o) => [o.sketchloomKind, o.sketchloomBrushKind]), [['stroke', 'marker']],
+      'the second drawing holds only the marker stroke');
+    assert.deepEqual(editor.errors, []);
+  } finally {
+    await editor.close();
+  }
+});
+
+test('a clip path, background or overlay image of one drawing never reaches the next', async () => {
+  const store = disk();
+  const framed = drawing([rect(10)], {
+    clipPath: { type: 'Rect', version: '7.4.0', left: 0, top: 0, width: 300, height: 200 },
+    backgroundImage: { type: 'Image', version: '7.4.0', src: PIXEL, width: 1, height: 1 },
+    overlayImage: { type: 'Image', version: '7.4.0', src: PIXEL, width: 1, height: 1 },
+  });
+  const editor = await openEditorPage({
+    commands: {
+      ...store.commands,
+      open_file: () => ({ path: '/drawings/framed.quillary', text: JSON.stringify(framed), stamp: 'framed' }),
+    },
+  });
+  try {
+    await editor.emit('file-menu', 'open');
+    await editor.idle();
+    const kept = await saveActive(editor, store);
+    assert.ok(kept.json.clipPath && kept.json.backgroundImage && kept.json.overlayImage, 'the drawing keeps its own');
+
+    await editor.emit('file-menu', 'new');
+    await editor.idle();
+    const fresh = await saveActive(editor, store);
+    for (const key of ['clipPath', 'backgroundImage', 'overlayImage']) assert.equal(fresh.json[key], undefined, key);
+
+    await editor.emit('file-menu', 'close-tab'); // back to the framed drawing, then away to the launcher
+    await editor.idle();
+    await editor.emit('file-menu', 'close-tab');
+    await editor.idle();
+    await editor.emit('file-menu', 'new');
+    await editor.idle();
+    const afterClose = await saveActive(editor, store);
+    for (const key of ['clipPath', 'backgroundImage', 'overlayImage']) assert.equal(afterClose.json[key], undefined, key);
+  } finally {
+    await editor.close();
+  }
+});
+
+test('start-up opens handed-over documents before anything the user starts; no tab binds to content it did not load', async () => {
+  const store = disk();
+  let imageRequested;
+  const requested = new Promise((resolve) => (imageRequested = resolve));
+  let releaseImage;
+  const imageReleased = new Promise((resolve) => (releaseImage = resolve));
+  const handed = drawing([rect(10), rect(100)]);
+  const chosen = drawing([{ type: 'Image', version: '7.4.0', src: '/slow.png', left: 0, top: 0, width: 1, height: 1, sketchloomKind: 'image' }]);
+  const editor = await openEditorPage({
+    ready: false,
+    routes: {
+      '/slow.png': async (req, res) => {
+        imageRequested();
+        await imageReleased;
+        res.writeHead(200, { 'content-type': 'image/png' }).end(Buffer.from(PIXEL.split(',')[1], 'base64'));
+      },
+    },
+    commands: {
+      ...store.commands,
+      document_open_queue: () => ['/drawings/handed.quillary'],
+      open_file: async ({ path }) => {
+        if (path === null) return { path: '/drawings/chosen.quillary', text: JSON.stringify(chosen), stamp: 'chosen' };
+        // The handed-over file answers once a user's open (if one could start) is loading.
+        await Promise.race([requested, new Promise((r) => setTimeout(r, 1500))]);
+        setTimeout(releaseImage, 300);
+        return { path, text: JSON.stringify(handed), stamp: 'handed' };
+      },
+    },
+  });
+  try {
+    const { page } = editor;
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    for (let i = 0; i < 200 && !editor.calls.some((c) => c.command === 'open_file'); i += 1) await new Promise((r) => setTimeout(r, 25));
+    await editor.emit('file-menu', 'open'); // the user opens a drawing while start-up is still opening
+    await editor.idle();
+    await new Promise((r) => setTimeout(r, 500));
+    await editor.idle();
+
+    const labels = await page.$$eval('#tab-list .tab-canvas .tab-label', (found) => found.map((l) => l.textContent));
+    assert.ok(labels.includes('handed'), 'the handed-over file is open');
+    const expected = { handed: 2, chosen: 1 };
+    for (const [index, label] of labels.entries()) {
+      await page.locator('#tab-list .tab-canvas').nth(index).click();
+      await editor.idle();
+      const doc = await saveActive(editor, store);
+      assert.equal(doc.json.objects.length, expected[label], `the tab of ${label} holds its file's content`);
+    }
+  } finally {
+    releaseImage?.();
+    await editor.close();
+  }
+});
+
+test('texts built by code follow a language change', async () => {
+  const editor = await openEditorPage();
+  try {
+    const { page } = editor;
+    const texts = () => page.evaluate(() => ({
+      magnet: document.querySelector('#magnet-popover [data-magnet="circle"]').title,
+      pen: document.querySelector('#dock [data-tool="pen"]').title,
+      pin: document.getElementById('sidebar-pin').title,
+      paper: document.querySelector('#paper-choices .paper-name').textContent,
+      status: document.getElementById('status').textContent,
+    }));
+    assert.deepEqual(await texts(), { magnet: 'Coral Disc', pen: 'Pen · Pen (P)', pin: 'Pin sidebar', paper: 'Dots', status: 'Local draft' });
+    await editor.emit('settings-changed', { ...SETTINGS, language: 'de' });
+    assert.deepEqual(await texts(), {
+      magnet: 'Korallenscheibe', pen: 'Stift · Stift (P)', pin: 'Seitenleiste anheften', paper: 'Punkte', status: 'Lokaler Entwurf',
+    });
+    await editor.emit('file-menu', 'sidebar-pin');
+    await editor.emit('settings-changed', { ...SETTINGS, language: 'zh' });
+    assert.equal((await texts()).pin, '取消固定侧边栏');
+  } finally {
+    await editor.close();
+  }
+});
+
+test('each copy of the sample is a drawing of its own; a settings window that fails to open says so', async () => {
+  const store = disk();
+  const editor = await openEditorPage({ commands: { ...store.commands, open_settings: () => { throw '设置窗口无法打开'; } } });
+  try {
+    const { page } = editor;
+    const ids = [];
+    for (let copy = 0; copy < 2; copy += 1) {
+      await editor.emit('file-menu', 'example');
+      await editor.idle();
+      ids.push((await saveActive(editor, store, 'save')).documentId); // a first save keeps the drawing's id
+    }
+    assert.equal(new Set(ids).size, 2, `two copies, two documentIds: ${ids}`);
+    assert.ok(!ids.includes('eb41677d-7ab0-47b0-b0bf-a846d4e66542'), 'not the id stored in the sample file');
+
+    await page.locator('.icon-button[data-action="settings"]').click();
+    await page.waitForFunction(() => !document.getElementById('message').hidden);
+    assert.equal(await page.textContent('#message'), '设置窗口无法打开');
+  } finally {
+    await editor.close();
+  }
+});

@@ -1,0 +1,100 @@
+// The tool executor's host on the editor page: the engine for the canvas, the documents for file
+// actions (queued behind the user's own), and whatever diagram and show controls the page has.
+import type { CanvasEngine } from '../engine/engine';
+import { normaliseIdentities } from '../engine/document';
+import { t } from '../editor/i18n';
+import type { Documents } from '../editor/lifecycle';
+import { displayName, fileName } from '../editor/names';
+import type { SerialQueue } from '../editor/queue';
+import { rememberLast, touchRecent } from '../editor/recent';
+import { saveTab } from '../editor/saving';
+import { renderStatus, setStatus, setWindowTitle } from '../editor/status';
+import { invoke } from '../native';
+import type { AutomationHost, DiagramOps, ShowOps } from './host';
+
+export interface EditorParts {
+  engine: CanvasEngine;
+  docs: Documents;
+  queue: SerialQueue;
+  diagram?: () => DiagramOps | null;
+  show?: () => ShowOps | null;
+  frame?: () => Promise<string | null>;
+}
+
+export function editorHost({ engine, docs, queue, diagram, show, frame }: EditorParts): AutomationHost {
+  const canvas = engine.canvas;
+  const activeCanvasTab = () => {
+    const tab = docs.active;
+    if (!tab || tab.kind !== 'canvas') throw new Error('当前没有打开的画稿');
+    return tab;
+  };
+  return {
+    canvas,
+    ensureIds: () => normaliseIdentities(canvas.getObjects()),
+    beginEdit: () => engine.beginEdit(),
+    commit: () => engine.commit(),
+    undo: () => engine.undo(),
+    redo: () => engine.redo(),
+    clearCanvas() {
+      engine.beginEdit();
+      canvas.discardActiveObject();
+      canvas.remove(...canvas.getObjects());
+      engine.commit();
+    },
+    get background() {
+      return engine.background;
+    },
+    setBackground: (paper) => engine.setBackground(paper),
+    viewTransform: () => engine.viewTransform(),
+    setViewTransform: (view) => engine.setViewTransform(view),
+    fitDrawing: () => engine.fit(),
+    refreshStatus: () => renderStatus(),
+    currentStyle() {
+      const style = engine.tools.tools.style;
+      return { colour: style.colour, width: style.width, fontSize: style.text.fontSize, fontFamily: style.text.fontFamily };
+    },
+    documentInfo() {
+      const tab = docs.active;
+      if (!tab || tab.kind !== 'canvas') return { name: t('doc.untitled'), path: null };
+      return { name: tab.name, path: tab.path ?? null };
+    },
+    newDocument: () => queue.wait(() => docs.newDrawing()),
+    openDocument: (path) =>
+      queue.wait(async () => {
+        await docs.open(path);
+        return docs.strip.canvasTabs.some((tab) => tab.path === path) || Boolean(docs.active?.kind === 'canvas' && docs.active.path);
+      }),
+    saveDocument: () =>
+      queue.wait(async () => {
+        const tab = activeCanvasTab();
+        await saveTab(docs, tab, 'explicit');
+        return tab.path ?? null;
+      }),
+    saveDocumentTo: (path) =>
+      queue.wait(async () => {
+        const tab = activeCanvasTab();
+        docs.cancelAutoSave();
+        const snapshot = engine.snapshot();
+        const documentId = path === tab.path ? tab.documentId : crypto.randomUUID();
+        const revision = tab.revision;
+        const saved = await invoke<{ path: string; stamp: string }>('save_file_to_path', { path, text: JSON.stringify({ ...snapshot, documentId }) });
+        Object.assign(tab, { documentId, path: saved.path, stamp: saved.stamp, name: displayName(fileName(saved.path)), savedRevision: revision, autoBlocked: false });
+        docs.idsOnDisk.add(documentId);
+        rememberLast(docs.projectId, saved.path);
+        touchRecent(saved.path, tab.name, snapshot.background);
+        setStatus(tab.revision === revision ? 'status.saved' : 'status.saving');
+        setWindowTitle(tab.name);
+        docs.shell.refreshTree();
+        docs.shell.renderTabs();
+        return saved.path;
+      }),
+    displays: () => invoke<unknown[]>('displays'),
+    frame: () => frame?.() ?? Promise.resolve(null),
+    get diagram() {
+      return diagram?.() ?? null;
+    },
+    get show() {
+      return show?.() ?? null;
+    },
+  };
+}

@@ -1,0 +1,120 @@
+// flowchart_create: nodes placed by the layout, connectors bound to their ports and routed around
+// the nodes. When a route would still pass through a node it does not connect, other free ports
+// are tried, so the diagram never hides a node under a line.
+import type { FabricObject } from 'fabric';
+import type { Arguments } from './arguments';
+import { type PlannedEdge, type Port, planFlowchart } from './flowchart-layout';
+import type { AutomationHost, DiagramOps } from './host';
+
+interface Box {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+const boxOf = (object: FabricObject): Box => {
+  const r = object.getBoundingRect();
+  return { left: r.left, top: r.top, right: r.left + r.width, bottom: r.top + r.height };
+};
+
+/** Whether the segment a–b passes through the inside of the box. */
+export function segmentEntersBox(a: { x: number; y: number }, b: { x: number; y: number }, box: Box): boolean {
+  // Liang–Barsky clipping against the box shrunk by a hair, so touching an edge does not count.
+  const inset = 0.5;
+  const [left, top, right, bottom] = [box.left + inset, box.top + inset, box.right - inset, box.bottom - inset];
+  if (left >= right || top >= bottom) return false;
+  let t0 = 0;
+  let t1 = 1;
+  const dx = b.x - a.x;
+  const dy = b.y - a.y;
+  const edges: [number, number][] = [[-dx, a.x - left], [dx, right - a.x], [-dy, a.y - top], [dy, bottom - a.y]];
+  for (const [p, q] of edges) {
+    if (p === 0) {
+      if (q < 0) return false;
+      continue;
+    }
+    const t = q / p;
+    if (p < 0) t0 = Math.max(t0, t);
+    else t1 = Math.min(t1, t);
+    if (t0 > t1) return false;
+  }
+  return t1 - t0 > 1e-9;
+}
+
+export function routeCrosses(points: readonly { x: number; y: number }[], boxes: readonly Box[]): boolean {
+  for (let i = 1; i < points.length; i++) {
+    for (const box of boxes) if (segmentEntersBox(points[i - 1] as { x: number; y: number }, points[i] as { x: number; y: number }, box)) return true;
+  }
+  return false;
+}
+
+const ALL_PORTS: Port[] = [0, 1, 2, 3];
+
+/** Builds the edge's connector on its planned ports, else on the first free ports whose route is clear. */
+function connect(diagram: DiagramOps, edge: PlannedEdge, source: FabricObject, target: FabricObject, nodes: readonly FabricObject[], built: FabricObject[]): FabricObject[] {
+  const others = nodes.filter((n) => n !== source && n !== target).map(boxOf);
+  const fromPorts = edge.fixedFrom ? [edge.fromPort] : [edge.fromPort, ...ALL_PORTS.filter((p) => p !== edge.fromPort)];
+  const toPorts = edge.fixedTo ? [edge.toPort] : [edge.toPort, ...ALL_PORTS.filter((p) => p !== edge.toPort)];
+  let first: FabricObject[] | null = null;
+  for (const fromPort of fromPorts) {
+    for (const toPort of toPorts) {
+      const made = diagram.createConnector({
+        start: { x: 0, y: 0, node: source, port: fromPort },
+        end: { x: 0, y: 0, node: target, port: toPort },
+        arrow: edge.arrow,
+        colour: '#3f474d',
+        width: 1.5,
+        title: edge.label,
+        obstacles: [...nodes, ...built],
+      });
+      const connector = made[0] as FabricObject;
+      if (!routeCrosses(diagram.routeOf(connector), others)) return made;
+      first ??= made;
+    }
+  }
+  return first as FabricObject[];
+}
+
+export function createFlowchart(host: AutomationHost, args: Arguments): { nodeIds: Record<string, string | null>; edgeCount: number } {
+  const existing = host.canvas.getObjects();
+  const plan = planFlowchart(args, originBeside(args.clear_existing ? [] : existing));
+  const diagram = host.diagram;
+  if (!diagram) throw new Error('流程图工具尚未就绪');
+  host.beginEdit();
+  if (plan.clear) host.canvas.remove(...existing);
+
+  const nodes = plan.nodes.map((node) =>
+    diagram.createNode({ shape: node.shape, title: node.title, width: node.width, height: node.height, centre: { x: node.x, y: node.y }, style: node.style }),
+  );
+  const byKey = new Map(plan.nodes.map((node, i) => [node.key, nodes[i] as FabricObject]));
+  host.canvas.add(...nodes);
+  host.ensureIds();
+
+  const connectors: FabricObject[] = [];
+  let edgeCount = 0;
+  for (const edge of plan.edges) {
+    const made = connect(diagram, edge, byKey.get(edge.from) as FabricObject, byKey.get(edge.to) as FabricObject, nodes, connectors);
+    connectors.push(...made);
+    edgeCount += 1;
+  }
+  // Connectors lie under the nodes.
+  host.canvas.remove(...nodes);
+  host.canvas.add(...connectors, ...nodes);
+  host.commit();
+  if (plan.fit) host.fitDrawing();
+  host.refreshStatus();
+  const nodeIds: Record<string, string | null> = {};
+  for (const [key, node] of byKey) {
+    const id = (node as unknown as { sketchloomId?: unknown }).sketchloomId;
+    nodeIds[key] = typeof id === 'string' ? id : null;
+  }
+  return { nodeIds, edgeCount };
+}
+
+/** Right of what is already drawn, top-aligned with it; else the fixed start. */
+function originBeside(objects: readonly FabricObject[]): { x: number; y: number } {
+  if (!objects.length) return { x: 120, y: 160 };
+  const boxes = objects.map(boxOf);
+  return { x: Math.max(...boxes.map((b) => b.right)) + 120, y: Math.min(...boxes.map((b) => b.top)) };
+}
