@@ -1,8 +1,9 @@
 # make run   — installs what is missing, builds, starts Quillary
 # make test  — installs, builds, runs every suite; last line: "N passed, N failed"
 # make bench — benchmarks (ratios measured side by side)
+# make package — the Debian package in build/package (install it with apt install ./build/package/*.deb)
 BUILD ?= build
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test bench package fuzz clean
 
 all: build
 
@@ -21,6 +22,9 @@ test: build
 
 bench: build
 	@node scripts/run-bench.mjs --build $(BUILD)
+
+package: build
+	@cd $(BUILD) && cpack --config CPackConfig.cmake -B package
 
 clean:
 	rm -rf $(BUILD)

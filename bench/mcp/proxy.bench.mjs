@@ -10,7 +10,11 @@ import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 
 const root = resolve(new URL('.', import.meta.url).pathname, '../..');
-const binary = join(process.env.QUILLARY_BUILD ?? join(root, 'build'), 'sketchloom-desktop');
+const build = process.env.QUILLARY_BUILD ?? join(root, 'build');
+const binary = join(build, 'sketchloom-desktop');
+// The proxy as it was while the executable linked the window application: every GTK and WebKit
+// library loaded at start.
+const withGui = { LD_PRELOAD: join(build, 'quillary-studio.so') };
 const reference = join(root, 'bench', 'mcp', 'sdk-server.mjs');
 const ROUNDS = 200;
 const STARTS = 15;
@@ -83,9 +87,10 @@ try {
   await proxy.close();
   await sdk.close();
 
-  const starts = { proxy: [], sdk: [] };
+  const starts = { proxy: [], sdk: [], withGui: [] };
   for (let i = 0; i < STARTS; i++) {
     starts.proxy.push(await startup(binary, ['--mcp']));
+    starts.withGui.push(await startup(binary, ['--mcp'], withGui));
     starts.sdk.push(await startup(process.execPath, [reference], { QUILLARY_CATALOGUE: catalogue }));
   }
 
@@ -96,6 +101,8 @@ try {
   row('tools/list round trip', median(times.proxy.list), median(times.sdk.list));
   row('tools/call workspace_list', median(times.proxy.call), median(times.sdk.call));
   row('start-up to first answer', median(starts.proxy), median(starts.sdk));
+  row('start-up, GUI libraries loaded', median(starts.withGui), median(starts.sdk));
+  console.log(`start-up without the GUI libraries: ${(median(starts.withGui) / median(starts.proxy)).toFixed(1)}× faster than with them`);
 } finally {
   try {
     process.kill(-application.pid, 'SIGTERM');

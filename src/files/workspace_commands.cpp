@@ -75,7 +75,7 @@ Result reveal_file(const Call& call) {
   const fs::path path = fs::canonical(call.args.str("path"), ec);
   if (ec) return std::unexpected(ec.message());
   if (auto allowed = reachable(call.app.files, path, "路径未授权"); !allowed) return std::unexpected(allowed.error());
-  reveal_in_file_manager(path);
+  if (auto shown = reveal_in_file_manager(path); !shown) return std::unexpected(shown.error());
   return nullptr;
 }
 

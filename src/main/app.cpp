@@ -9,6 +9,7 @@
 #include "files/incoming.hpp"
 #include "main/command_bodies.hpp"
 #include "net/descriptor_limit.hpp"
+#include "settings/app_settings.hpp"
 #include "settings/settings_window.hpp"
 
 namespace quillary {
@@ -106,7 +107,7 @@ void App::on_open_documents(const std::vector<std::string>& uris) { receive_docu
 
 void App::on_setup() {
   net::raise_descriptor_limit();
-  host.set_dark_chrome(settings_appearance(*this) == "dark");
+  apply_to_chrome(*this, load_settings().value_or(AppSettings{}));
   if (auto started = start_bridge(*this); !started) {
     std::fprintf(stderr, "[Quillary MCP] %s\n", started.error().c_str());
     std::fflush(stderr);

@@ -11,7 +11,7 @@ const std::vector<CommandSpec>& command_table() {
       {"list_folder", {{"path", String}}, Main, Sync},
       {"create_subfolder", {{"dirPath", String}, {"name", String}}, Main, Sync},
       {"find_drawings", {{"id", String}, {"query", String}}, Main, Async},
-      {"reveal_file", {{"path", String}}, Main, Sync},
+      {"reveal_file", {{"path", String}}, Main, Async},
       {"open_file", {{"path", String, true}}, Main, Async},
       {"save_file", {{"path", String, true}, {"stamp", String}, {"text", String}, {"name", String}}, Main, Async},
       {"save_file_to_path", {{"path", String}, {"text", String}}, Main, Sync},

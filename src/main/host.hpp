@@ -42,6 +42,8 @@ class Host {
 
   // The native menu bar and dialogs follow the pages' light or dark appearance. Main thread only.
   virtual void set_dark_chrome(bool dark) = 0;
+  // The menu bar speaks this interface language ("zh", "en", …). Main thread only.
+  virtual void set_menu_language(std::string_view language) = 0;
 
   // The monitors in the platform's order. Main thread only.
   virtual std::expected<std::vector<DisplayInfo>, std::string> displays() = 0;

@@ -10,6 +10,7 @@
 #include "files/drawing_io.hpp"
 #include "files/system_error.hpp"
 #include "main/app.hpp"
+#include "main/menu.hpp"
 
 namespace quillary {
 
@@ -130,8 +131,13 @@ std::expected<AppSettings, std::string> save_settings(App& app, const AppSetting
   const auto record = to_json(settings);
   if (auto written = atomic_write(*file, record.dump(2)); !written) return std::unexpected(written.error());
   for (std::string_view window : {"main", "settings", "audience"}) app.host.emit(window, "settings-changed", record);
-  app.host.set_dark_chrome(settings.appearance == "dark");
+  apply_to_chrome(app, settings);
   return settings;
+}
+
+void apply_to_chrome(App& app, const AppSettings& settings) {
+  app.host.set_dark_chrome(settings.appearance == "dark");
+  app.host.set_menu_language(menu_language(settings.language, locale_languages()));
 }
 
 void register_settings_commands(App& app) {

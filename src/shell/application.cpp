@@ -36,10 +36,12 @@ struct Runner {
   std::unique_ptr<GtkHost> host;
   std::unique_ptr<App> app;
   bool set_up = false;
+  bool failed = false;
 
   void show_main() {
     if (auto opened = host->open_window(main_window_spec()); !opened) {
       std::fprintf(stderr, "Quillary startup: %s\n", opened.error().c_str());
+      failed = true;
       g_application_quit(G_APPLICATION(application));
       return;
     }
@@ -82,6 +84,7 @@ int run_application(int argc, char** argv) {
     if (!gtk_init_check()) throw std::runtime_error("cannot open a display");
     runner.application = gtk_application_new(kApplicationId, G_APPLICATION_HANDLES_OPEN);
     g_set_application_name("Quillary");
+    gtk_window_set_default_icon_name(kApplicationId);  // the installed icon, for window lists and the About box
     runner.host = std::make_unique<GtkHost>(runner.application, automation);
     runner.app = std::make_unique<App>(*runner.host);
     runner.host->attach(*runner.app);
@@ -100,7 +103,7 @@ int run_application(int argc, char** argv) {
   runner.app.reset();
   runner.host.reset();
   g_object_unref(runner.application);
-  return status;
+  return runner.failed ? EXIT_FAILURE : status;
 }
 
 }  // namespace quillary::shell

@@ -24,10 +24,15 @@ class GtkHost final : public Host {
   // Lets a WebDriver session drive the main window's web view.
   void enable_automation();
   bool automated() const { return automation_; }
+  // Files released over a window at a point in the window's own logical coordinates.
+  void deliver_drop(GtkWindow* window, const std::vector<std::string>& paths, double x, double y);
+  // The test rig's drop (it has no X drag source): files released where the pointer is over "main".
+  void drop_at_pointer(const std::vector<std::string>& paths);
 
   void post_to_main(std::function<void()> task) override;
   void emit(std::string_view window, std::string_view event, const nlohmann::json& payload) override;
   void set_dark_chrome(bool dark) override;
+  void set_menu_language(std::string_view language) override;
   std::expected<void, std::string> open_window(const WindowSpec& spec) override;
   bool window_exists(std::string_view label) override;
   std::optional<bool> window_focused(std::string_view label) override;

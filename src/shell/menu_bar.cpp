@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "main/app.hpp"
+#include "main/latin_key.hpp"
 #include "main/menu.hpp"
 #include "shell/gtk_host.hpp"
 
@@ -70,18 +71,34 @@ void activate(GActionGroup* actions, const Target& target) {
                                  target.param.empty() ? nullptr : g_variant_new_string(target.param.c_str()));
 }
 
-gboolean on_key(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer actions) {
-  const auto mods = static_cast<GdkModifierType>(state & gtk_accelerator_get_default_mod_mask());
-  const guint key = gdk_keyval_to_lower(keyval);
+// GTK's own matching first: exact, then the same physical key in another layout group. On a layout
+// with no Latin letters at all, a key stands for the letter a US layout has in its place.
+const Binding* binding_for(GdkEvent* event) {
+  const Binding* partial = nullptr;
   for (const auto& binding : bindings()) {
-    if (binding.key != key || binding.modifiers != mods) continue;
-    activate(G_ACTION_GROUP(actions), binding.target);
-    return TRUE;
+    const GdkKeyMatch match = gdk_key_event_matches(event, binding.key, binding.modifiers);
+    if (match == GDK_KEY_MATCH_EXACT) return &binding;
+    if (match == GDK_KEY_MATCH_PARTIAL && !partial) partial = &binding;
   }
-  return FALSE;
+  if (partial) return partial;
+  if (gdk_keyval_to_unicode(gdk_key_event_get_keyval(event)) < 0x80) return nullptr;
+  const auto letter = quillary::us_layout_character(gdk_key_event_get_keycode(event));
+  if (!letter) return nullptr;
+  const auto mods = static_cast<GdkModifierType>(gdk_event_get_modifier_state(event) & gtk_accelerator_get_default_mod_mask());
+  for (const auto& binding : bindings())
+    if (binding.key == gdk_unicode_to_keyval(static_cast<guint32>(*letter)) && binding.modifiers == mods) return &binding;
+  return nullptr;
 }
 
-GMenu* build_menu_model() {
+gboolean on_key(GtkEventControllerKey* keys, guint, guint, GdkModifierType, gpointer actions) {
+  GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(keys));
+  const Binding* binding = event ? binding_for(event) : nullptr;
+  if (!binding) return FALSE;
+  activate(G_ACTION_GROUP(actions), binding->target);
+  return TRUE;
+}
+
+GMenu* build_menu_model(std::string_view language) {
   GMenu* bar = g_menu_new();
   for (const auto& menu : quillary::application_menus()) {
     GMenu* submenu = g_menu_new();
@@ -94,7 +111,7 @@ GMenu* build_menu_model() {
         continue;
       }
       const Target target = target_of(item);
-      GMenuItem* entry = g_menu_item_new(std::string(item.label).c_str(), nullptr);
+      GMenuItem* entry = g_menu_item_new(quillary::item_label(item, language).c_str(), nullptr);
       if (target.param.empty())
         g_menu_item_set_action_and_target_value(entry, (std::string("app.") + target.action).c_str(), nullptr);
       else
@@ -106,7 +123,7 @@ GMenu* build_menu_model() {
     }
     g_menu_append_section(submenu, nullptr, G_MENU_MODEL(section));
     g_object_unref(section);
-    g_menu_append_submenu(bar, std::string(menu.title).c_str(), G_MENU_MODEL(submenu));
+    g_menu_append_submenu(bar, quillary::menu_title(menu, language).c_str(), G_MENU_MODEL(submenu));
     g_object_unref(submenu);
   }
   return bar;
@@ -135,17 +152,14 @@ void install_menu_bar(GtkApplication* application, App& app, GtkHost& host) {
   add_action(application, "menu", G_VARIANT_TYPE_STRING, context, [](GSimpleAction*, GVariant* id, gpointer data) {
     static_cast<Context*>(data)->app->on_menu(g_variant_get_string(id, nullptr));
   });
-  // Only under the test rig: files delivered as if dropped on the main window (no X drag source there).
+  // Only under the test rig: files delivered as if dropped on the main window where the pointer is.
   if (host.automated())
-    add_action(application, "test-drop", G_VARIANT_TYPE("(asdd)"), context, [](GSimpleAction*, GVariant* drop, gpointer data) {
-      GVariantIter* iter = nullptr;
-      double x = 0, y = 0;
-      g_variant_get(drop, "(asdd)", &iter, &x, &y);
-      std::vector<std::string> paths;
-      const gchar* path = nullptr;
-      while (g_variant_iter_next(iter, "&s", &path)) paths.emplace_back(path);
-      g_variant_iter_free(iter);
-      static_cast<Context*>(data)->app->on_files_dropped(paths, x, y, 1.0);
+    add_action(application, "test-drop", G_VARIANT_TYPE("as"), context, [](GSimpleAction*, GVariant* list, gpointer data) {
+      gsize count = 0;
+      const gchar** items = g_variant_get_strv(list, &count);
+      const std::vector<std::string> paths(items, items + count);
+      g_free(items);
+      static_cast<Context*>(data)->host->drop_at_pointer(paths);
     });
   add_action(application, "edit", G_VARIANT_TYPE_STRING, context, [](GSimpleAction*, GVariant* command, gpointer data) {
     auto* host = static_cast<Context*>(data)->host;
@@ -171,7 +185,10 @@ void install_menu_bar(GtkApplication* application, App& app, GtkHost& host) {
                           "logo-icon-name", "com.quillary.studio", nullptr);
   });
 
-  GMenu* bar = build_menu_model();
+}
+
+void install_menu_model(GtkApplication* application, std::string_view language) {
+  GMenu* bar = build_menu_model(language);
   gtk_application_set_menubar(application, G_MENU_MODEL(bar));
   g_object_unref(bar);
 }

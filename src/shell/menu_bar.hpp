@@ -1,4 +1,6 @@
 #pragma once
+#include <string_view>
+
 #include <gtk/gtk.h>
 
 #include "main/host.hpp"
@@ -11,8 +13,10 @@ namespace quillary::shell {
 
 class GtkHost;
 
-// Adds the menu bar and its actions to the application.
+// Adds the menu bar's actions to the application.
 void install_menu_bar(GtkApplication* application, App& app, GtkHost& host);
+// Sets (or replaces) the menu bar, labelled in an interface language ("zh", "en", …).
+void install_menu_model(GtkApplication* application, std::string_view language);
 
 // Menu shortcuts are taken in the capture phase, before the web view sees the key: one key
 // press runs one menu action and never also reaches the page's own key handling.

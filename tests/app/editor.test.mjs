@@ -5,7 +5,7 @@ import { readFileSync, unlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { waitFor } from './lib/app.mjs';
-import { answerDialogs, assertPainted, launchEditor, openThroughDialog, pageState, screenshot } from './lib/editor.mjs';
+import { answerDialogs, assertPainted, launchEditor, openEmptyDrawing, openThroughDialog, pageState, screenshot, waitForSaved } from './lib/editor.mjs';
 
 const drawing = (objects = [], extra = {}) =>
   JSON.stringify({ version: 4, json: { version: '7.4.0', objects }, background: 'grid', updatedAt: 1, ...extra });
@@ -120,6 +120,31 @@ test('dropping an image on the launcher opens a new drawing holding the image', 
   const [object] = JSON.parse(readFileSync(target, 'utf8')).json.objects;
   assert.equal(object.type, 'Image');
   assert.match(object.src, /^data:image\/png;base64,/);
+});
+
+test('a dropped image lands centred under the pointer, not a menu bar lower', async () => {
+  const image = join(work, 'pin.png');
+  writeFileSync(image, Buffer.from(
+    'iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAYAAAAf8/9hAAAAHElEQVQ4jWNgYGD4z0ABYBo1YNSAUQNGDRgMBgAhKAEfwLkTgQAAAABJRU5ErkJggg==', 'base64'));
+  const path = await openEmptyDrawing(editor, 'landing', 'white');
+  await app.driver.executeScript(`
+    window.__pointer = null;
+    window.addEventListener('pointermove', (e) => { window.__pointer = [e.clientX, e.clientY]; }, true);`);
+  await app.dropFiles([image], 520, 380);
+  // Where the page itself saw the real pointer.
+  const [px, py] = await waitFor(() => app.driver.executeScript('return window.__pointer'), { what: 'the pointer over the page' });
+  await waitFor(async () => (await pageState(app)).docState === 'dirty', { what: 'the image' });
+  await app.activateMenu('save');
+  const [object] = await waitForSaved(path, 1);
+  const { viewport = { x: 0, y: 0, zoom: 1 } } = JSON.parse(readFileSync(path, 'utf8'));
+  const [left, top] = await app.driver.executeScript(
+    'const r = document.querySelector(".upper-canvas").getBoundingClientRect(); return [r.left, r.top];');
+  const centre = [
+    left + viewport.x + (object.left + (object.width * object.scaleX) / 2) * viewport.zoom,
+    top + viewport.y + (object.top + (object.height * object.scaleY) / 2) * viewport.zoom,
+  ];
+  assert.ok(Math.abs(centre[0] - px) <= 1.5 && Math.abs(centre[1] - py) <= 1.5,
+    `image centred at ${centre.map(Math.round)}, pointer at ${[px, py]}`);
 });
 
 test('the settings window saves corrected values and the editor follows them', async () => {

@@ -65,20 +65,56 @@ test('menu items activated over D-Bus reach the editor as file-menu', async () =
   assert.deepEqual((await app.waitForEvent('file-menu', before + 2)).slice(before), ['save', 'launcher']);
 });
 
-test('a menu shortcut runs the menu action once and never reaches the page as a key', async () => {
-  const { driver } = app;
-  await driver.executeScript(`
-    window.__keys = [];
-    window.addEventListener('keydown', (e) => window.__keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key), true);`);
-  await app.record('file-menu');
-  const before = (await app.events('file-menu')).length;
-  await app.pressKeys('ctrl+s');
-  await app.pressKeys('x');  // an ordinary key still reaches the page
-  const keys = await waitFor(async () => {
-    const seen = await driver.executeScript('return window.__keys');
-    return seen.includes('x') ? seen : null;
-  }, { what: 'the plain key' });
-  const menu = (await app.events('file-menu')).slice(before);
-  assert.deepEqual(menu, ['save']);
-  assert.ok(!keys.some((k) => k.startsWith('ctrl+')), `the page saw ${keys}`);
+// The physical keys, by X keycode (evdev + 8): what a user's hand presses whatever the layout says.
+const KEY_S = 39;
+const KEY_X = 53;
+
+for (const { layout, typed } of [
+  { layout: 'us', typed: 'x' },
+  { layout: 'ru', typed: 'ч' },
+  { layout: 'ara', typed: 'ء' },
+]) {
+  test(`on the ${layout} layout the physical Ctrl+S runs the menu action once and never reaches the page as a key`, async () => {
+    const { driver } = app;
+    await driver.executeScript(`
+      if (!window.__keys) window.addEventListener('keydown', (e) => window.__keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key), true);
+      window.__keys = [];`);
+    await app.record('file-menu');
+    const before = (await app.events('file-menu')).length;
+    await app.setLayout(layout);
+    try {
+      await app.pressKeys(`ctrl+${KEY_S}`);
+      await app.pressKeys(String(KEY_X)); // an ordinary key still reaches the page, in the layout's letter
+      const keys = await waitFor(async () => {
+        const seen = await driver.executeScript('return window.__keys');
+        return seen.includes(typed) ? seen : null;
+      }, { what: 'the plain key' });
+      const menu = (await app.events('file-menu')).slice(before);
+      assert.deepEqual(menu, ['save']);
+      assert.ok(!keys.some((k) => k.startsWith('ctrl+')), `the page saw ${keys}`);
+    } finally {
+      await app.setLayout('us');
+    }
+  });
+}
+
+test('the menu bar speaks the interface language chosen in the settings', async () => {
+  const settings = (await app.invoke('get_settings')).value;
+  const titles = async () => (await app.menuBar()).filter((label) => !label.includes('/'));
+  try {
+    for (const [language, expected] of [
+      ['en', ['Quillary', 'File', 'Edit', 'View']],
+      ['ar', ['Quillary', 'ملف', 'تحرير', 'عرض']],
+      ['zh', ['Quillary', '文件', '编辑', '视图']],
+    ]) {
+      assert.equal((await app.invoke('save_settings', { settings: { ...settings, language } })).ok, true);
+      await waitFor(async () => JSON.stringify(await titles()) === JSON.stringify(expected), { what: `${language} menus` });
+    }
+    const zh = await app.menuBar();
+    assert.ok(zh.includes('文件/另存为…') && zh.includes('Quillary/退出 Quillary'), zh.join(', '));
+    await app.invoke('save_settings', { settings: { ...settings, language: 'ar' } });
+    await waitFor(async () => (await app.menuBar()).includes('ملف/حفظ باسم…'), { what: 'the Arabic items' });
+  } finally {
+    await app.invoke('save_settings', { settings });
+  }
 });

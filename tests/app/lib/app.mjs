@@ -27,6 +27,21 @@ async function freePort() {
   });
 }
 
+// GVariant text as gdbus prints it, read as JSON: tuples and arrays become arrays, variants their
+// contents, type annotations disappear.
+function parseVariant(text) {
+  const tokens = text.match(/'(?:[^'\\]|\\.)*'|"(?:[^"\\]|\\.)*"|-?\d+(?:\.\d+)?|[()[\]{}<>,:]|[a-z0-9]+/g) ?? [];
+  const json = [];
+  for (const token of tokens) {
+    if (token === '(') json.push('[');
+    else if (token === ')') json.push(']');
+    else if (token === '<' || token === '>' || /^(u?int\d+|byte|double|boolean|@\w+)$/.test(token)) continue;
+    else if (token.startsWith("'") || token.startsWith('"')) json.push(JSON.stringify(token.slice(1, -1).replace(/\\(.)/g, '$1')));
+    else json.push(token);
+  }
+  return JSON.parse(json.join(' ').replace(/,\s*([\]}])/g, '$1'));
+}
+
 async function waitFor(check, { timeout = 15000, interval = 100, what = 'condition' } = {}) {
   const end = Date.now() + timeout;
   for (;;) {
@@ -135,11 +150,39 @@ export async function launchApp({ env = {}, configHome: reuse } = {}) {
       await run('gdbus', ['call', '--session', '--dest', 'com.quillary.studio', '--object-path', '/com/quillary/studio',
         '--method', 'org.gtk.Actions.Activate', action, `[<'${id}'>]`, '{}']);
     },
-    /** Drops files on the main window at (x, y) through the rig's drop action, as GTK would deliver them. */
+    /**
+     * Drops files on the main window with the real pointer at (x, y) of the window: the rig's drop
+     * action takes the pointer's place as GTK would report a drop there (the rig has no X drag source).
+     */
     async dropFiles(paths, x, y) {
+      await run('xdotool', ['search', '--onlyvisible', '--name', '^.* Quillary$', 'mousemove', '--sync', '--window', '%1',
+        String(Math.round(x)), String(Math.round(y))]);
       const list = `[${paths.map((p) => `'${p.replace(/'/g, "\\'")}'`).join(', ')}]`;
       await run('gdbus', ['call', '--session', '--dest', 'com.quillary.studio', '--object-path', '/com/quillary/studio',
-        '--method', 'org.gtk.Actions.Activate', 'test-drop', `[<(@as ${list}, ${x.toFixed(1)}, ${y.toFixed(1)})>]`, '{}']);
+        '--method', 'org.gtk.Actions.Activate', 'test-drop', `[<@as ${list}>]`, '{}']);
+    },
+    /** Switches the X keyboard layout (e.g. "ru"); the server's keymap, so restore it afterwards. */
+    async setLayout(layout) {
+      await run('setxkbmap', [layout]);
+    },
+    /** The menu bar as exported on the session bus: menu titles, and "title/label" for every item. */
+    async menuBar() {
+      const { stdout } = await run('gdbus', ['call', '--session', '--dest', 'com.quillary.studio', '--object-path',
+        '/com/quillary/studio/menus/menubar', '--method', 'org.gtk.Menus.Start', `[${[...Array(64).keys()].join(', ')}]`]);
+      const groups = new Map();
+      for (const [group, menu, items] of parseVariant(stdout)[0]) groups.set(`${group}/${menu}`, items);
+      const labels = [];
+      const walk = (link, title) => {
+        for (const item of groups.get(`${link[0]}/${link[1]}`) ?? []) {
+          if (item[':section']) walk(item[':section'], title);
+          else if (item[':submenu']) {
+            labels.push(item.label);
+            walk(item[':submenu'], item.label);
+          } else if (item.label !== undefined) labels.push(`${title}/${item.label}`);
+        }
+      };
+      walk([0, 0], '');
+      return labels;
     },
     /** The application's process id (the driver's child). */
     async appPid() {

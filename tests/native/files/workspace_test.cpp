@@ -11,6 +11,17 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+// Sets an environment variable for one scope and puts the old value back.
+struct ScopedEnv {
+  ScopedEnv(const char* name, const std::string& value) : name(name) {
+    if (const char* old = std::getenv(name)) previous = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() { previous ? (void)::setenv(name, previous->c_str(), 1) : (void)::unsetenv(name); }
+  const char* name;
+  std::optional<std::string> previous;
+};
+
 json roots_of(const json& list, std::size_t index) { return list.at(index).at("roots"); }
 
 TEST_F(StoreTest, DefaultProjectIsNotWrittenUntilChanged) {
@@ -190,6 +201,18 @@ TEST_F(StoreTest, ConcurrentProjectWritersLoseNothing) {
   for (int t = 0; t < kThreads; ++t)
     for (int i = 0; i < kEach; ++i) EXPECT_TRUE(names.contains("tool-" + std::to_string(t) + "-" + std::to_string(i)));
   EXPECT_EQ(list->front().roots.size(), static_cast<std::size_t>(kThreads));
+}
+
+TEST_F(StoreTest, RevealSaysSoWhenNeitherFileManagerNorFolderHandlerIsThere) {
+  // No session bus to ask a file manager, and no application that opens folders.
+  const std::string nothing = (work / "nothing").string();
+  const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + nothing), home("XDG_DATA_HOME", nothing),
+      dirs("XDG_DATA_DIRS", nothing);
+  write_file(work / "a.quillary", "x");
+  app.files.grant_all({fs::canonical(work / "a.quillary").string()});
+  const std::string reason = error("reveal_file", {{"path", (work / "a.quillary").string()}});
+  EXPECT_FALSE(reason.empty());
+  EXPECT_NE(reason, "路径未授权");
 }
 
 }  // namespace

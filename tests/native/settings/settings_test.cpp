@@ -70,6 +70,16 @@ TEST_F(SettingsTest, NativeChromeFollowsTheSavedAppearance) {
   EXPECT_EQ(host.dark_chrome, false);
 }
 
+TEST_F(SettingsTest, MenuBarFollowsTheSavedLanguage) {
+  AppSettings settings;
+  settings.language = "ar";
+  ASSERT_TRUE(save_settings(app, settings));
+  EXPECT_EQ(host.menu_language, "ar");
+  settings.language = "en";
+  ASSERT_TRUE(save_settings(app, settings));
+  EXPECT_EQ(host.menu_language, "en");
+}
+
 TEST_F(SettingsTest, FailedWriteSendsNothingAndKeepsTheFile) {
   fs::create_directories(home.data_dir / "settings.json" / "blocker");
   auto reply = call("save_settings", {{"settings", to_json(AppSettings{})}});
@@ -77,6 +87,7 @@ TEST_F(SettingsTest, FailedWriteSendsNothingAndKeepsTheFile) {
   EXPECT_TRUE(reply.error().starts_with("failed to persist temporary file: ")) << reply.error();
   EXPECT_TRUE(host.sent().empty());
   EXPECT_FALSE(host.dark_chrome.has_value());
+  EXPECT_TRUE(host.menu_language.empty());
   EXPECT_TRUE(fs::is_directory(home.data_dir / "settings.json" / "blocker"));
 }
 

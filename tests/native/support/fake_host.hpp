@@ -42,6 +42,7 @@ class FakeHost : public Host {
   }
 
   void set_dark_chrome(bool dark) override { dark_chrome = dark; }
+  void set_menu_language(std::string_view language) override { menu_language = language; }
 
   void emit(std::string_view window, std::string_view event, const nlohmann::json& payload) override {
     std::lock_guard lock(mutex_);
@@ -83,6 +84,7 @@ class FakeHost : public Host {
   std::map<std::string, int> raised;
   std::string focused;
   std::optional<bool> dark_chrome;  // unset until the core chooses
+  std::string menu_language;        // empty until the core chooses
   bool fail_window_open = false;
   std::vector<DisplayInfo> display_list;
   std::deque<std::optional<std::string>> choices;  // answers for the next dialogs

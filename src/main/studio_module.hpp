@@ -1,0 +1,16 @@
+#pragma once
+// The windowed application lives in a module (GTK, WebKit and the shell) that the executable loads
+// only when it is not a protocol proxy: the proxy then starts without those libraries.
+
+namespace quillary {
+
+// Name of the module, found through the executable's run path (its folder in a build tree,
+// <prefix>/lib/.../quillary when installed), and of its entry point.
+inline constexpr const char* kStudioModule = "quillary-studio.so";
+inline constexpr const char* kStudioEntry = "quillary_run_studio";
+
+// Loads the module and runs the application. A module that cannot be loaded is a start-up
+// failure: "Quillary startup" and the reason on standard error, and a failure status.
+int run_studio(int argc, char** argv);
+
+}  // namespace quillary
