@@ -105,7 +105,7 @@ test('dragging a shape 5 units from another\'s left edge snaps the edges togethe
 const menuItems = () => app.driver.executeScript(`const menu = document.getElementById('context-menu');
   return menu.hidden ? null : { items: [...menu.querySelectorAll('button')].map((b) => [b.dataset.menuAction, b.disabled]),
     focused: document.activeElement?.dataset.menuAction ?? null, box: menu.getBoundingClientRect().toJSON() };`);
-const ownItems = (items) => items.filter(([action]) => !/png|svg|^flow-|^mind-/.test(action));
+const ownItems = (items) => items.filter(([action]) => !/png|svg|pdf|^flow-|^mind-/.test(action));
 
 test('the context menu lists the actions for a selection, then for the empty canvas; arrows move the focus', async () => {
   const shape = byId(ids[0]);
@@ -127,6 +127,7 @@ test('the context menu lists the actions for a selection, then for the empty can
   await pointer.click(canvas.left + canvas.width - 4, canvas.top + canvas.height - 4, 3);
   const empty = await waitFor(menuItems, { what: 'the canvas menu' });
   assert.deepEqual(ownItems(empty.items).map(([action]) => action), ['paste', 'select-all', 'undo', 'redo', 'fit', 'zoom-reset', 'rulers']);
+  assert.ok(empty.items.some(([action]) => action === 'export-all-pdf'), 'the canvas menu offers the vector PDF');
   assert.ok(empty.box.right <= canvas.left + canvas.width + 20 && empty.box.bottom <= (await app.driver.executeScript('return innerHeight')) - 10,
     'kept inside the window');
   await pointer.click(...at(700, 60));

@@ -57,6 +57,7 @@ export const CANVAS_ACTIONS: Record<string, CanvasAction> = {
   'export-all-transparent-png': { label: 'export.transparent-png' },
   'export-all-4x-png': { label: 'export.large-png' },
   'export-all-svg': { label: 'export.svg' },
+  'export-all-pdf': { label: 'export.pdf' },
   inspector: { label: 'tool.inspector', keys: '⌘I' },
   magnets: { label: 'magnet.tool', keys: 'M' },
   flowchart: { label: 'flow.nodes', keys: 'S' },
@@ -70,7 +71,7 @@ export const SELECTION_MENU = [
 ];
 export const CANVAS_MENU = [
   'paste', 'select-all', 'undo', 'redo', 'fit', 'zoom-reset', 'rulers',
-  'copy-all-png', 'export-all-png', 'export-all-transparent-png', 'export-all-4x-png', 'export-all-svg',
+  'copy-all-png', 'export-all-png', 'export-all-transparent-png', 'export-all-4x-png', 'export-all-svg', 'export-all-pdf',
 ];
 
 /** Actions the drawing's keys run here; the others' keys belong to their own handlers. */
