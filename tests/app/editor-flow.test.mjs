@@ -7,7 +7,7 @@ import { copyFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { waitFor } from './lib/app.mjs';
-import { canvasBox, launchEditor, openEmptyDrawing, openThroughDialog, savedObjects, screenshot, xPointer } from './lib/editor.mjs';
+import { canvasBox, launchEditor, openEmptyDrawing, openThroughDialog, savedObjects, screenshot, pagePointer } from './lib/editor.mjs';
 
 let app, editor, work, pointer, canvas;
 
@@ -45,7 +45,7 @@ const closeTitle = async () => {
 test('a connection dragged from a port binds both nodes; a node dragged across it is routed around', async () => {
   const path = await openEmptyDrawing(editor, 'flow', 'paper');
   canvas = await canvasBox(app);
-  pointer = await xPointer(app);
+  pointer = await pagePointer(app);
   // The pointer enters the window before the first click (the first press of a session can go astray otherwise).
   await pointer.move(centre(0, -320));
   await new Promise((resolve) => setTimeout(resolve, 500));

@@ -262,10 +262,10 @@ export async function pointerMove(app, points) {
 }
 
 /**
- * Real X pointer input on the main window, addressed in page coordinates: move, click and drag
- * (with an optional waypoint) as a hand on a mouse would.
+ * Real X pointer input on the main window, points as [x, y] in page coordinates: move, click and
+ * drag (with an optional waypoint) as a hand on a mouse would.
  */
-export async function xPointer(app) {
+export async function pagePointer(app) {
   const origin = await pageOrigin(app);
   const move = ([x, y]) => run('xdotool', ['mousemove', String(Math.round(origin.x + x)), String(Math.round(origin.y + y))]);
   const pause = () => new Promise((resolve) => setTimeout(resolve, 30));
