@@ -1,7 +1,7 @@
 // Exports in the real application: the export dialog with the scripted save dialog writes PNG, SVG
 // and PDF files that other programs open; a copy lands on the system clipboard as a PNG.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -135,6 +135,15 @@ test('cancelling the save dialog keeps the export dialog open and writes nothing
 });
 
 test('copying the canvas puts a PNG with paper on the system clipboard', async () => {
+  // Whatever an earlier test left on the clipboard must not pass for the copy.
+  await new Promise((done, fail) => {
+    const clear = spawn('xclip', ['-selection', 'clipboard'], { stdio: ['pipe', 'ignore', 'ignore'], detached: true });
+    clear.on('error', fail);
+    clear.stdin.end('cleared', done);
+    clear.unref();
+  });
+  await waitFor(async () => !(await run('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o'], { timeout: 5000 })).stdout.includes('image/png'),
+    { what: 'the clipboard cleared' });
   await menuAction('copy-all-png');
   const file = join(editor.work, 'clip.png');
   await waitFor(async () => {

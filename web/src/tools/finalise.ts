@@ -136,8 +136,9 @@ export async function finaliseStroke(input: StrokeInput): Promise<FabricObject |
     case 'watercolor':
       try {
         if (kind === 'marker') return await markerObject(input);
-        // A tap leaves too little in the preview; it is rendered from its samples.
-        if (input.natural && input.samples.length > 1) return naturalFromPreview(input, kind, input.natural);
+        // A tap leaves too little in the preview; it is rendered from its samples. The watercolor's
+        // preview under WebKitGTK's software GL comes back too faint to stand for the final stroke.
+        if (kind === 'pencil' && input.natural && input.samples.length > 1) return naturalFromPreview(input, kind, input.natural);
         return await naturalObject(input, kind, points);
       } catch (error) {
         console.warn(`Raster ${kind} stroke drawn as a vector path:`, error);
