@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "main/window_spec.hpp"
+#include "main/window_options.hpp"
 
 namespace quillary {
 
@@ -35,7 +35,7 @@ class Host {
   virtual void emit(std::string_view window, std::string_view event, const nlohmann::json& payload) = 0;
 
   // Window management: main thread only.
-  virtual std::expected<void, std::string> open_window(const WindowSpec& spec) = 0;  // raises an existing one
+  virtual std::expected<void, std::string> open_window(const WindowOptions& options) = 0;  // raises an existing one
   virtual bool window_exists(std::string_view label) = 0;
   virtual std::optional<bool> window_focused(std::string_view label) = 0;  // nullopt: unknown
   virtual void close_window(std::string_view label) = 0;

@@ -8,7 +8,7 @@ namespace quillary {
 
 namespace {
 
-WindowSpec audience_window_spec(std::optional<int> monitor) {
+WindowOptions audience_window_options(std::optional<int> monitor) {
   return {.label = "audience", .page = "audience.html", .title = "Quillary · 观众窗口", .width = 960, .height = 600,
           .fullscreen_monitor = monitor, .menu_bar = false};
 }
@@ -48,7 +48,7 @@ Result start_show(const Call& call) {
       auto list = app.host.displays();
       if (list && static_cast<std::uint64_t>(*screen) < list->size()) monitor = static_cast<int>(*screen);
     }
-    if (auto opened = app.host.open_window(audience_window_spec(monitor)); !opened)
+    if (auto opened = app.host.open_window(audience_window_options(monitor)); !opened)
       return std::unexpected(opened.error());
   }
   json started{{"id", session->id()}, {"invitation", nullptr}};

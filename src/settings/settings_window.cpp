@@ -5,7 +5,7 @@
 
 namespace quillary {
 
-WindowSpec settings_window_spec(std::string_view appearance) {
+WindowOptions settings_window_options(std::string_view appearance) {
   const bool dark = appearance == "dark";
   return {.label = "settings", .page = "settings.html", .title = "Quillary 设置", .width = 600, .height = 500,
           .background = dark ? Rgba{28, 28, 30, 255} : Rgba{246, 246, 244, 255}};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "main/app.hpp"
-#include "main/window_spec.hpp"
+#include "main/window_options.hpp"
 #include "shell/gtk_host.hpp"
 #include "shell/menu_bar.hpp"
 
@@ -39,7 +39,7 @@ struct Runner {
   bool failed = false;
 
   void show_main() {
-    if (auto opened = host->open_window(main_window_spec()); !opened) {
+    if (auto opened = host->open_window(main_window_options()); !opened) {
       std::fprintf(stderr, "Quillary startup: %s\n", opened.error().c_str());
       failed = true;
       g_application_quit(G_APPLICATION(application));

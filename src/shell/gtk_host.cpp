@@ -96,7 +96,7 @@ void GtkHost::enable_automation() {
                      g_signal_connect(session, "create-web-view",
                                       G_CALLBACK(+[](WebKitAutomationSession*, gpointer host) -> WebKitWebView* {
                                         auto* self_host = static_cast<GtkHost*>(host);
-                                        if (!self_host->view("main")) (void)self_host->open_window(main_window_spec());
+                                        if (!self_host->view("main")) (void)self_host->open_window(main_window_options());
                                         return self_host->view("main");
                                       }),
                                       self);
@@ -163,12 +163,12 @@ void GtkHost::close_window(std::string_view label) {
   if (GtkWindow* target = window(label)) gtk_window_destroy(target);
 }
 
-std::expected<void, std::string> GtkHost::open_window(const WindowSpec& spec) {
-  if (GtkWindow* existing = window(spec.label)) {
+std::expected<void, std::string> GtkHost::open_window(const WindowOptions& options) {
+  if (GtkWindow* existing = window(options.label)) {
     gtk_window_present(existing);
     return {};
   }
-  if (!find_web_asset(spec.page)) return std::unexpected("page not found: " + spec.page);
+  if (!find_web_asset(options.page)) return std::unexpected("page not found: " + options.page);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "quillary", nullptr);
@@ -193,23 +193,23 @@ std::expected<void, std::string> GtkHost::open_window(const WindowSpec& spec) {
   // drivers can force software rendering.
   if (software_rendering_forced())
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  if (spec.background) {
-    GdkRGBA colour{spec.background->r / 255.0f, spec.background->g / 255.0f, spec.background->b / 255.0f,
-                   spec.background->a / 255.0f};
+  if (options.background) {
+    GdkRGBA colour{options.background->r / 255.0f, options.background->g / 255.0f, options.background->b / 255.0f,
+                   options.background->a / 255.0f};
     webkit_web_view_set_background_color(web_view, &colour);
   }
 
   GtkWidget* gtk_window = gtk_application_window_new(application_);
   // A window the audience sees (often full screen) goes without the application menu.
-  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(gtk_window), spec.menu_bar);
-  gtk_window_set_title(GTK_WINDOW(gtk_window), spec.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(gtk_window), spec.width, spec.height);
-  if (spec.min_width || spec.min_height) gtk_widget_set_size_request(GTK_WIDGET(web_view), spec.min_width, spec.min_height);
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(gtk_window), options.menu_bar);
+  gtk_window_set_title(GTK_WINDOW(gtk_window), options.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(gtk_window), options.width, options.height);
+  if (options.min_width || options.min_height) gtk_widget_set_size_request(GTK_WIDGET(web_view), options.min_width, options.min_height);
   gtk_window_set_child(GTK_WINDOW(gtk_window), GTK_WIDGET(web_view));
   install_accelerators(GTK_WINDOW(gtk_window), G_ACTION_GROUP(application_));
 
-  windows_[spec.label] = {GTK_WINDOW(gtk_window), web_view};
-  g_object_set_data_full(G_OBJECT(gtk_window), "quillary-label", g_strdup(spec.label.c_str()), g_free);
+  windows_[options.label] = {GTK_WINDOW(gtk_window), web_view};
+  g_object_set_data_full(G_OBJECT(gtk_window), "quillary-label", g_strdup(options.label.c_str()), g_free);
 
   g_signal_connect(content, "script-message-with-reply-received::quillary",
                    G_CALLBACK(+[](WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -240,15 +240,15 @@ std::expected<void, std::string> GtkHost::open_window(const WindowSpec& spec) {
                    }),
                    this);
 
-  if (spec.accepts_drops) install_drop_target(GTK_WINDOW(gtk_window));
+  if (options.accepts_drops) install_drop_target(GTK_WINDOW(gtk_window));
 
-  const std::string uri = std::string(kAppOrigin) + spec.page;
+  const std::string uri = std::string(kAppOrigin) + options.page;
   webkit_web_view_load_uri(web_view, uri.c_str());
 
-  if (spec.fullscreen_monitor) {
+  if (options.fullscreen_monitor) {
     GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
-    if (*spec.fullscreen_monitor >= 0 && static_cast<guint>(*spec.fullscreen_monitor) < g_list_model_get_n_items(monitors)) {
-      auto* monitor = GDK_MONITOR(g_list_model_get_item(monitors, static_cast<guint>(*spec.fullscreen_monitor)));
+    if (*options.fullscreen_monitor >= 0 && static_cast<guint>(*options.fullscreen_monitor) < g_list_model_get_n_items(monitors)) {
+      auto* monitor = GDK_MONITOR(g_list_model_get_item(monitors, static_cast<guint>(*options.fullscreen_monitor)));
       gtk_window_fullscreen_on_monitor(GTK_WINDOW(gtk_window), monitor);
       g_object_unref(monitor);
     }

@@ -33,7 +33,7 @@ class GtkHost final : public Host {
   void emit(std::string_view window, std::string_view event, const nlohmann::json& payload) override;
   void set_dark_chrome(bool dark) override;
   void set_menu_language(std::string_view language) override;
-  std::expected<void, std::string> open_window(const WindowSpec& spec) override;
+  std::expected<void, std::string> open_window(const WindowOptions& options) override;
   bool window_exists(std::string_view label) override;
   std::optional<bool> window_focused(std::string_view label) override;
   void close_window(std::string_view label) override;

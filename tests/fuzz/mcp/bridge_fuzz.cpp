@@ -28,7 +28,7 @@ class InstantHost : public Host {
     deliver_frontend_reply(app->bridge, payload.at("id").get<std::string>(),
                            FrontendReply{true, payload.at("arguments"), std::nullopt});
   }
-  std::expected<void, std::string> open_window(const WindowSpec&) override { return {}; }
+  std::expected<void, std::string> open_window(const WindowOptions&) override { return {}; }
   bool window_exists(std::string_view) override { return true; }
   std::optional<bool> window_focused(std::string_view) override { return true; }
   void close_window(std::string_view) override {}

@@ -11,7 +11,7 @@ class DispatchTest : public BridgeTest {
  protected:
   void SetUp() override {
     BridgeTest::SetUp();
-    host_.windows.emplace("main", WindowSpec{});
+    host_.windows.emplace("main", WindowOptions{});
     start();
   }
 

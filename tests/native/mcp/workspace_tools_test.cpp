@@ -61,7 +61,7 @@ TEST_F(WorkspaceTools, ListCreateLinkSearchUnlink) {
 }
 
 TEST_F(WorkspaceTools, OpeningAFileGrantsItBeforeThePageIsAsked) {
-  host_.windows.emplace("main", WindowSpec{});
+  host_.windows.emplace("main", WindowOptions{});
   const auto drawing = config_home_ / "d.sketchloom";
   { std::ofstream(drawing) << "{}"; }
   { std::ofstream(config_home_ / "n.txt") << "x"; }

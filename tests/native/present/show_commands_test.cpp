@@ -43,7 +43,7 @@ TEST_F(ShowCommands, ScreenShowGoesFullScreenOnlyOnAListedDisplay) {
   json started = value("start_show", {{"network", false}, {"screen", 3}});
   EXPECT_TRUE(started["invitation"].is_null());
   EXPECT_EQ(started["id"].get<std::string>().size(), 36u);
-  const WindowSpec& window = host.windows.at("audience");
+  const WindowOptions& window = host.windows.at("audience");
   EXPECT_EQ(window.page, "audience.html");
   EXPECT_EQ(window.title, "Quillary · 观众窗口");
   EXPECT_EQ(std::pair(window.width, window.height), std::pair(960, 600));
@@ -72,7 +72,7 @@ TEST_F(ShowCommands, AFailedWindowLeavesNoSession) {
 }
 
 TEST_F(ShowCommands, StopWithoutSessionSucceedsAndClosesAStrayAudienceWindow) {
-  host.windows.emplace("audience", WindowSpec{.label = "audience"});
+  host.windows.emplace("audience", WindowOptions{.label = "audience"});
   EXPECT_EQ(value("stop_show"), json(nullptr));
   EXPECT_FALSE(host.window_exists("audience"));
 }

@@ -136,7 +136,7 @@ TEST_F(SettingsTest, OneSettingsWindowColouredByAppearance) {
   ASSERT_TRUE(save_settings(app, dark));
   ASSERT_TRUE(call("open_settings"));
   app.on_menu("settings");
-  const WindowSpec& spec = host.windows.at("settings");
+  const WindowOptions& spec = host.windows.at("settings");
   EXPECT_EQ(host.windows.size(), 1u);
   EXPECT_EQ(host.raised["settings"], 1);
   EXPECT_EQ(spec.title, "Quillary 设置");

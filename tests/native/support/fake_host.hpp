@@ -49,10 +49,10 @@ class FakeHost : public Host {
     events.push_back({std::string(window), std::string(event), payload});
   }
 
-  std::expected<void, std::string> open_window(const WindowSpec& spec) override {
+  std::expected<void, std::string> open_window(const WindowOptions& options) override {
     if (fail_window_open) return std::unexpected("window failed");
-    auto [it, created] = windows.try_emplace(spec.label, spec);
-    if (!created) ++raised[spec.label];
+    auto [it, created] = windows.try_emplace(options.label, options);
+    if (!created) ++raised[options.label];
     return {};
   }
   bool window_exists(std::string_view label) override { return windows.contains(std::string(label)); }
@@ -80,7 +80,7 @@ class FakeHost : public Host {
     return events;
   }
 
-  std::map<std::string, WindowSpec> windows;
+  std::map<std::string, WindowOptions> windows;
   std::map<std::string, int> raised;
   std::string focused;
   std::optional<bool> dark_chrome;  // unset until the core chooses

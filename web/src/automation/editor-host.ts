@@ -4,11 +4,9 @@ import type { CanvasEngine } from '../engine/engine';
 import { normaliseIdentities } from '../engine/document';
 import { t } from '../editor/i18n';
 import type { Documents } from '../editor/lifecycle';
-import { displayName, fileName } from '../editor/names';
 import type { SerialQueue } from '../editor/queue';
-import { rememberLast, touchRecent } from '../editor/recent';
-import { saveTab } from '../editor/saving';
-import { renderStatus, setStatus, setWindowTitle } from '../editor/status';
+import { type Saved, recordSaved, saveTab } from '../editor/saving';
+import { renderStatus } from '../editor/status';
 import { invoke } from '../native';
 import type { AutomationHost, DiagramOps, ShowOps } from './host';
 
@@ -77,15 +75,9 @@ export function editorHost({ engine, docs, queue, diagram, show, frame }: Editor
         const snapshot = engine.snapshot();
         const documentId = path === tab.path ? tab.documentId : crypto.randomUUID();
         const revision = tab.revision;
-        const saved = await invoke<{ path: string; stamp: string }>('save_file_to_path', { path, text: JSON.stringify({ ...snapshot, documentId }) });
-        Object.assign(tab, { documentId, path: saved.path, stamp: saved.stamp, name: displayName(fileName(saved.path)), savedRevision: revision, autoBlocked: false });
-        docs.idsOnDisk.add(documentId);
-        rememberLast(docs.projectId, saved.path);
-        touchRecent(saved.path, tab.name, snapshot.background);
-        setStatus(tab.revision === revision ? 'status.saved' : 'status.saving');
-        setWindowTitle(tab.name);
-        docs.shell.refreshTree();
-        docs.shell.renderTabs();
+        const text = JSON.stringify({ ...snapshot, documentId });
+        const saved = await invoke<Saved>('save_file_to_path', { path, text });
+        await recordSaved(docs, tab, saved, { documentId, revision, background: snapshot.background, text }, true);
         return saved.path;
       }),
     displays: () => invoke<unknown[]>('displays'),

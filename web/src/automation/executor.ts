@@ -4,7 +4,8 @@ import type { FabricObject, TMat2D } from 'fabric';
 import { type Arguments, argumentsOf, clamp, isTrue, numberArg, textArg } from './arguments';
 import { buildElement } from './elements';
 import { createFlowchart } from './flowchart';
-import type { AutomationHost, ShowStatus, Viewport } from './host';
+import type { ShowStatus } from '../show/controller';
+import type { AutomationHost, Viewport } from './host';
 import { bodyOf, isConnector, isConnectorLabel, isFlowNode, summarise } from './summary';
 
 export const PAPERS = ['paper', 'grid', 'white', 'watercolor', 'linen', 'kraft', 'engineering', 'blueprint', 'slate'];

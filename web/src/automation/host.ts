@@ -1,13 +1,11 @@
 // What the tool executor needs from the editor. The editor page implements it over the engine,
 // the documents, the show controller and the diagram tools; pieces not built yet are null.
 import type { Canvas, FabricObject, TMat2D } from 'fabric';
-import type { NodeShape, NodeStyle, Port } from './flowchart-layout';
+import type { Viewport } from '../model';
+import type { ShowStatus } from '../show/controller';
 
-export interface Viewport {
-  zoom: number;
-  x: number;
-  y: number;
-}
+export type { Viewport };
+import type { NodeShape, NodeStyle, Port } from './flowchart-layout';
 
 export interface DocumentInfo {
   name: string;
@@ -51,15 +49,6 @@ export interface DiagramOps {
   setTitle(object: FabricObject, title: string): void;
   /** Re-routes every connector and updates their labels. */
   rerouteAll(): void;
-}
-
-export type ShowMode = 'local' | 'screen' | 'lan' | 'public';
-
-export interface ShowStatus {
-  active: boolean;
-  paused: boolean;
-  mode: ShowMode | null;
-  invitation: string | null;
 }
 
 export interface ShowOps {

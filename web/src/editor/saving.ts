@@ -17,7 +17,7 @@ function plainText(envelope: object): DocumentText {
 
 export type SaveMode = 'auto' | 'explicit' | 'copy';
 
-interface Saved {
+export interface Saved {
   path: string;
   stamp: string;
 }
@@ -72,6 +72,16 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
     if (active) docs.showTabStatus(tab);
     return false;
   }
+  await recordSaved(docs, tab, written, { documentId, revision, background, text }, mode !== 'auto');
+  return true;
+}
+
+/** After a drawing's file is written: the tab follows the file, and the recent list, the draft and the versions learn of it. */
+export async function recordSaved(
+  docs: Documents, tab: Tab, written: Saved, saved: { documentId: string; revision: number; background: string; text: string }, refreshTree: boolean,
+): Promise<void> {
+  const { documentId, revision, background, text } = saved;
+  const active = tab.id === docs.strip.activeId;
   Object.assign(tab, {
     documentId, path: written.path, stamp: written.stamp, name: displayName(fileName(written.path)),
     savedRevision: revision, autoBlocked: false,
@@ -79,16 +89,17 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
   docs.idsOnDisk.add(documentId);
   rememberLast(docs.projectId, written.path);
   touchRecent(written.path, tab.name, background);
+  let key: 'status.saved' | 'status.saving' = 'status.saving';
   if (tab.revision === revision) {
     // One draft file serves every tab: keep it while another drawing still has unsaved changes.
     if (!docs.strip.canvasTabs.some((other) => other !== tab && isDirty(other))) await invoke('recovery', { text: '' });
-    status('status.saved');
-  } else {
-    status('status.saving');
+    key = 'status.saved';
   }
-  if (active) setWindowTitle(tab.name);
+  if (active) {
+    setStatus(key);
+    setWindowTitle(tab.name);
+  }
   docs.shell.saved(documentId, () => JSON.parse(text) as Envelope, text);
-  if (mode !== 'auto') docs.shell.refreshTree();
+  if (refreshTree) docs.shell.refreshTree();
   docs.shell.renderTabs();
-  return true;
 }

@@ -18,15 +18,20 @@ export interface EndHandlers {
 
 const PORT_POSITIONS: ReadonlyArray<[number, number]> = [[0, -0.5], [0.5, 0], [0, 0.5], [-0.5, 0]];
 
-function renderPort(ctx: CanvasRenderingContext2D, left: number, top: number): void {
-  ctx.save();
+/** A white dot with a coloured ring, the look shared by port and end handles. */
+function ring(ctx: CanvasRenderingContext2D, left: number, top: number, radius: number, width: number, colour: string): void {
   ctx.beginPath();
-  ctx.arc(left, top, 5, 0, Math.PI * 2);
+  ctx.arc(left, top, radius, 0, Math.PI * 2);
   ctx.fillStyle = '#ffffff';
   ctx.fill();
-  ctx.lineWidth = 1.75;
-  ctx.strokeStyle = '#6296AE';
+  ctx.lineWidth = width;
+  ctx.strokeStyle = colour;
   ctx.stroke();
+}
+
+function renderPort(ctx: CanvasRenderingContext2D, left: number, top: number): void {
+  ctx.save();
+  ring(ctx, left, top, 5, 1.75, '#6296AE');
   ctx.beginPath();
   ctx.moveTo(left - 2, top);
   ctx.lineTo(left + 2, top);
@@ -39,13 +44,7 @@ function renderPort(ctx: CanvasRenderingContext2D, left: number, top: number): v
 
 function renderEnd(ctx: CanvasRenderingContext2D, left: number, top: number): void {
   ctx.save();
-  ctx.beginPath();
-  ctx.arc(left, top, 6, 0, Math.PI * 2);
-  ctx.fillStyle = '#ffffff';
-  ctx.fill();
-  ctx.lineWidth = 2;
-  ctx.strokeStyle = '#6366f1';
-  ctx.stroke();
+  ring(ctx, left, top, 6, 2, '#6366f1');
   ctx.restore();
 }
 

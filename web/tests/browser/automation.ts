@@ -6,23 +6,15 @@ import { executeTool } from '../../src/automation/executor';
 import { routeCrosses } from '../../src/automation/flowchart';
 import type { AutomationHost } from '../../src/automation/host';
 import { normaliseIdentities } from '../../src/engine/document';
-import { CanvasEngine } from '../../src/engine/engine';
+import type { CanvasEngine } from '../../src/engine/engine';
+import { mountEngine } from './engine-page';
 import { isConnector } from '../../src/flow/connectors';
 import { isNode } from '../../src/flow/nodes';
 
 let engine: CanvasEngine;
 
 function mount(): void {
-  engine?.canvas.dispose();
-  document.body.replaceChildren();
-  const container = document.createElement('div');
-  container.style.cssText = 'position:absolute;left:0;top:0;width:1000px;height:700px;overflow:hidden';
-  const element = document.createElement('canvas');
-  container.append(element);
-  const dock = document.createElement('nav');
-  document.body.append(container, dock);
-  engine = new CanvasEngine(element, container, { elements: { dock }, message: () => {}, t: (key) => key });
-  engine.canvas.setDimensions({ width: 1000, height: 700 });
+  engine = mountEngine(engine);
 }
 
 const refused = () => Promise.reject(new Error('not in this page'));

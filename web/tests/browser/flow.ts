@@ -2,7 +2,8 @@
 // from tests/browser/flow.test.mjs.
 import type { FabricObject } from 'fabric';
 import type { Anchor } from '../../src/diagram';
-import { CanvasEngine } from '../../src/engine/engine';
+import type { CanvasEngine } from '../../src/engine/engine';
+import { mountEngine } from './engine-page';
 import { type Connector, isConnector, sceneBox } from '../../src/flow/connectors';
 import { isConnectorLabel } from '../../src/flow/labels';
 import { deleteWithSubtrees } from '../../src/flow/mind-map';
@@ -19,20 +20,7 @@ let engine: CanvasEngine;
 let commits = 0;
 
 function mount(): void {
-  document.body.style.margin = '0';
-  engine?.canvas.dispose();
-  document.body.replaceChildren();
-  const style = document.createElement('style');
-  style.textContent = '.paper-layer { position: absolute; inset: 0; pointer-events: none; }';
-  document.head.append(style);
-  const container = document.createElement('div');
-  container.style.cssText = 'position:absolute;left:0;top:0;width:1000px;height:700px;overflow:hidden';
-  const element = document.createElement('canvas');
-  container.append(element);
-  const dock = document.createElement('nav');
-  document.body.append(container, dock);
-  engine = new CanvasEngine(element, container, { elements: { dock }, message: () => {}, t: (key) => TEXTS[key] ?? key });
-  engine.canvas.setDimensions({ width: 1000, height: 700 });
+  engine = mountEngine(engine, (key) => TEXTS[key] ?? key);
   commits = 0;
   engine.onChange((reason) => void (reason === 'edit' && (commits += 1)));
   engine.setTool('select');

@@ -10,7 +10,7 @@ struct Rgba {
 };
 
 // A window holding one web view on one of the embedded pages.
-struct WindowSpec {
+struct WindowOptions {
   std::string label;  // how commands and events address the window
   std::string page;   // e.g. "index.html"
   std::string title;
@@ -22,7 +22,7 @@ struct WindowSpec {
   bool menu_bar = true;  // the application menu
 };
 
-inline WindowSpec main_window_spec() {
+inline WindowOptions main_window_options() {
   return {.label = "main", .page = "index.html", .title = "Quillary", .width = 1250, .height = 800,
           .min_width = 760, .min_height = 500, .accepts_drops = true};
 }
