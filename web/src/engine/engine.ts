@@ -15,7 +15,7 @@ import { AudienceSource } from './audience-source';
 import { History } from './history';
 import { PaperLayer } from './paper-layer';
 import { Selection } from '../selection/selection';
-import { Styling } from '../inspector/styling';
+import { Styling } from '../styling/styling';
 import { type DocumentText, SavedText } from './saved-text';
 import { SceneCanvas } from './scene-canvas';
 import { audienceFrame } from '../export/frame';

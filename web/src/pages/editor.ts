@@ -11,7 +11,7 @@ import { renderLauncher } from '../editor/launcher';
 import { Documents } from '../editor/lifecycle';
 import { errorText, showMessage } from '../editor/messages';
 import { ContextMenu } from '../editor/context-menu';
-import { InspectorPanel } from '../inspector/panel';
+import { StylePanel } from '../styling/panel';
 import { openHistory } from '../versions/dialog';
 import { LocalVersions } from '../versions/local-versions';
 import { closeInspector, closePanels, closePopovers, renderPaperChoices, setupPanels, titlePin, togglePanel } from '../editor/panels';
@@ -98,7 +98,7 @@ async function openSample(): Promise<void> {
   }
 }
 
-const inspector = new InspectorPanel(engine, t);
+const inspector = new StylePanel(engine, t);
 const dispatch = createDispatcher(docs, queue, {
   toggle: (name) => {
     togglePanel(name);

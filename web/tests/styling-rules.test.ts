@@ -1,9 +1,9 @@
 /// <reference types="node" />
-// Widening a freehand outline stroke around its centre line, and the inspector's number fields.
+// Widening a freehand outline stroke around its centre line, and the style panel's number fields.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { FIELDS, draggedValue, typedValue } from '../src/inspector/fonts';
-import { outlineWidth, widenOutline } from '../src/inspector/outline-width';
+import { FIELDS, draggedValue, typedValue } from '../src/styling/fonts';
+import { outlineWidth, widenOutline } from '../src/styling/outline-width';
 
 test('opposite points move apart about their midpoints by new width / old width', () => {
   // A horizontal band 4 units wide around y = 10, outline walked along the top and back along the bottom.

@@ -1,4 +1,4 @@
-// What the inspector shows for the current target (the selection, or the tool with nothing
+// What the style panel shows for the current target (the selection, or the tool with nothing
 // selected): the header title, which sections appear and the values in effect.
 import { type FabricObject, Group } from 'fabric';
 import { normaliseColour } from '../palette/normalise';
@@ -25,7 +25,7 @@ export interface Sections {
   fill: boolean;
 }
 
-export interface InspectorView {
+export interface StyleView {
   title: string;
   sections: Sections;
   outline: boolean;
@@ -102,9 +102,9 @@ function titleOf(selection: FabricObject[], tools: Tools, t: (key: string, p?: R
   }
 }
 
-export function inspectorView(
+export function styleView(
   selection: FabricObject[], tools: Tools, overrides: Partial<NodeStyle>, t: (key: string, p?: Record<string, unknown>) => string,
-): InspectorView {
+): StyleView {
   const tool = tools.tool;
   const style = tools.style;
   const none = selection.length === 0;

@@ -1,4 +1,4 @@
-// The inspector's text choices: font families, weights and the limits of the number fields.
+// The style panel's text choices: font families, weights and the limits of the number fields.
 export const FONT_FAMILIES: ReadonlyArray<{ label: string; value: string }> = [
   { label: 'font.system', value: '-apple-system, BlinkMacSystemFont, "PingFang SC", sans-serif' },
   { label: 'font.serif', value: '"Songti SC", Georgia, serif' },

@@ -1,4 +1,4 @@
-// The inspector panel: built once, then shown, hidden and filled from the view of the current
+// The style panel: built once, then shown, hidden and filled from the view of the current
 // target on every change. Controls call the engine's style operations.
 import type { CanvasEngine } from '../engine/engine';
 import { FILL_SWATCHES, TOKENS, tokenList } from '../palette';
@@ -6,7 +6,7 @@ import { BRUSH_KINDS, brushLabelKey } from '../tools/brushes';
 import type { TextStyle } from '../tools/host';
 import { FIELDS, FONT_FAMILIES, type NumberField, WEIGHTS, draggedValue, typedValue } from './fonts';
 import { DockSummary } from './dock-summary';
-import { type InspectorView, MIXED, inspectorView } from './view';
+import { type StyleView, MIXED, styleView } from './view';
 
 type Translate = (key: string, parameters?: Record<string, unknown>) => string;
 
@@ -32,12 +32,12 @@ export function colourText(colour: string, t: Translate): string {
   return colour.toUpperCase();
 }
 
-export class InspectorPanel {
+export class StylePanel {
   private readonly root: HTMLElement;
   private readonly body = html('div', 'inspector-body');
   private readonly title: HTMLElement;
   private readonly summary: DockSummary;
-  private view: InspectorView | null = null;
+  private view: StyleView | null = null;
   private scheduled = 0;
 
   constructor(private readonly engine: CanvasEngine, private readonly t: Translate) {
@@ -65,13 +65,13 @@ export class InspectorPanel {
     });
   }
 
-  get current(): InspectorView {
+  get current(): StyleView {
     return this.view ?? this.read();
   }
 
-  private read(): InspectorView {
+  private read(): StyleView {
     const { engine } = this;
-    return inspectorView(engine.selection.operations.selection, engine.tools.tools, engine.flow.overrides, this.t);
+    return styleView(engine.selection.operations.selection, engine.tools.tools, engine.flow.overrides, this.t);
   }
 
   /** [ and ] change the width by 1 (5 with Shift) within its limits. */

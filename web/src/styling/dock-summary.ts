@@ -1,14 +1,14 @@
 // The dock's style trigger: the colour, width and fill in effect.
 import type { Tools } from '../tools/tools';
 import { brushLabelKey } from '../tools/brushes';
-import { type InspectorView, MIXED } from './view';
+import { type StyleView, MIXED } from './view';
 
 type Translate = (key: string, parameters?: Record<string, unknown>) => string;
 
 export class DockSummary {
   constructor(private readonly t: Translate) {}
 
-  show(view: InspectorView, tools: Tools): void {
+  show(view: StyleView, tools: Tools): void {
     const { t } = this;
     const byId = (id: string) => document.getElementById(id);
     const dot = (element: HTMLElement | null, colour: string) => {

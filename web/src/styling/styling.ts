@@ -1,4 +1,4 @@
-// The style-applying operations behind the inspector: colour, width, fill or highlight, title
+// The style-applying operations behind the style panel: colour, width, fill or highlight, title
 // colour and text style. Each is one undo step for the selected objects; with nothing selected
 // they change what the current tool draws next.
 import { type FabricObject, Group, IText, Polygon } from 'fabric';
