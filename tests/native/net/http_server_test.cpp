@@ -150,12 +150,17 @@ TEST_F(Server, ABusyConnectionIsNeverClosedForANewcomer) {
   EXPECT_LE(server->connection_count(), limits.max_connections + 1);
   Peer newcomer(port);
   newcomer.send(get("/"));
-  release();
-  ASSERT_TRUE(eventually([&] {
-    release();  // the third may be admitted only now
-    return Peer::complete_answers(newcomer.read_answers(1, 50ms).text) == 1;
-  }));
-  for (auto& peer : holding) EXPECT_EQ(Peer::complete_answers(peer->read_answers(1, 2s).text), 1u);
+  // The third holder may be admitted, and held, at any point from here on: keep releasing.
+  const auto answered = [&](Peer& peer) {
+    std::string text;
+    return eventually([&] {
+      release();
+      text += peer.read_answers(1, 50ms).text;
+      return Peer::complete_answers(text) == 1;
+    }, 5s);
+  };
+  ASSERT_TRUE(answered(newcomer));
+  for (auto& peer : holding) EXPECT_TRUE(answered(*peer));
 }
 
 struct BodyCase {
