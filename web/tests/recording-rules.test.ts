@@ -6,6 +6,7 @@ import { describe, test } from 'node:test';
 import { mmss } from '../src/recording/clock-text';
 import { minutesMarkdown } from '../src/recording/minutes';
 import { canvasOutline } from '../src/recording/outline';
+import { startPublicCapture } from '../src/recording/public-capture';
 import { type Recording, ShowRecorder, thinFrames } from '../src/recording/recorder';
 import { replayPage } from '../src/recording/replay-page';
 
@@ -245,5 +246,37 @@ describe('replay page', () => {
     const withComments = await replayPage(hostile, { includeComments: true, startedText: 'x' });
     assert.ok(withComments.includes('观众互动 (1)'));
     assert.ok(withComments.includes('弹幕: 开'));
+  });
+});
+
+describe('public shows', () => {
+  test('a forced picture at once, then one every 900 ms only while unpaused and changed', (t) => {
+    t.mock.timers.enable({ apis: ['setInterval'] });
+    const taken: boolean[] = [];
+    const show = { paused: false, changed: false, takeChanged() {
+      const was = this.changed;
+      this.changed = false;
+      return was;
+    } };
+    const stop = startPublicCapture((force) => taken.push(force), show);
+    assert.deepEqual(taken, [true]);
+    t.mock.timers.tick(900);
+    assert.deepEqual(taken, [true], 'nothing changed');
+    show.changed = true;
+    t.mock.timers.tick(899);
+    assert.equal(taken.length, 1);
+    t.mock.timers.tick(1);
+    assert.deepEqual(taken, [true, false]);
+    show.changed = true;
+    show.paused = true;
+    t.mock.timers.tick(900);
+    assert.equal(taken.length, 2, 'paused');
+    show.paused = false;
+    t.mock.timers.tick(900);
+    assert.equal(taken.length, 3, 'the change made while paused is taken after resuming');
+    stop();
+    show.changed = true;
+    t.mock.timers.tick(5000);
+    assert.equal(taken.length, 3, 'stopped');
   });
 });

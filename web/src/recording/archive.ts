@@ -29,8 +29,10 @@ export class ShowArchive {
   private readonly summary = byId('show-archive-summary');
   private readonly includeComments = byId<HTMLInputElement>('show-include-comments');
 
+  private readonly replayButton = byId<HTMLButtonElement>('show-export-replay');
+
   constructor(private readonly canvas: ArchiveCanvas) {
-    byId('show-export-replay').addEventListener('click', () => void this.exportReplay());
+    this.replayButton.addEventListener('click', () => void this.exportReplay());
     byId('show-export-minutes').addEventListener('click', () => this.exportMinutes());
   }
 
@@ -72,7 +74,9 @@ export class ShowArchive {
 
   async exportReplay(): Promise<void> {
     const recording = this.lastReplay;
-    if (!recording) return;
+    if (!recording || this.replayButton.disabled) return;
+    // One save dialog at a time.
+    this.replayButton.disabled = true;
     try {
       const html = await replayPage(recording, {
         includeComments: this.includeComments.checked,
@@ -81,6 +85,8 @@ export class ShowArchive {
       await invoke<boolean>('save_export', { kind: 'replay-html', name: `quillary-replay-${utcStamp()}`, data: html });
     } catch (error) {
       showMessage(errorText(error));
+    } finally {
+      this.replayButton.disabled = false;
     }
   }
 
