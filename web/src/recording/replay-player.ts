@@ -61,10 +61,7 @@ export function replayPlayer(data: ReplayData): void {
       })
     : [];
 
-  const clearFlying = () => {
-    for (const animation of layer.getAnimations({ subtree: true })) animation.cancel();
-    layer.replaceChildren();
-  };
+  const clearFlying = () => layer.replaceChildren();
 
   const fly = (comment: ReplayData['comments'][number]) => {
     if (!flying || !comment.danmaku) return;
