@@ -5,6 +5,7 @@
 import { ActiveSelection, Canvas, FabricObject, InteractiveFabricObject, type Point, type TMat2D } from 'fabric';
 import { type Box, SceneIndex, grow } from './scene-index';
 import { SceneLayer } from './scene-layer';
+import type { CanvasParts } from './canvas-text';
 
 // Per-object cache bitmaps cost more than they save with thousands of objects (each is at least
 // 256 × 256 pixels and is rebuilt at every zoom); the scene layer caches the whole picture instead.
@@ -80,6 +81,23 @@ export class SceneCanvas extends Canvas {
     if (active instanceof ActiveSelection) for (const member of active.getObjects()) found.add(member);
     const order = this.stackOrder();
     return [...found].filter((o) => order.has(o)).sort((a, b) => order.get(a)! - order.get(b)!);
+  }
+
+  /** What toObject() gives, taken apart: everything but the objects, the objects, and how one is written. */
+  jsonParts(keys: string[]): CanvasParts {
+    const objects = this._objects;
+    this._objects = [];
+    let shell: Record<string, unknown>;
+    try {
+      shell = this.toObject(keys);
+    } finally {
+      this._objects = objects;
+    }
+    return {
+      shell,
+      objects: objects.filter((object) => !object.excludeFromExport),
+      write: (object) => this._toObject(object, 'toObject', keys),
+    };
   }
 
   /** An object's geometry changed: re-file it (objects inside groups follow their top-level object). */
