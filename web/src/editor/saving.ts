@@ -88,7 +88,7 @@ export async function recordSaved(
   });
   docs.idsOnDisk.add(documentId);
   rememberLast(docs.projectId, written.path);
-  touchRecent(written.path, tab.name, background);
+  touchRecent(written.path, tab.name, background, active ? docs.engine.thumbnail() : null);
   let key: 'status.saved' | 'status.saving' = 'status.saving';
   if (tab.revision === revision) {
     // One draft file serves every tab: keep it while another drawing still has unsaved changes.
