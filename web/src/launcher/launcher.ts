@@ -62,8 +62,9 @@ export class Launcher {
     return new Intl.Collator(locale()).compare;
   }
 
-  /** Builds the whole view afresh (on showing it, and when the language changes). */
-  show(): void {
+  /** Builds the whole view afresh; showing the launcher anew (`fresh`) also clears the filter. */
+  show(fresh = false): void {
+    if (fresh) [this.filter, this.highlight] = ['', -1];
     this.built = false;
     this.render();
     void this.readWorkspace();
@@ -82,8 +83,9 @@ export class Launcher {
         <nav class="launcher-side">
           <header class="launcher-brand">
             <div class="launcher-mark" aria-hidden="true"><svg viewBox="0 0 48 48"><path d="M10 36c6-2 9-8 13-15s9-11 15-11"/><circle cx="38" cy="10" r="3"/></svg></div>
-            <div><h1 id="launcher-title">Quillary</h1><p class="launcher-tagline"></p></div>
+            <h1 id="launcher-title">Quillary</h1>
           </header>
+          <p class="launcher-tagline"></p>
           <button class="launcher-button primary" data-launch="launcher-new-canvas"><svg viewBox="0 0 24 24"><path d="M12 6v12M6 12h12"/></svg><span></span></button>
           <button class="launcher-button" data-launch="launcher-open-file">${launcherIcons.folder}<span></span></button>
           <div class="launcher-nav" role="tablist">
@@ -344,7 +346,7 @@ export class Launcher {
       return;
     }
     const entries = listing.entries ?? [];
-    const folders = subfolders(entries, this.compare);
+    const folders = subfolders(entries, this.filter, this.compare);
     if (folders.length) {
       const chips = document.createElement('div');
       chips.className = 'launcher-chips';

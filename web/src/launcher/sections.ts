@@ -68,6 +68,6 @@ export function folderItems(entries: readonly FolderEntry[], recent: readonly Re
   return items.sort(sort === 'name' ? byName(compare) : (a, b) => newestFirst(a, b) || compare(a.name, b.name));
 }
 
-/** Subfolders of a listing, by name. */
-export const subfolders = (entries: readonly FolderEntry[], compare: (a: string, b: string) => number): FolderEntry[] =>
-  entries.filter((entry) => entry.folder).sort((a, b) => compare(a.name, b.name));
+/** Subfolders of a listing whose name contains the filter, by name. */
+export const subfolders = (entries: readonly FolderEntry[], filter: string, compare: (a: string, b: string) => number): FolderEntry[] =>
+  entries.filter((entry) => entry.folder && contains(entry.name, filter)).sort((a, b) => compare(a.name, b.name));

@@ -78,7 +78,7 @@ const docs: Documents = new Documents(
     },
     showLauncher: (visible) => {
       studio.classList.toggle('launcher-active', visible);
-      if (visible) launcher.show();
+      if (visible) launcher.show(true);
     },
     closePopovers: () => void closePopovers(),
     stopShow: () => show.stop(),
