@@ -125,6 +125,31 @@ test('arrow keys move the highlight and wrap; a missing recent drawing is remove
   assert.deepEqual(stored.map((entry) => entry.name), ['Beta', 'Alpha']);
 });
 
+test('New Here asks for a name, creates the drawing in the shown folder and opens it', async () => {
+  await toLauncher();
+  await click('.launcher-root-open');
+  await waitFor(async () => (await view()).chips.includes('sub'), { what: 'the folder' });
+  await click('.launcher-chip[data-folder$="/sub"]');
+  const sub = await waitFor(async () => ((v) => (v.heading === 'sub' && v.docs.length ? v : null))(await view()), { what: 'the subfolder' });
+  assert.deepEqual([sub.subtitle, sub.docs], ['~/Drawings/sub', ['Inner']]);
+  await click('[data-folder-new]');
+  await waitFor(() => app.driver.executeScript('return document.getElementById("name-dialog")?.open && document.activeElement.id === "name-dialog-input"'), { what: 'the name prompt' });
+  assert.equal(await app.driver.executeScript('return document.getElementById("name-dialog-input").value'), 'Untitled');
+  await key('ctrl+a');
+  await run('xdotool', ['type', '--delay', '40', 'Fresh']);
+  await key('Return');
+  await activeIs('Fresh');
+  const created = JSON.parse(readFileSync(join(folder, 'sub', 'Fresh.quillary'), 'utf8'));
+  assert.deepEqual([created.version, created.background, created.json.objects], [4, 'paper', []]);
+
+  await toLauncher();
+  await click('.launcher-root-open');
+  await click('.launcher-chip[data-folder$="/sub"]');
+  await waitFor(async () => (await view()).docs.length === 2, { what: 'the new drawing listed' });
+  await click('[data-folder-back]');
+  await waitFor(async () => (await view()).heading === 'Drawings', { what: 'back at the root' });
+});
+
 // What each template leaves on disk once saved: its paper, and texts that show its content.
 const TEMPLATES = [
   ['blank-dots', 'Untitled', 'paper', []],

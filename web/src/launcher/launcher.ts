@@ -206,7 +206,8 @@ export class Launcher {
     if (this.built) void this.readWorkspace();
   }
 
-  private mount(): void {
+  /** Links a folder chosen in the system's folder picker. */
+  mount(): void {
     void this.host.run(async () => {
       const projects = await this.host.invoke<Project[]>('workspace', { action: 'mount', id: this.host.projectId(), value: '' });
       this.takeProjects(projects);

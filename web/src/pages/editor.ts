@@ -131,12 +131,16 @@ const dispatch = createDispatcher(docs, queue, {
   },
 }, {
   show: () => void show.open(),
+  'launcher-mount': () => launcher.mount(),
   laser: () => pointerTools.toggle('laser'),
   spotlight: () => pointerTools.toggle('spotlight'),
 });
 
 function onSettings(record: AppSettings): void {
+  const before = docs.settings;
   applySettings(docs, record, false);
+  // The launcher's layout and its previews' colours follow the settings while it shows.
+  if (docs.isLauncherActive() && (before.launcherView !== docs.settings.launcherView || before.appearance !== docs.settings.appearance)) launcher.show();
 }
 
 const launcher: Launcher = new Launcher({
