@@ -51,9 +51,11 @@ const view = () => app.driver.executeScript(`
     roots: all('.launcher-root-open').map((e) => e.textContent),
     hint: q('.launcher-hint')?.textContent ?? null,
     recentCount: q('[data-section="recent"] .launcher-count')?.textContent,
+    starredCount: q('[data-section="starred"] .launcher-count')?.textContent,
     highlighted: q('.launcher-body .highlighted .launcher-doc-name')?.textContent ?? null,
   };`);
 async function click(selector) {
+  await waitFor(() => app.driver.executeScript('return !!document.querySelector(arguments[0])', selector), { what: selector });
   await app.driver.executeScript('document.querySelector(arguments[0]).scrollIntoView({ block: "center" })', selector);
   const box = await waitFor(() => elementBox(app, selector), { what: selector });
   await (await pagePointer(app)).click([box.x, box.y]);
@@ -150,6 +152,39 @@ test('New Here asks for a name, creates the drawing in the shown folder and open
   await waitFor(async () => (await view()).heading === 'Drawings', { what: 'back at the root' });
 });
 
+test('the item menu stars a drawing and removes it from recent; unlinking a folder takes two clicks', async () => {
+  await toLauncher();
+  await click('[data-section="recent"]');
+  await waitFor(async () => (await view()).docs.includes('Alpha'), { what: 'Alpha in recent' });
+  const menuLabels = () => app.driver.executeScript('const m = document.getElementById("launcher-menu"); return m.hidden ? null : [...m.querySelectorAll("button")].map((b) => b.textContent)');
+  const rightClick = async (selector) => {
+    const box = await elementBox(app, selector);
+    await (await pagePointer(app)).move([box.x, box.y]);
+    await run('xdotool', ['click', '3']);
+    return waitFor(menuLabels, { what: 'the item menu' });
+  };
+  const alpha = '.launcher-doc[title$="/Alpha.quillary"]';
+  assert.deepEqual(await rightClick(alpha), ['Open Drawing', 'Star', 'Show in File Manager', 'Copy Path', 'Remove from recent']);
+  await click('#launcher-menu button:nth-child(2)');
+  await waitFor(async () => (await view()).starredCount === '1', { what: 'one starred drawing' });
+  assert.equal(await app.driver.executeScript(`return document.querySelector('${alpha} .launcher-star').classList.contains('starred')`), true);
+  assert.deepEqual((await rightClick(alpha))[1], 'Remove star');
+  await click('#launcher-menu button:nth-child(5)');
+  await waitFor(async () => !(await view()).docs.includes('Alpha'), { what: 'Alpha gone from recent' });
+  await click('[data-section="starred"]');
+  await waitFor(async () => (await view()).docs.join() === 'Alpha', { what: 'Alpha starred' });
+
+  const remove = '.launcher-root-remove';
+  await click(remove);
+  await new Promise((resolve) => setTimeout(resolve, 3300));
+  assert.deepEqual((await view()).roots, ['Drawings'], 'one click only asks');
+  await click(remove);
+  assert.deepEqual((await view()).roots, ['Drawings'], 'a click after three seconds asks again');
+  await click(remove);
+  await waitFor(async () => (await view()).hint === 'Click + to pin a local folder', { what: 'the folder unlinked' });
+  assert.deepEqual(JSON.parse(readFileSync(join(app.dataDir, 'projects.json'), 'utf8'))[0].roots, []);
+});
+
 // What each template leaves on disk once saved: its paper, and texts that show its content.
 const TEMPLATES = [
   ['blank-dots', 'Untitled', 'paper', []],
@@ -204,7 +239,7 @@ test('every template opens with its content, chosen from the gallery with the po
   }
 });
 
-test('pictures of the template gallery in light and dark', async () => {
+test('pictures of the template gallery (and the recent drawings) in light and dark', async () => {
   const settings = (await app.invoke('get_settings')).value;
   const pictures = {};
   for (const appearance of ['light', 'dark']) {
@@ -214,6 +249,8 @@ test('pictures of the template gallery in light and dark', async () => {
     await click('[data-section="templates"]');
     pictures[appearance] = await screenshot(`launcher-templates-${appearance}.png`);
     assertPainted(pictures[appearance], `the ${appearance} gallery`);
+    await click('[data-section="recent"]');
+    assertPainted(await screenshot(`launcher-recent-${appearance}.png`), `the ${appearance} recent drawings`);
   }
   assert.ok(pictures.dark.brightness + 0.1 < pictures.light.brightness, JSON.stringify(pictures));
   await app.invoke('save_settings', { settings });

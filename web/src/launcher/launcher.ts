@@ -215,6 +215,17 @@ export class Launcher {
     });
   }
 
+  /** Unlinking takes a second click within three seconds; the first only asks for it. */
+  private confirmUnmount(button: HTMLElement): void {
+    if (button.classList.contains('confirm')) return this.unmount(button.dataset.unmount ?? '');
+    button.classList.add('confirm');
+    button.title = t('tree.confirmRemove');
+    window.setTimeout(() => {
+      button.classList.remove('confirm');
+      button.title = t('tree.remove');
+    }, 3000);
+  }
+
   private unmount(root: string): void {
     void this.host.run(async () => {
       const projects = await this.host.invoke<Project[]>('workspace', { action: 'unmount', id: this.host.projectId(), value: root });
@@ -387,7 +398,7 @@ export class Launcher {
     let found: HTMLElement | null;
     if ((found = hit('[data-launch]'))) return this.host.dispatch(found.dataset.launch ?? '');
     if ((found = hit('[data-section]'))) return this.showSection({ kind: found.dataset.section as 'recent' });
-    if ((found = hit('[data-unmount]'))) return this.unmount(found.dataset.unmount ?? '');
+    if ((found = hit('[data-unmount]'))) return this.confirmUnmount(found);
     if ((found = hit('[data-root]'))) return this.showSection({ kind: 'folder', root: found.dataset.root ?? '', path: found.dataset.root ?? '' });
     if (hit('[data-launcher-mount]')) return this.mount();
     if ((found = hit('[data-sort]'))) {
