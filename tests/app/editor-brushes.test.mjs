@@ -105,7 +105,8 @@ test('the drawing comes back unchanged: saved elsewhere, closed and reopened', a
   await app.activateMenu('save-as');
   await written(copy);
   assert.deepEqual(savedObjects(copy), original);
-
+  // The page ignores a menu command while the save is still finishing, as it would a user's.
+  await waitFor(async () => !(await pageState(app)).busy, { what: 'the save to finish' });
   await app.activateMenu('close-tab');
   await waitFor(async () => !(await pageState(app)).tabs.includes('copy'), { what: 'the tab to close' });
   await openThroughDialog(app, answers, copy);
