@@ -144,7 +144,7 @@ function onSettings(record: AppSettings): void {
 }
 
 const launcher: Launcher = new Launcher({
-  lists: drawingLists,
+  lists: drawingLists(),
   home: (window as { __quillaryHome?: string }).__quillaryHome ?? '',
   launcherView: () => docs.settings.launcherView,
   saveLauncherView: (view) => {
