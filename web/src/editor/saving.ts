@@ -34,7 +34,9 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
 
   if (!active && !tab.doc) return false;
   const documentId = mode === 'copy' ? crypto.randomUUID() : tab.documentId;
-  // An automatic save after a pan or zoom reuses the serialised objects: only the view changed.
+  // An automatic save takes the text written between frames (after a pan or zoom, the text it
+  // already had): only the view changed, or the objects are written without holding up a frame.
+  if (active && mode === 'auto') await docs.engine.prepareText();
   const saved = active ? docs.engine.documentText(documentId, mode !== 'auto') : plainText({ ...tab.doc, documentId });
   const { text } = saved;
   const background = active ? docs.engine.background : tab.doc!.background;

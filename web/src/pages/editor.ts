@@ -27,6 +27,7 @@ import { TabView } from '../editor/tab-view';
 import { invoke } from '../native';
 import { mountPresenterControls, presenterKey } from '../presenter/controls';
 import { PointerTools } from '../presenter/pointer-tools';
+import { ShowArchive } from '../recording/archive';
 import { ShowController } from '../show/controller';
 import { inTextField } from '../tools/focus';
 
@@ -57,7 +58,8 @@ const pointerTools = new PointerTools(
   () => show.markAudienceChanged(),
   (overlay) => engine.setOverlayCanvas(overlay),
 );
-const show: ShowController = new ShowController(engine.audience, engine.canvas, pointerTools);
+const archive = new ShowArchive({ frame: () => engine.audienceFrame(), objects: () => engine.audience.serializeCanvas().objects });
+const show: ShowController = new ShowController(engine.audience, engine.canvas, pointerTools, archive);
 const presenterControls = mountPresenterControls(pointerTools, document.getElementById('dock') as HTMLElement);
 const queue = new SerialQueue(
   (inert) => {
