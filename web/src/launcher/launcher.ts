@@ -5,6 +5,8 @@ import { fileName } from '../editor/names';
 import { CATEGORY_PILLS, QUICK_START, type Template, type TemplateCategory, findTemplates, templateById } from '../templates/catalogue';
 import type { DrawingLists } from './drawing-lists';
 import { ItemMenu } from './item-menu';
+import { buildLauncherFrame } from './frame';
+import { KeyboardHighlight } from './highlight';
 import { docItemElement, folderChip, launcherIcons, templateElement } from './items';
 import { relativeTime } from './relative-time';
 import { type DocItem, type FolderEntry, type SortOrder, folderItems, folderOf, homeShown, recentItems, starredItems, subfolders } from './sections';
@@ -47,7 +49,7 @@ export class Launcher {
   private filter = '';
   private sort: SortOrder = 'recent';
   private category: TemplateCategory | 'all' = 'all';
-  private highlight = -1;
+  private readonly highlight = new KeyboardHighlight();
   private roots: string[] = [];
   /** The folder listing shown, and a counter that drops listings arriving after a newer request. */
   private listing: { path: string; entries: FolderEntry[] | null } | null = null;
@@ -64,7 +66,10 @@ export class Launcher {
 
   /** Builds the whole view afresh; showing the launcher anew (`fresh`) also clears the filter. */
   show(fresh = false): void {
-    if (fresh) [this.filter, this.highlight] = ['', -1];
+    if (fresh) {
+      this.filter = '';
+      this.highlight.clear();
+    }
     this.built = false;
     this.render();
     void this.readWorkspace();
@@ -78,71 +83,13 @@ export class Launcher {
 
   private build(): void {
     this.built = true;
-    this.root.innerHTML = `
-      <div class="launcher-shell">
-        <nav class="launcher-side">
-          <header class="launcher-brand">
-            <div class="launcher-mark" aria-hidden="true"><svg viewBox="0 0 48 48"><path d="M10 36c6-2 9-8 13-15s9-11 15-11"/><circle cx="38" cy="10" r="3"/></svg></div>
-            <h1 id="launcher-title">Quillary</h1>
-          </header>
-          <p class="launcher-tagline"></p>
-          <button class="launcher-button primary" data-launch="launcher-new-canvas"><svg viewBox="0 0 24 24"><path d="M12 6v12M6 12h12"/></svg><span></span></button>
-          <button class="launcher-button" data-launch="launcher-open-file">${launcherIcons.folder}<span></span></button>
-          <div class="launcher-nav" role="tablist">
-            <button data-section="recent"><span></span><span class="launcher-count"></span></button>
-            <button data-section="starred"><span></span><span class="launcher-count"></span></button>
-            <button data-section="templates"><span></span></button>
-          </div>
-          <div class="launcher-folders-head"><span></span><button class="icon-button small" data-launcher-mount><svg viewBox="0 0 24 24"><path d="M12 6v12M6 12h12"/></svg></button></div>
-          <div class="launcher-folders"></div>
-          <button class="launcher-settings" data-launch="settings"><svg viewBox="0 0 24 24"><circle cx="12" cy="12" r="3"/><path d="M12 3v3M12 18v3M3 12h3M18 12h3M5.6 5.6l2.1 2.1M16.3 16.3l2.1 2.1M5.6 18.4l2.1-2.1M16.3 7.7l2.1-2.1"/></svg><span></span></button>
-        </nav>
-        <section class="launcher-main">
-          <header class="launcher-head"><h2 class="launcher-heading"></h2><p class="launcher-subtitle"></p></header>
-          <div class="launcher-folder-bar" hidden>
-            <button class="launcher-chip" data-folder-back><svg viewBox="0 0 24 24"><path d="M15 6l-6 6 6 6"/></svg><span></span></button>
-            <button class="launcher-chip" data-folder-new><svg viewBox="0 0 24 24"><path d="M12 6v12M6 12h12"/></svg><span></span></button>
-            <button class="launcher-chip" data-folder-sidebar><svg viewBox="0 0 24 24"><path d="M4 5h16v14H4zM9 5v14"/></svg><span></span></button>
-            <button class="launcher-chip" data-folder-reveal>${launcherIcons.folder}<span></span></button>
-          </div>
-          <div class="launcher-toolbar">
-            <input class="launcher-filter" type="search" autocomplete="off" spellcheck="false">
-            <div class="launcher-toggle launcher-sort" role="group">
-              <button data-sort="recent"></button><button data-sort="name"></button>
-            </div>
-            <div class="launcher-toggle launcher-layout" role="group">
-              <button data-layout="cards"><svg viewBox="0 0 24 24"><path d="M4 4h7v7H4zM13 4h7v7h-7zM4 13h7v7H4zM13 13h7v7h-7z"/></svg></button>
-              <button data-layout="list"><svg viewBox="0 0 24 24"><path d="M4 6h16M4 12h16M4 18h16"/></svg></button>
-            </div>
-          </div>
-          <div class="launcher-body"></div>
-        </section>
-      </div>`;
-    const text = (selector: string, key: string) => ((this.root.querySelector(selector) as HTMLElement).textContent = t(key));
-    text('.launcher-tagline', 'launcher.tagline');
-    text('[data-launch="launcher-new-canvas"] span', 'launcher.newCanvas');
-    text('[data-launch="launcher-open-file"] span', 'launcher.openLocal');
-    text('[data-section="recent"] span', 'launcher.navRecent');
-    text('[data-section="starred"] span', 'launcher.navStarred');
-    text('[data-section="templates"] span', 'launcher.navTemplates');
-    text('.launcher-folders-head span', 'launcher.folders');
-    text('[data-launch="settings"] span', 'launcher.globalSettings');
-    text('[data-folder-back] span', 'launcher.back');
-    text('[data-folder-new] span', 'launcher.newInFolder');
-    text('[data-folder-sidebar] span', 'launcher.openInSidebar');
-    text('[data-folder-reveal] span', 'launcher.revealFolder');
-    text('[data-sort="recent"]', 'launcher.sortRecent');
-    text('[data-sort="name"]', 'launcher.sortName');
-    const title = (selector: string, key: string) => ((this.root.querySelector(selector) as HTMLElement).title = t(key));
-    title('[data-launcher-mount]', 'launcher.addFolder');
-    title('[data-layout="cards"]', 'settings.launcherView.cards');
-    title('[data-layout="list"]', 'settings.launcherView.list');
+    buildLauncherFrame(this.root);
     const filter = this.filterField;
     filter.placeholder = t('launcher.filterPlaceholder');
     filter.value = this.filter;
     filter.addEventListener('input', () => {
       this.filter = filter.value;
-      this.highlight = -1;
+      this.highlight.clear();
       this.renderBody();
     });
     this.root.querySelector('.launcher-shell')?.addEventListener('click', (event) => this.click(event as MouseEvent));
@@ -269,7 +216,7 @@ export class Launcher {
       (bar.querySelector('[data-folder-back]') as HTMLElement).hidden = section.path === section.root;
       this.renderFolder(body, layout, section.path);
     }
-    this.applyHighlight();
+    this.highlight.show(this.items());
   }
 
   private sectionTitle(body: HTMLElement, key: string, link?: { key: string; attribute: string }): void {
@@ -384,7 +331,7 @@ export class Launcher {
 
   private showSection(section: Section): void {
     this.section = section;
-    this.highlight = -1;
+    this.highlight.clear();
     if (section.kind === 'folder') this.listing = null;
     this.menu.close();
     this.render();
@@ -411,7 +358,7 @@ export class Launcher {
     }
     if ((found = hit('[data-category]'))) {
       this.category = found.dataset.category as TemplateCategory | 'all';
-      this.highlight = -1;
+      this.highlight.clear();
       return this.renderBody();
     }
     if (hit('[data-all-templates]')) return this.showSection({ kind: 'templates' });
@@ -500,13 +447,6 @@ export class Launcher {
     return [...this.root.querySelectorAll<HTMLElement>('.launcher-body .launcher-item')];
   }
 
-  private applyHighlight(): void {
-    const items = this.items();
-    if (this.highlight >= items.length) this.highlight = -1;
-    items.forEach((item, i) => item.classList.toggle('highlighted', i === this.highlight));
-    items[this.highlight]?.scrollIntoView({ block: 'nearest' });
-  }
-
   /** The launcher's keys; true when the key was used. `inField` tells whether another text field has focus. */
   handleKey(event: KeyboardEvent, inField: boolean): boolean {
     if (event.ctrlKey || event.metaKey || event.altKey) return false;
@@ -515,7 +455,7 @@ export class Launcher {
       if (this.menu.close() || this.host.closeMenus()) return true;
       if (this.filter) {
         this.filter = this.filterField.value = '';
-        this.highlight = -1;
+        this.highlight.clear();
         this.renderBody();
         return true;
       }
@@ -528,13 +468,12 @@ export class Launcher {
     }
     const items = this.items();
     if ((event.key === 'ArrowDown' || event.key === 'ArrowUp') && items.length) {
-      const step = event.key === 'ArrowDown' ? 1 : -1;
-      this.highlight = this.highlight < 0 ? (step > 0 ? 0 : items.length - 1) : (this.highlight + step + items.length) % items.length;
-      this.applyHighlight();
+      this.highlight.move(event.key === 'ArrowDown' ? 1 : -1, items.length);
+      this.highlight.show(items);
       return true;
     }
     if (event.key === 'Enter' && !event.isComposing) {
-      const item = items[this.highlight] ?? (inFilter ? items[0] : undefined);
+      const item = this.highlight.current(items) ?? (inFilter ? items[0] : undefined);
       if (!item) return false;
       this.activate(item);
       return true;

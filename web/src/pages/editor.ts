@@ -146,7 +146,7 @@ function onSettings(record: AppSettings): void {
 }
 
 const launcher: Launcher = new Launcher({
-  lists: drawingLists,
+  lists: drawingLists(),
   home: (window as { __quillaryHome?: string }).__quillaryHome ?? '',
   launcherView: () => docs.settings.launcherView,
   saveLauncherView: (view) => {
@@ -162,8 +162,13 @@ const launcher: Launcher = new Launcher({
   projectId: () => docs.projectId,
   setProjectId: (id) => void (docs.projectId = id),
   defaultPaper: () => docs.settings.defaultBackground,
-  // The tree expands the root by itself once it is listed; the launcher only has to open the sidebar.
-  openSidebar: () => studio.classList.add('sidebar-open'),
+  // The tree keeps each folder's open state under this key; marking the root open and refreshing
+  // the tree shows it expanded.
+  openSidebar: (root) => {
+    localStorage.setItem(`expanded:${docs.projectId}:${root}`, 'yes');
+    studio.classList.add('sidebar-open');
+    docs.shell.refreshTree();
+  },
   refreshTree: () => docs.shell.refreshTree(),
   message: showMessage,
   closeMenus: () => {
