@@ -21,11 +21,13 @@ import { pageDefaults, type AppSettings } from '../editor/settings';
 import { renderStatus, setWindowTitle } from '../editor/status';
 import { applySettings, start } from '../editor/startup';
 import { TabView } from '../editor/tab-view';
-import { invoke } from '../native';
+import { hasNative, invoke } from '../native';
 import { mountPresenterControls, presenterKey } from '../presenter/controls';
 import { PointerTools } from '../presenter/pointer-tools';
 import { ShowController } from '../show/controller';
 import { inTextField } from '../tools/focus';
+import { QuickSearch } from '../search/quick-search';
+import { WorkspaceTree } from '../workspace/tree';
 
 const studio = document.getElementById('studio') as HTMLElement;
 const engine = new CanvasEngine(
@@ -65,6 +67,7 @@ const queue = new SerialQueue(
 );
 
 let tabView: TabView;
+let tree: WorkspaceTree | undefined;
 const docs: Documents = new Documents(
   engine,
   {
@@ -72,6 +75,7 @@ const docs: Documents = new Documents(
       tabView.render();
       const tab = docs.active;
       (document.getElementById('filename') as HTMLElement).textContent = tab?.kind === 'canvas' ? tab.name : '';
+      tree?.markTabs();
     },
     showLauncher: (visible) => {
       studio.classList.toggle('launcher-active', visible);
@@ -79,13 +83,15 @@ const docs: Documents = new Documents(
     },
     closePopovers: () => void closePopovers(),
     stopShow: () => show.stop(),
-    refreshTree: () => {},
+    refreshTree: () => void tree?.refresh(),
     saved: (documentId, envelope, text) => void versions.afterSave(documentId, envelope, text),
   },
   pageDefaults(localStorage),
   (operation) => void queue.background(operation),
 );
 tabView = new TabView(docs, (operation) => void queue.user(operation), () => queue.busy);
+tree = new WorkspaceTree(docs, (operation) => queue.user(operation));
+const workspaceTree = tree;
 
 async function openSample(): Promise<void> {
   try {
@@ -115,7 +121,7 @@ const dispatch = createDispatcher(docs, queue, {
   },
   history: () => openHistory(docs, versions),
   escape: () => {
-    if (tabView.closeMenu() || contextMenu.close() || show.dismiss()) return;
+    if (tabView.closeMenu() || contextMenu.close() || workspaceTree.closeMenu() || show.dismiss()) return;
     if (pointerTools.getMode() !== 'off') return pointerTools.setMode('off');
     if (closePanels()) return;
     if (engine.canvas.getActiveObject()) {
@@ -128,9 +134,12 @@ const dispatch = createDispatcher(docs, queue, {
   },
 }, {
   show: () => void show.open(),
+  search: () => quickSearch.open(),
   laser: () => pointerTools.toggle('laser'),
   spotlight: () => pointerTools.toggle('spotlight'),
 });
+
+const quickSearch = new QuickSearch(docs, dispatch, (operation) => queue.user(operation), () => workspaceTree.roots);
 
 function onSettings(record: AppSettings): void {
   applySettings(docs, record, false);
@@ -145,6 +154,8 @@ onLanguageChange(() => {
   presenterControls.refreshLanguage();
   titlePin();
   renderPaperChoices(engine);
+  workspaceTree.refreshLanguage();
+  quickSearch.refreshLanguage();
   if (docs.isLauncherActive()) {
     renderLauncher(docs.settings.launcherView, dispatch, (path) => void queue.user(() => docs.open(path)));
     setWindowTitle(t('tabs.launcher'));
@@ -231,9 +242,7 @@ const automation = editorHost({
     stop: () => show.stop(),
   }),
 });
+if (hasNative()) void workspaceTree.refresh();
 void start({ docs, queue, dispatch, onSettings }).finally(() =>
-  listenForTools((tool, args) => executeTool(automation, tool, args), (projectId) => {
-    if (projectId) docs.projectId = projectId;
-    docs.shell.refreshTree();
-  }),
+  listenForTools((tool, args) => executeTool(automation, tool, args), (projectId) => void workspaceTree.refresh(projectId)),
 );
