@@ -1,6 +1,6 @@
 // The workspace tree and quick search in the real application, driven by real X input on a
 // temporary home with one linked folder of drawings: linking, listing, opening, creating,
-// renaming and searching.
+// renaming, searching and the two-click removal of the folder.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -51,15 +51,13 @@ const rowPoint = (name, inner = '') => app.driver.executeScript(`
 
 async function showSidebar() {
   if (await sidebarOpen()) return;
-  const trigger = await elementBox(app, '#sidebar-trigger');
-  await pointer.click(trigger.x, trigger.y);
+  await app.pressKeys('ctrl+backslash');
   await waitFor(sidebarOpen, { what: 'the sidebar' });
   await new Promise((resolve) => setTimeout(resolve, 250)); // its slide-in transition
 }
 
 async function clickRow(name, inner = '', button = 1) {
   const point = await waitFor(() => rowPoint(name, inner), { what: `the row ${name}` });
-  await pointer.move(...point);
   await pointer.click(...point, button);
 }
 
@@ -147,4 +145,31 @@ test('quick search (Ctrl+P) finds a drawing by name and Enter opens it; a comman
   const command = await elementBox(app, '#search-dialog .search-result.command');
   await pointer.click(command.x, command.y);
   await waitFor(() => app.driver.executeScript('return document.getElementById("paper").dataset.bg === "grid"'), { what: 'the grid paper' });
+});
+
+test('removing the folder takes a second click within 3 s; a click after 3 s starts over', async () => {
+  await showSidebar();
+  const armed = () => app.driver.executeScript('return document.querySelector(".tree-remove")?.classList.contains("armed")');
+  const lapsed = () => waitFor(async () => !(await armed()), { what: 'the confirmation to lapse', timeout: 20000 });
+  // The armed button grows to the left with its question, so clicks at the first centre stay on it.
+  const remove = await waitFor(() => rowPoint('Sketches', '.tree-remove'), { what: 'the remove button' });
+  await pointer.move(...remove);
+  // The pointer stays where it is: a press and release there is a click.
+  const click = async () => {
+    await pointer.down();
+    await pointer.up();
+  };
+  await click();
+  assert.equal(await armed(), true);
+  assert.equal(await app.driver.executeScript('return document.querySelector(".tree-remove .tree-confirm").textContent'), 'Click again to confirm removal');
+  await lapsed();
+  await click();
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  assert.deepEqual(roots(), [folder], 'the late click only armed it again');
+  await lapsed();
+  // Two clicks in a row, with no page round trip between them: well within 3 s on any machine.
+  await click();
+  await click();
+  await waitFor(() => elementBox(app, '.tree-add-folder'), { what: 'the empty tree' });
+  assert.deepEqual(roots(), []);
 });
