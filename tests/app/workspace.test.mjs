@@ -25,7 +25,8 @@ before(async () => {
   writeFileSync(join(folder, 'archive', 'Old map.quillary'), drawing('kraft'));
   editor = await launchEditor('quillary-workspace-', { env: { HOME: home } });
   app = editor.app;
-  pointer = await xPointer(app);
+  // The window takes its "… — Quillary" title once the start view shows.
+  pointer = await waitFor(() => xPointer(app), { what: 'the main window' });
 });
 after(async () => {
   await editor?.close();

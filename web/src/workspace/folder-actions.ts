@@ -3,7 +3,7 @@
 import { t } from '../editor/i18n';
 import type { Documents } from '../editor/lifecycle';
 import { errorText, showMessage } from '../editor/messages';
-import { askName } from '../editor/name-dialog';
+import { askName } from '../editor/name-prompt';
 import { setStatus } from '../editor/status';
 import { isDirty } from '../editor/tabs';
 import { invoke } from '../native';
@@ -31,7 +31,7 @@ export function folderActions(docs: Documents, run: (operation: () => Promise<un
       if (await run(() => docs.open(path))) tree.closeSidebar();
     },
     async newDrawing(folder) {
-      const name = await askName({ title: t('tree.newDrawing'), value: t('doc.untitled'), confirm: t('sidebar.create') });
+      const name = await askName(t('tree.newDrawing').replace(/…$/, ''), t('doc.untitled'));
       if (!name) return;
       await run(async () => {
         const path = await invoke<string>('create_drawing_in_folder', { dirPath: folder, name, background: docs.settings.defaultBackground });
@@ -41,7 +41,7 @@ export function folderActions(docs: Documents, run: (operation: () => Promise<un
       });
     },
     async newFolder(folder) {
-      const name = await askName({ title: t('tree.newFolder'), value: t('tree.folder'), confirm: t('sidebar.create') });
+      const name = await askName(t('tree.newFolder').replace(/…$/, ''), t('tree.folder'));
       if (!name) return;
       await run(async () => {
         await invoke<string>('create_subfolder', { dirPath: folder, name });
@@ -50,7 +50,7 @@ export function folderActions(docs: Documents, run: (operation: () => Promise<un
       });
     },
     async rename(path, name) {
-      const newName = await askName({ title: t('tree.rename'), value: name, confirm: t('tree.renameAction') });
+      const newName = await askName(t('tree.rename').replace(/…$/, ''), name, t('tree.renameAction'));
       if (!newName || newName === name) return;
       await run(async () => {
         const tab = await docs.renameFile(path, newName);

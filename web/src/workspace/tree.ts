@@ -38,6 +38,8 @@ export class WorkspaceTree {
   constructor(
     private readonly docs: Documents,
     run: (operation: () => Promise<unknown>) => Promise<boolean>,
+    /** The tree linked or unlinked a folder: whoever else shows the folders reads them again. */
+    private readonly workspaceChanged: () => void = () => {},
     private readonly container = document.getElementById('library-tree') as HTMLElement,
   ) {
     this.menu = new TreeMenu(document.getElementById('tree-menu') as HTMLElement);
@@ -143,6 +145,7 @@ export class WorkspaceTree {
   private async mount(): Promise<void> {
     try {
       this.setProjects(await invoke<Project[]>('workspace', { action: 'mount', id: this.currentId, value: '' }));
+      this.workspaceChanged();
     } catch (error) {
       showMessage(errorText(error));
     }
@@ -153,6 +156,7 @@ export class WorkspaceTree {
     try {
       this.setProjects(await invoke<Project[]>('workspace', { action: 'unmount', id: this.currentId, value: root }));
       this.unmountErrors.delete(root);
+      this.workspaceChanged();
     } catch (error) {
       this.unmountErrors.set(root, errorText(error));
     }
