@@ -88,7 +88,7 @@ test('a linked folder is listed in the tree, and a click opens its drawing and m
 
   await clickRow('Harbour plan');
   await activeTab('Harbour plan');
-  assert.equal(await sidebarOpen(), false, 'an unpinned sidebar closes after opening');
+  await waitFor(async () => !(await sidebarOpen()), { what: 'the unpinned sidebar to close after opening' });
   await showSidebar();
   assert.deepEqual((await treeRows()).find((row) => row[1] === 'Harbour plan'), [1, 'Harbour plan', 'open active']);
 
@@ -161,7 +161,7 @@ test('removing the folder takes a second click within 3 s; a click after 3 s sta
     await pointer.up();
   };
   await click();
-  assert.equal(await armed(), true);
+  await waitFor(armed, { what: 'the armed button' });
   assert.equal(await app.driver.executeScript('return document.querySelector(".tree-remove .tree-confirm").textContent'), 'Click again to confirm removal');
   await lapsed();
   await click();

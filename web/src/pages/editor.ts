@@ -171,8 +171,7 @@ const launcher: Launcher = new Launcher({
   projectId: () => docs.projectId,
   setProjectId: (id) => void (docs.projectId = id),
   defaultPaper: () => docs.settings.defaultBackground,
-  // The tree expands the root by itself once it is listed; the launcher only has to open the sidebar.
-  openSidebar: () => studio.classList.add('sidebar-open'),
+  openSidebar: (root) => workspaceTree.showRoot(root),
   refreshTree: () => docs.shell.refreshTree(),
   message: showMessage,
   closeMenus: () => {

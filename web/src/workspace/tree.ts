@@ -100,6 +100,13 @@ export class WorkspaceTree {
     void this.render();
   }
 
+  /** Opens the sidebar with a root folder open (the launcher's Sidebar button). */
+  showRoot(root: string): void {
+    this.remember(root, true);
+    document.getElementById('studio')?.classList.add('sidebar-open');
+    void this.render();
+  }
+
   closeMenu(): boolean {
     return this.menu.close();
   }
