@@ -9,9 +9,10 @@ import { errorText, showMessage } from './messages';
 import { saveTab } from './saving';
 import type { SerialQueue } from './queue';
 import { keyedAction } from './canvas-actions';
+import { BRUSH_KINDS } from '../tools/brushes';
 
 export interface Panels {
-  toggle(name: 'library' | 'inspector' | 'view-menu' | 'magnets' | 'flowchart' | 'zen' | 'rulers' | 'sidebar-pin'): void;
+  toggle(name: 'library' | 'inspector' | 'view-menu' | 'magnets' | 'flowchart' | 'zen' | 'rulers' | 'sidebar-pin' | 'magnet-follow-zoom'): void;
   closeInspector(): void;
   toggleAppearance(): void;
   openSample(): Promise<void>;
@@ -38,6 +39,7 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     save: () => onDrawing() && user(async () => docs.active && saveTab(docs, docs.active, 'explicit')),
     'save-as': () => onDrawing() && user(async () => docs.active && saveTab(docs, docs.active, 'copy')),
     'close-tab': () => user(async () => docs.active && docs.close(docs.active)),
+    'close-others': () => user(async () => docs.active && docs.closeOthers(docs.active)),
     'next-tab': () => user(async () => {
       const next = docs.strip.neighbour(1);
       if (next) await docs.activate(next);
@@ -57,6 +59,9 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     magnets: () => onDrawing() && panels.toggle('magnets'),
     flowchart: () => onDrawing() && panels.toggle('flowchart'),
     mindmap: () => onDrawing() && engine.setTool('mindmap'),
+    'tool-flow-rectangle': () => onDrawing() && engine.setTool('flow-rectangle'),
+    'tool-flow-diamond': () => onDrawing() && engine.setTool('flow-diamond'),
+    'magnet-follow-zoom': () => onDrawing() && panels.toggle('magnet-follow-zoom'),
     'sidebar-pin': () => panels.toggle('sidebar-pin'),
     rulers: () => panels.toggle('rulers'),
     zen: () => panels.toggle('zen'),
@@ -91,6 +96,15 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
   };
   const exports = exportActions(engine, { documentName: () => docs.active?.name ?? '', message: showMessage, t: (key) => t(key) });
   for (const [name, run] of Object.entries(exports)) table[name] = () => onDrawing() && run();
+  for (const kind of BRUSH_KINDS) {
+    table[`brush-${kind}`] = () => {
+      if (!onDrawing()) return;
+      engine.tools.tools.setBrushKind(kind, true);
+      engine.setTool('pen');
+    };
+  }
+  for (const paper of ['paper', 'grid', 'white'])
+    table[`paper-${paper}`] = () => onDrawing() && paper !== engine.background && engine.setBackground(paper);
   table['new-tab'] = table['launcher-new-canvas'] = table.new as () => void;
   table['launcher-open-file'] = table.open as () => void;
   table['launcher-example'] = table.example as () => void;

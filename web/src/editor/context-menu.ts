@@ -6,8 +6,7 @@ import { isNode } from '../flow/nodes';
 import { type ActionState, CANVAS_ACTIONS, CANVAS_MENU, SELECTION_MENU } from './canvas-actions';
 import type { Dispatch } from './actions';
 import { shortcutText, t } from './i18n';
-
-const MARGIN = 10;
+import { cycleMenuFocus, placeMenu } from './popup-menu';
 
 export class ContextMenu {
   private readonly menu = document.getElementById('context-menu') as HTMLElement;
@@ -27,7 +26,7 @@ export class ContextMenu {
       this.close();
       this.dispatch(button.dataset.menuAction ?? '');
     });
-    this.menu.addEventListener('keydown', (event) => this.key(event));
+    this.menu.addEventListener('keydown', (event) => cycleMenuFocus(this.menu, event));
     document.addEventListener('pointerdown', (event) => {
       if (this.menu.hidden || this.menu.contains(event.target as Node)) return;
       this.close();
@@ -62,12 +61,7 @@ export class ContextMenu {
       (action) => this.dispatch.has(action) && (CANVAS_ACTIONS[action]?.shown?.(state) ?? true),
     );
     this.menu.replaceChildren(...entries.map((action) => this.item(action, state)));
-    this.menu.hidden = false;
-    const { innerWidth, innerHeight } = window;
-    const left = Math.max(MARGIN, Math.min(event.clientX, innerWidth - this.menu.offsetWidth - MARGIN));
-    const top = Math.max(MARGIN, Math.min(event.clientY, innerHeight - this.menu.offsetHeight - MARGIN));
-    Object.assign(this.menu.style, { left: `${left}px`, top: `${top}px` });
-    this.buttons()[0]?.focus();
+    placeMenu(this.menu, event);
   }
 
   private item(action: string, state: ActionState): HTMLButtonElement {
@@ -86,21 +80,6 @@ export class ContextMenu {
       button.append(kbd);
     }
     return button;
-  }
-
-  private buttons(): HTMLButtonElement[] {
-    return [...this.menu.querySelectorAll<HTMLButtonElement>('button')].filter((b) => !b.disabled);
-  }
-
-  private key(event: KeyboardEvent): void {
-    if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
-    event.preventDefault();
-    event.stopPropagation();
-    const buttons = this.buttons();
-    if (!buttons.length) return;
-    const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
-    const step = event.key === 'ArrowDown' ? 1 : -1;
-    buttons[(at + step + buttons.length) % buttons.length]?.focus();
   }
 
   /** Closes the menu; true when it was open. */

@@ -284,16 +284,31 @@ export class Documents {
     if (!tab.path) {
       tab.name = name;
     } else {
-      const path = await invoke<string>('rename_drawing', { path: tab.path, newName: name });
-      renameRecent(tab.path, path, displayName(fileName(path)));
-      [tab.path, tab.name] = [path, displayName(fileName(path))];
-      rememberLast(this.projectId, path);
+      await this.renameFile(tab.path, name);
       setStatus(isDirty(tab) ? 'status.dirty' : 'status.saved');
-      this.shell.refreshTree();
-      showMessage(t('status.renamedTo', { name: tab.name }));
     }
     setWindowTitle(tab.name);
     this.shell.renderTabs();
+  }
+
+  /**
+   * Renames a drawing on disk; the tab holding it, the recent and starred lists and the tree follow.
+   * Answers the tab that holds it, if any.
+   */
+  async renameFile(path: string, newName: string): Promise<Tab | undefined> {
+    const renamed = await invoke<string>('rename_drawing', { path, newName });
+    const name = displayName(fileName(renamed));
+    renameRecent(path, renamed, name);
+    const tab = this.strip.byPath(path);
+    if (tab) [tab.path, tab.name] = [renamed, name];
+    if (tab && tab === this.active) {
+      rememberLast(this.projectId, renamed);
+      setWindowTitle(name);
+    }
+    this.shell.refreshTree();
+    this.shell.renderTabs();
+    showMessage(t('status.renamedTo', { name }));
+    return tab;
   }
 
   isLauncherActive(): boolean {

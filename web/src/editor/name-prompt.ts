@@ -25,14 +25,15 @@ function build(): HTMLDialogElement {
   return element;
 }
 
-export function askName(title: string, initial: string): Promise<string | null> {
+/** `confirm` labels the OK button ("Create" unless given). */
+export function askName(title: string, initial: string, confirm = t('sidebar.create')): Promise<string | null> {
   dialog ??= build();
   const box = dialog;
   if (box.open) return Promise.resolve(null);
   const input = box.querySelector('input') as HTMLInputElement;
   (box.querySelector('.name-dialog-title') as HTMLElement).textContent = title;
   (box.querySelector('.name-dialog-cancel') as HTMLElement).textContent = t('sidebar.cancel');
-  (box.querySelector('.name-dialog-ok') as HTMLElement).textContent = t('sidebar.create');
+  (box.querySelector('.name-dialog-ok') as HTMLElement).textContent = confirm;
   input.value = initial;
   box.returnValue = 'cancel';
   return new Promise((resolve) => {

@@ -74,6 +74,11 @@ export function togglePanel(name: string): void {
     byId('magnet-popover').hidden = !byId('magnet-popover').hidden;
   } else if (name === 'flowchart') {
     byId('flowchart-popover').hidden = !byId('flowchart-popover').hidden;
+  } else if (name === 'magnet-follow-zoom') {
+    // The view popover's switch applies the change, so both stay in step.
+    const follow = byId('magnet-follow-zoom') as HTMLInputElement;
+    follow.checked = !follow.checked;
+    follow.dispatchEvent(new Event('change'));
   } else if (name === 'zen') {
     root.classList.toggle('zen-mode');
   } else if (name === 'rulers') {

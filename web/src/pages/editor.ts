@@ -24,12 +24,14 @@ import { pageDefaults, type AppSettings } from '../editor/settings';
 import { renderStatus, setWindowTitle } from '../editor/status';
 import { applySettings, start } from '../editor/startup';
 import { TabView } from '../editor/tab-view';
-import { invoke } from '../native';
+import { hasNative, invoke } from '../native';
 import { mountPresenterControls, presenterKey } from '../presenter/controls';
 import { PointerTools } from '../presenter/pointer-tools';
 import { ShowArchive } from '../recording/archive';
 import { ShowController } from '../show/controller';
 import { inTextField } from '../tools/focus';
+import { QuickSearch } from '../search/quick-search';
+import { WorkspaceTree } from '../workspace/tree';
 
 const studio = document.getElementById('studio') as HTMLElement;
 const engine = new CanvasEngine(
@@ -70,6 +72,7 @@ const queue = new SerialQueue(
 );
 
 let tabView: TabView;
+let tree: WorkspaceTree | undefined;
 const docs: Documents = new Documents(
   engine,
   {
@@ -77,6 +80,7 @@ const docs: Documents = new Documents(
       tabView.render();
       const tab = docs.active;
       (document.getElementById('filename') as HTMLElement).textContent = tab?.kind === 'canvas' ? tab.name : '';
+      tree?.markTabs();
     },
     showLauncher: (visible) => {
       studio.classList.toggle('launcher-active', visible);
@@ -84,13 +88,15 @@ const docs: Documents = new Documents(
     },
     closePopovers: () => void closePopovers(),
     stopShow: () => show.stop(),
-    refreshTree: () => {},
+    refreshTree: () => void tree?.refresh(),
     saved: (documentId, envelope, text) => void versions.afterSave(documentId, envelope, text),
   },
   pageDefaults(localStorage),
   (operation) => void queue.background(operation),
 );
 tabView = new TabView(docs, (operation) => void queue.user(operation), () => queue.busy);
+tree = new WorkspaceTree(docs, (operation) => queue.user(operation), () => launcher.refreshWorkspace());
+const workspaceTree = tree;
 
 async function openSample(name = t('doc.sample')): Promise<void> {
   try {
@@ -120,7 +126,7 @@ const dispatch = createDispatcher(docs, queue, {
   },
   history: () => openHistory(docs, versions),
   escape: () => {
-    if (tabView.closeMenu() || contextMenu.close() || show.dismiss()) return;
+    if (tabView.closeMenu() || contextMenu.close() || workspaceTree.closeMenu() || show.dismiss()) return;
     if (pointerTools.getMode() !== 'off') return pointerTools.setMode('off');
     if (closePanels()) return;
     if (engine.canvas.getActiveObject()) {
@@ -133,10 +139,13 @@ const dispatch = createDispatcher(docs, queue, {
   },
 }, {
   show: () => void show.open(),
+  search: () => quickSearch.open(),
   'launcher-mount': () => launcher.mount(),
   laser: () => pointerTools.toggle('laser'),
   spotlight: () => pointerTools.toggle('spotlight'),
 });
+
+const quickSearch = new QuickSearch(docs, dispatch, (operation) => queue.user(operation), () => workspaceTree.roots);
 
 function onSettings(record: AppSettings): void {
   const before = docs.settings;
@@ -162,19 +171,11 @@ const launcher: Launcher = new Launcher({
   projectId: () => docs.projectId,
   setProjectId: (id) => void (docs.projectId = id),
   defaultPaper: () => docs.settings.defaultBackground,
-  // The tree keeps each folder's open state under this key; marking the root open and refreshing
-  // the tree shows it expanded.
-  openSidebar: (root) => {
-    localStorage.setItem(`expanded:${docs.projectId}:${root}`, 'yes');
-    studio.classList.add('sidebar-open');
-    docs.shell.refreshTree();
-  },
+  openSidebar: (root) => workspaceTree.showRoot(root),
   refreshTree: () => docs.shell.refreshTree(),
   message: showMessage,
   closeMenus: () => {
-    const tree = document.getElementById('tree-menu') as HTMLElement;
-    const treeOpen = !tree.hidden;
-    tree.hidden = true;
+    const treeOpen = workspaceTree.closeMenu();
     return tabView.closeMenu() || treeOpen;
   },
   closePanels,
@@ -190,6 +191,8 @@ onLanguageChange(() => {
   presenterControls.refreshLanguage();
   titlePin();
   renderPaperChoices(engine);
+  workspaceTree.refreshLanguage();
+  quickSearch.refreshLanguage();
   if (docs.isLauncherActive()) {
     launcher.show();
     setWindowTitle(t('tabs.launcher'));
@@ -280,10 +283,9 @@ const automation = editorHost({
     stop: () => show.stop(),
   }),
 });
+if (hasNative()) void workspaceTree.refresh();
 void start({ docs, queue, dispatch, onSettings }).finally(() =>
   listenForTools((tool, args) => executeTool(automation, tool, args), (projectId) => {
-    if (projectId) docs.projectId = projectId;
-    docs.shell.refreshTree();
-    launcher.refreshWorkspace();
+    void workspaceTree.refresh(projectId).then(() => launcher.refreshWorkspace());
   }),
 );

@@ -177,6 +177,7 @@ export const ar: Table = {
   'sidebar.trigger': 'الملفات',
   'sidebar.pin': 'تثبيت الشريط الجانبي',
   'sidebar.unpin': 'إلغاء تثبيت الشريط الجانبي',
+  'sidebar.defaultProject': 'مساحة عملي',
 
   'tree.open': 'فتح الرسم',
   'tree.newDrawing': 'رسم جديد هنا…',
@@ -191,6 +192,10 @@ export const ar: Table = {
   'tree.unavailable': 'المجلد غير متاح',
   'tree.remove': 'إزالة المجلد',
   'tree.confirmRemove': 'انقر مرة أخرى لتأكيد الإزالة',
+  'tree.emptyFolder': 'مجلد فارغ',
+  'tree.noMatch': 'لا توجد رسومات مطابقة في هذا المجلد',
+  'tree.addFolder': 'إضافة مجلد محلي',
+  'tree.renameAction': 'إعادة تسمية',
 
   'files.revealWindows': 'إظهار في مستكشف الملفات',
 
@@ -339,6 +344,7 @@ export const ar: Table = {
   'search.empty': 'لا توجد رسومات أو أوامر مطابقة',
   'search.activeTab': 'علامة التبويب الحالية',
   'search.openTab': 'علامة تبويب مفتوحة',
+  'search.changeLayout': 'تغيير التخطيط',
 
   'engine.textPlaceholder': 'اكتب هنا',
 

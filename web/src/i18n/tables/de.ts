@@ -177,6 +177,7 @@ export const de: Table = {
   'sidebar.trigger': 'Dateien',
   'sidebar.pin': 'Seitenleiste anheften',
   'sidebar.unpin': 'Seitenleiste lösen',
+  'sidebar.defaultProject': 'Mein Arbeitsbereich',
 
   'tree.open': 'Zeichnung öffnen',
   'tree.newDrawing': 'Neue Zeichnung hier…',
@@ -191,6 +192,10 @@ export const de: Table = {
   'tree.unavailable': 'Ordner nicht verfügbar',
   'tree.remove': 'Ordner entfernen',
   'tree.confirmRemove': 'Zum Entfernen erneut klicken',
+  'tree.emptyFolder': 'Leerer Ordner',
+  'tree.noMatch': 'Keine passenden Zeichnungen in diesem Ordner',
+  'tree.addFolder': 'Lokalen Ordner hinzufügen',
+  'tree.renameAction': 'Umbenennen',
 
   'files.revealWindows': 'Im Datei-Explorer anzeigen',
 
@@ -339,6 +344,7 @@ export const de: Table = {
   'search.empty': 'Keine passenden Zeichnungen oder Befehle',
   'search.activeTab': 'Aktueller Tab',
   'search.openTab': 'Offener Tab',
+  'search.changeLayout': 'Layout ändern',
 
   'engine.textPlaceholder': 'Hier tippen',
 

@@ -175,6 +175,7 @@ export const en = {
   'sidebar.trigger': 'Files',
   'sidebar.pin': 'Pin sidebar',
   'sidebar.unpin': 'Unpin sidebar',
+  'sidebar.defaultProject': 'My Workspace',
 
   'tree.open': 'Open Drawing',
   'tree.newDrawing': 'New Drawing Here…',
@@ -189,6 +190,10 @@ export const en = {
   'tree.unavailable': 'Folder unavailable',
   'tree.remove': 'Remove folder',
   'tree.confirmRemove': 'Click again to confirm removal',
+  'tree.emptyFolder': 'Empty folder',
+  'tree.noMatch': 'No matching drawings in this folder',
+  'tree.addFolder': 'Add Local Folder',
+  'tree.renameAction': 'Rename',
 
   'files.revealWindows': 'Show in File Explorer',
 
@@ -337,6 +342,7 @@ export const en = {
   'search.empty': 'No matching drawings or commands',
   'search.activeTab': 'Current tab',
   'search.openTab': 'Open tab',
+  'search.changeLayout': 'Change layout',
 
   'engine.textPlaceholder': 'Type here',
 
@@ -386,7 +392,7 @@ export const en = {
   'ui.layout': 'Layout',
   'ui.actions': 'Actions',
   'ui.files': 'Files',
-  'ui.pathCopied': 'Path copied',
+  'ui.pathCopied': 'File path copied',
   'ui.fullscreen': 'Full screen',
   'ui.transparent': 'Transparent',
   'ui.mixed': 'Mixed',

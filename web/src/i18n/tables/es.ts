@@ -177,6 +177,7 @@ export const es: Table = {
   'sidebar.trigger': 'Archivos',
   'sidebar.pin': 'Fijar barra lateral',
   'sidebar.unpin': 'Soltar barra lateral',
+  'sidebar.defaultProject': 'Mi espacio de trabajo',
 
   'tree.open': 'Abrir dibujo',
   'tree.newDrawing': 'Nuevo dibujo aquí…',
@@ -191,6 +192,10 @@ export const es: Table = {
   'tree.unavailable': 'Carpeta no disponible',
   'tree.remove': 'Quitar carpeta',
   'tree.confirmRemove': 'Vuelve a hacer clic para confirmar',
+  'tree.emptyFolder': 'Carpeta vacía',
+  'tree.noMatch': 'No hay dibujos que coincidan en esta carpeta',
+  'tree.addFolder': 'Añadir carpeta local',
+  'tree.renameAction': 'Cambiar nombre',
 
   'files.revealWindows': 'Mostrar en el Explorador de archivos',
 
@@ -339,6 +344,7 @@ export const es: Table = {
   'search.empty': 'No hay dibujos ni comandos que coincidan',
   'search.activeTab': 'Pestaña actual',
   'search.openTab': 'Pestaña abierta',
+  'search.changeLayout': 'Cambiar diseño',
 
   'engine.textPlaceholder': 'Escribe aquí',
 

@@ -177,6 +177,7 @@ export const fr: Table = {
   'sidebar.trigger': 'Fichiers',
   'sidebar.pin': 'Épingler la barre latérale',
   'sidebar.unpin': 'Détacher la barre latérale',
+  'sidebar.defaultProject': 'Mon espace de travail',
 
   'tree.open': 'Ouvrir le dessin',
   'tree.newDrawing': 'Nouveau dessin ici…',
@@ -191,6 +192,10 @@ export const fr: Table = {
   'tree.unavailable': 'Dossier indisponible',
   'tree.remove': 'Retirer le dossier',
   'tree.confirmRemove': 'Cliquez à nouveau pour confirmer le retrait',
+  'tree.emptyFolder': 'Dossier vide',
+  'tree.noMatch': 'Aucun dessin correspondant dans ce dossier',
+  'tree.addFolder': 'Ajouter un dossier local',
+  'tree.renameAction': 'Renommer',
 
   'files.revealWindows': 'Afficher dans l’Explorateur de fichiers',
 
@@ -339,6 +344,7 @@ export const fr: Table = {
   'search.empty': 'Aucun dessin ni commande correspondant',
   'search.activeTab': 'Onglet actuel',
   'search.openTab': 'Onglet ouvert',
+  'search.changeLayout': 'Changer la disposition',
 
   'engine.textPlaceholder': 'Saisissez ici',
 

@@ -177,6 +177,7 @@ export const it: Table = {
   'sidebar.trigger': 'File',
   'sidebar.pin': 'Fissa barra laterale',
   'sidebar.unpin': 'Sblocca barra laterale',
+  'sidebar.defaultProject': 'Il mio spazio di lavoro',
 
   'tree.open': 'Apri disegno',
   'tree.newDrawing': 'Nuovo disegno qui…',
@@ -191,6 +192,10 @@ export const it: Table = {
   'tree.unavailable': 'Cartella non disponibile',
   'tree.remove': 'Rimuovi cartella',
   'tree.confirmRemove': 'Fai di nuovo clic per confermare la rimozione',
+  'tree.emptyFolder': 'Cartella vuota',
+  'tree.noMatch': 'Nessun disegno corrispondente in questa cartella',
+  'tree.addFolder': 'Aggiungi cartella locale',
+  'tree.renameAction': 'Rinomina',
 
   'files.revealWindows': 'Mostra in Esplora file',
 
@@ -339,6 +344,7 @@ export const it: Table = {
   'search.empty': 'Nessun disegno o comando corrispondente',
   'search.activeTab': 'Scheda corrente',
   'search.openTab': 'Scheda aperta',
+  'search.changeLayout': 'Cambia layout',
 
   'engine.textPlaceholder': 'Scrivi qui',
 

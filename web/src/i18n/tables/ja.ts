@@ -177,6 +177,7 @@ export const ja: Table = {
   'sidebar.trigger': 'ファイル',
   'sidebar.pin': 'サイドバーを固定',
   'sidebar.unpin': 'サイドバーの固定を解除',
+  'sidebar.defaultProject': 'マイワークスペース',
 
   'tree.open': '図面を開く',
   'tree.newDrawing': 'ここに新規図面…',
@@ -191,6 +192,10 @@ export const ja: Table = {
   'tree.unavailable': 'フォルダを利用できません',
   'tree.remove': 'フォルダを削除',
   'tree.confirmRemove': 'もう一度クリックして削除を確定',
+  'tree.emptyFolder': '空のフォルダ',
+  'tree.noMatch': 'このフォルダに一致する図面はありません',
+  'tree.addFolder': 'ローカルフォルダを追加',
+  'tree.renameAction': '名前を変更',
 
   'files.revealWindows': 'エクスプローラーで表示',
 
@@ -339,6 +344,7 @@ export const ja: Table = {
   'search.empty': '一致する図面やコマンドはありません',
   'search.activeTab': '現在のタブ',
   'search.openTab': '開いているタブ',
+  'search.changeLayout': 'レイアウトを変更',
 
   'engine.textPlaceholder': 'ここに入力',
 

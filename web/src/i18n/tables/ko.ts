@@ -177,6 +177,7 @@ export const ko: Table = {
   'sidebar.trigger': '파일',
   'sidebar.pin': '사이드바 고정',
   'sidebar.unpin': '사이드바 고정 해제',
+  'sidebar.defaultProject': '내 작업 공간',
 
   'tree.open': '그림 열기',
   'tree.newDrawing': '여기에 새 그림…',
@@ -191,6 +192,10 @@ export const ko: Table = {
   'tree.unavailable': '폴더를 사용할 수 없음',
   'tree.remove': '폴더 제거',
   'tree.confirmRemove': '제거하려면 한 번 더 누르세요',
+  'tree.emptyFolder': '빈 폴더',
+  'tree.noMatch': '이 폴더에 일치하는 그림이 없습니다',
+  'tree.addFolder': '로컬 폴더 추가',
+  'tree.renameAction': '이름 바꾸기',
 
   'files.revealWindows': '파일 탐색기에서 보기',
 
@@ -339,6 +344,7 @@ export const ko: Table = {
   'search.empty': '일치하는 그림이나 명령이 없습니다',
   'search.activeTab': '현재 탭',
   'search.openTab': '열린 탭',
+  'search.changeLayout': '레이아웃 변경',
 
   'engine.textPlaceholder': '여기에 입력',
 

@@ -177,6 +177,7 @@ export const ru: Table = {
   'sidebar.trigger': 'Файлы',
   'sidebar.pin': 'Закрепить боковую панель',
   'sidebar.unpin': 'Открепить боковую панель',
+  'sidebar.defaultProject': 'Моё рабочее пространство',
 
   'tree.open': 'Открыть рисунок',
   'tree.newDrawing': 'Новый рисунок здесь…',
@@ -191,6 +192,10 @@ export const ru: Table = {
   'tree.unavailable': 'Папка недоступна',
   'tree.remove': 'Убрать папку',
   'tree.confirmRemove': 'Нажмите ещё раз для подтверждения',
+  'tree.emptyFolder': 'Пустая папка',
+  'tree.noMatch': 'В этой папке нет подходящих рисунков',
+  'tree.addFolder': 'Добавить локальную папку',
+  'tree.renameAction': 'Переименовать',
 
   'files.revealWindows': 'Показать в Проводнике',
 
@@ -339,6 +344,7 @@ export const ru: Table = {
   'search.empty': 'Нет подходящих рисунков или команд',
   'search.activeTab': 'Текущая вкладка',
   'search.openTab': 'Открытая вкладка',
+  'search.changeLayout': 'Изменить макет',
 
   'engine.textPlaceholder': 'Введите текст',
 

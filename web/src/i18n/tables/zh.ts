@@ -177,6 +177,7 @@ export const zh: Table = {
   'sidebar.trigger': '文件',
   'sidebar.pin': '固定侧边栏',
   'sidebar.unpin': '取消固定侧边栏',
+  'sidebar.defaultProject': '我的工作区',
 
   'tree.open': '打开画稿',
   'tree.newDrawing': '在此新建画稿…',
@@ -191,6 +192,10 @@ export const zh: Table = {
   'tree.unavailable': '文件夹不可用',
   'tree.remove': '移除文件夹',
   'tree.confirmRemove': '再次点击以确认移除',
+  'tree.emptyFolder': '空文件夹',
+  'tree.noMatch': '此文件夹中没有匹配的画稿',
+  'tree.addFolder': '添加本地文件夹',
+  'tree.renameAction': '重命名',
 
   'files.revealWindows': '在文件资源管理器中显示',
 
@@ -339,6 +344,7 @@ export const zh: Table = {
   'search.empty': '没有匹配的画稿或命令',
   'search.activeTab': '当前标签页',
   'search.openTab': '已打开的标签页',
+  'search.changeLayout': '更改布局',
 
   'engine.textPlaceholder': '输入文字',
 
@@ -388,7 +394,7 @@ export const zh: Table = {
   'ui.layout': '布局',
   'ui.actions': '操作',
   'ui.files': '文件',
-  'ui.pathCopied': '路径已复制',
+  'ui.pathCopied': '文件路径已复制',
   'ui.fullscreen': '全屏',
   'ui.transparent': '透明',
   'ui.mixed': '混合',
