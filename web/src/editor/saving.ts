@@ -81,7 +81,7 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
 /** After a drawing's file is written: the tab follows the file, and the recent list, the draft and the versions learn of it. */
 export async function recordSaved(
   docs: Documents, tab: Tab, written: Saved,
-  saved: { documentId: string; revision: number; background: string; text: string; canvasText: () => string }, refreshTree: boolean,
+  saved: { documentId: string; revision: number; background: string; text: string; canvasText: () => string }, explicit: boolean,
 ): Promise<void> {
   const { documentId, revision, background, text, canvasText } = saved;
   const active = tab.id === docs.strip.activeId;
@@ -91,7 +91,8 @@ export async function recordSaved(
   });
   docs.idsOnDisk.add(documentId);
   rememberLast(docs.projectId, written.path);
-  touchRecent(written.path, tab.name, background);
+  // Automatic saves keep the thumbnail they have: drawing on would otherwise pay for a picture every pause.
+  touchRecent(written.path, tab.name, background, active && explicit ? docs.engine.thumbnail() : null);
   let key: 'status.saved' | 'status.saving' = 'status.saving';
   if (tab.revision === revision) {
     // One draft file serves every tab: keep it while another drawing still has unsaved changes.
@@ -103,6 +104,6 @@ export async function recordSaved(
     setWindowTitle(tab.name);
   }
   docs.shell.saved(documentId, { background, canvasText }, text);
-  if (refreshTree) docs.shell.refreshTree();
+  if (explicit) docs.shell.refreshTree();
   docs.shell.renderTabs();
 }
