@@ -26,6 +26,8 @@ const windowNamed = (pattern) => spawnSync('xdotool', ['search', '--name', patte
 
 /** One start: milliseconds to the first Quillary window and to the start view's title. */
 async function startOnce(binary) {
+  // The previous run's window must be gone, or its title would be taken for this run's.
+  for (const end = performance.now() + TIMEOUT_MS; windowNamed('Quillary') && performance.now() < end;) await sleep(50);
   const configHome = mkdtempSync(join(tmpdir(), 'quillary-startup-'));
   const started = performance.now();
   const app = spawn('dbus-run-session', ['--', binary], {

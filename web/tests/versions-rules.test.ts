@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { test } from 'node:test';
-import { versionDigest } from '../src/versions/digest';
+import { canvasTextDigest, versionDigest } from '../src/versions/digest';
 import { MAX_UNLABELLED_BYTES, prunedIds } from '../src/versions/prune';
 import { copyName } from '../src/versions/dialog';
 
@@ -29,6 +29,7 @@ test('the digest is SHA-256 of the JSON text of [background, canvas JSON]', asyn
   const canvas = { version: '7.4.0', objects: [{ type: 'Rect', left: 1 }] };
   const expected = createHash('sha256').update(JSON.stringify(['slate', canvas])).digest('hex');
   assert.equal(await versionDigest('slate', canvas), expected);
+  assert.equal(await canvasTextDigest('slate', JSON.stringify(canvas)), expected, 'from the canvas text a save holds');
   assert.notEqual(await versionDigest('paper', canvas), expected);
 });
 

@@ -8,6 +8,7 @@ import { MarkerStroke } from '../tools/finalise';
 import { fountainShape } from '../tools/fountain-outline';
 import { parseRgb } from '../tools/marker-raster';
 import { NaturalPreview } from '../tools/natural-preview';
+import { brushLibraryLoaded, loadBrushLibrary } from '../tools/natural-render';
 
 const RASTER_KINDS = new Set(['marker', 'pencil', 'watercolor']);
 
@@ -34,7 +35,10 @@ export class Ink {
    * points to those pixels, `size` is the stage in CSS pixels and `ratio` its backing scale.
    */
   draw(ctx: CanvasRenderingContext2D, stroke: LiveStroke, view: TMat2D, size: { width: number; height: number }, ratio: number): void {
-    if (RASTER_KINDS.has(stroke.kind) && !this.fallback) {
+    // Until p5.brush is evaluated (a moment after the first natural stroke asks), the line stands in.
+    const waiting = (stroke.kind === 'pencil' || stroke.kind === 'watercolor') && !brushLibraryLoaded();
+    if (waiting) void loadBrushLibrary();
+    if (RASTER_KINDS.has(stroke.kind) && !this.fallback && !waiting) {
       try {
         const canvas = this.rasterOf(stroke, view, size, ratio);
         ctx.save();

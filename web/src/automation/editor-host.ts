@@ -77,7 +77,8 @@ export function editorHost({ engine, docs, queue, diagram, show, frame }: Editor
         const revision = tab.revision;
         const text = JSON.stringify({ ...snapshot, documentId });
         const saved = await invoke<Saved>('save_file_to_path', { path, text });
-        await recordSaved(docs, tab, saved, { documentId, revision, background: snapshot.background, text }, true);
+        const canvasText = () => JSON.stringify(snapshot.json);
+        await recordSaved(docs, tab, saved, { documentId, revision, background: snapshot.background, text, canvasText }, true);
         return saved.path;
       }),
     displays: () => invoke<unknown[]>('displays'),

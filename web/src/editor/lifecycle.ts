@@ -5,6 +5,7 @@
 import type { TMat2D } from 'fabric';
 import type { CanvasEngine, Envelope } from '../engine/engine';
 import { currentWindow, hasNative, invoke } from '../native';
+import type { SavedCanvas } from '../versions/checkpoint';
 import { askUnsaved } from './dialogs';
 import { t } from './i18n';
 import { bindsToPath, displayName, fileName } from './names';
@@ -22,9 +23,8 @@ export interface Shell {
   closePopovers(): void;
   stopShow(): Promise<void>;
   refreshTree(): void;
-  /** A drawing was saved with this content: a local version checkpoint may follow. */
-  /** After a save: the saved text, and its envelope read only when it is needed. */
-  saved(documentId: string, envelope: () => Envelope, text: string): void;
+  /** A drawing was saved with this text (its paper and canvas text beside it): a local version checkpoint may follow. */
+  saved(documentId: string, saved: SavedCanvas, text: string): void;
 }
 
 interface OpenedFile {

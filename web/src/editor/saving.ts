@@ -10,9 +10,9 @@ import { setStatus, setWindowTitle } from './status';
 import { type Tab, isDirty } from './tabs';
 
 /** The text of a stored snapshot (an inactive tab). */
-function plainText(envelope: object): DocumentText {
+function plainText(envelope: Envelope): DocumentText {
   const text = JSON.stringify(envelope);
-  return { text, quoted: () => JSON.stringify(text) };
+  return { text, quoted: () => JSON.stringify(text), canvas: () => JSON.stringify(envelope.json) };
 }
 
 export type SaveMode = 'auto' | 'explicit' | 'copy';
@@ -37,7 +37,7 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
   // An automatic save takes the text written between frames (after a pan or zoom, the text it
   // already had): only the view changed, or the objects are written without holding up a frame.
   if (active && mode === 'auto') await docs.engine.prepareText();
-  const saved = active ? docs.engine.documentText(documentId, mode !== 'auto') : plainText({ ...tab.doc, documentId });
+  const saved = active ? docs.engine.documentText(documentId, mode !== 'auto') : plainText({ ...tab.doc!, documentId });
   const { text } = saved;
   const background = active ? docs.engine.background : tab.doc!.background;
   const revision = tab.revision;
@@ -74,15 +74,16 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
     if (active) docs.showTabStatus(tab);
     return false;
   }
-  await recordSaved(docs, tab, written, { documentId, revision, background, text }, mode !== 'auto');
+  await recordSaved(docs, tab, written, { documentId, revision, background, text, canvasText: saved.canvas }, mode !== 'auto');
   return true;
 }
 
 /** After a drawing's file is written: the tab follows the file, and the recent list, the draft and the versions learn of it. */
 export async function recordSaved(
-  docs: Documents, tab: Tab, written: Saved, saved: { documentId: string; revision: number; background: string; text: string }, explicit: boolean,
+  docs: Documents, tab: Tab, written: Saved,
+  saved: { documentId: string; revision: number; background: string; text: string; canvasText: () => string }, explicit: boolean,
 ): Promise<void> {
-  const { documentId, revision, background, text } = saved;
+  const { documentId, revision, background, text, canvasText } = saved;
   const active = tab.id === docs.strip.activeId;
   Object.assign(tab, {
     documentId, path: written.path, stamp: written.stamp, name: displayName(fileName(written.path)),
@@ -102,7 +103,7 @@ export async function recordSaved(
     setStatus(key);
     setWindowTitle(tab.name);
   }
-  docs.shell.saved(documentId, () => JSON.parse(text) as Envelope, text);
+  docs.shell.saved(documentId, { background, canvasText }, text);
   if (explicit) docs.shell.refreshTree();
   docs.shell.renderTabs();
 }

@@ -8,6 +8,8 @@ export interface DocumentText {
   text: string;
   /** The same text as a JSON string literal (for documents carried inside other JSON). */
   quoted(): string;
+  /** The text of its canvas part alone. */
+  canvas(): string;
 }
 
 export class SavedText {
@@ -32,6 +34,7 @@ export class SavedText {
       text: head + json + tail,
       // JSON escapes character by character, so the literal of a join is the join of the literals.
       quoted: () => `"${inner(head)}${this.quoted(version, json)}${inner(tail)}"`,
+      canvas: () => json,
     };
   }
 

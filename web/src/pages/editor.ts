@@ -89,7 +89,7 @@ const docs: Documents = new Documents(
     closePopovers: () => void closePopovers(),
     stopShow: () => show.stop(),
     refreshTree: () => void tree?.refresh(),
-    saved: (documentId, envelope, text) => void versions.afterSave(documentId, envelope, text),
+    saved: (documentId, saved, text) => void versions.afterSave(documentId, saved, text),
   },
   pageDefaults(localStorage),
   (operation) => void queue.background(operation),

@@ -5,7 +5,7 @@ import { fountainShape } from './fountain-outline';
 import { MarkerPath } from './marker-path';
 import { MarkerRaster, parseRgb } from './marker-raster';
 import type { NaturalPreview } from './natural-preview';
-import { type NaturalKind, maxTextureSize, naturalSamples, renderNatural } from './natural-render';
+import { type NaturalKind, loadBrushLibrary, maxTextureSize, naturalSamples, renderNatural } from './natural-render';
 import { type PathCommand, normalPath } from './normal-path';
 import { canvasPixelRatio, naturalMargin, strokeRaster } from './raster-size';
 import { type Sample, boundsOf, thinPoints } from './sample';
@@ -98,6 +98,7 @@ function naturalFromPreview(input: StrokeInput, kind: NaturalKind, preview: Natu
 }
 
 async function naturalObject(input: StrokeInput, kind: NaturalKind, points: Sample[]): Promise<FabricObject> {
+  await loadBrushLibrary();
   const gl = input.glCanvas ?? document.createElement('canvas');
   const samples = naturalSamples(points, input.style.width);
   const raster = strokeRaster(boundsOf(samples), naturalMargin(kind, input.style.width), input.devicePixelRatio, maxTextureSize(gl));

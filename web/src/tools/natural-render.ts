@@ -1,12 +1,33 @@
 // Renders pencil and watercolor strokes with p5.brush on WebGL2 and turns the grey result into
 // the stroke colour with alpha (255 − luminance).
-import * as brush from 'p5.brush/standalone';
+import type * as BrushLibrary from 'p5.brush/standalone';
 import { PENCIL_BRUSH, WET_BRUSH, softPencil, wetBrush } from './natural-brushes';
 import type { Sample } from './sample';
 
 export type NaturalKind = 'pencil' | 'watercolor';
 
 let registered = false;
+let brush: typeof BrushLibrary | null = null;
+let loading: Promise<void> | null = null;
+
+/**
+ * Evaluates p5.brush, which start-up leaves out: only natural-media strokes need it. It sits in the
+ * page's bundle, so it is ready a moment after the first call (choosing the brush makes that call).
+ */
+export function loadBrushLibrary(): Promise<void> {
+  loading ??= import('p5.brush/standalone').then((library) => {
+    brush = library;
+  });
+  return loading;
+}
+
+export const brushLibraryLoaded = (): boolean => brush !== null;
+
+function library(): typeof BrushLibrary {
+  if (brush) return brush;
+  void loadBrushLibrary();
+  throw new Error('The brush library is still loading');
+}
 const surfaces = new WeakMap<HTMLCanvasElement, HTMLCanvasElement>();
 
 /** Throws when the canvas has no WebGL2 (tests force this to cover the vector fallback). */
@@ -25,6 +46,7 @@ export const randomSeed = (): number => 1 + Math.floor(Math.random() * 214748364
 
 /** Makes the WebGL2 canvas the library's target, seeds its generators and clears it to white. */
 export function beginNatural(gl: HTMLCanvasElement, seed: number): void {
+  const brush = library();
   webgl2(gl);
   brush.load(gl);
   if (!registered) {
@@ -39,6 +61,7 @@ export function beginNatural(gl: HTMLCanvasElement, seed: number): void {
 
 /** Draws samples (raster coordinates) as straight segments onto the current target. */
 export function drawNaturalSegment(gl: HTMLCanvasElement, kind: NaturalKind, samples: readonly Sample[], weight: number): void {
+  const brush = library();
   brush.noFill();
   brush.set(kind === 'pencil' ? PENCIL_BRUSH : WET_BRUSH, '#000000', weight);
   brush.beginShape(0);

@@ -9,6 +9,7 @@ import { MAGNET_FOLLOW_ZOOM_STORAGE, magnetScale } from './magnet-presets';
 import { createMagnet, isMagnet, restrictMagnet, syncMagnetScales } from './magnets';
 import { type ShapeKind, dragBox, keepsShape } from './shape-box';
 import { createShape, resizeShape } from './shapes';
+import { loadBrushLibrary } from './natural-render';
 import { StrokeBrush } from './stroke-brush';
 import { DEFAULT_FONT_FAMILY, createText } from './text';
 import { type ToolName, cursorOf } from './tool-keys';
@@ -48,6 +49,8 @@ export class Tools {
   ) {
     const stored = storage.getItem(BRUSH_KIND_STORAGE);
     this.brushKind = isBrushKind(stored) ? stored : 'normal';
+    // A natural-media brush remembered from last time needs p5.brush soon, but not during start-up.
+    if (natural(this.brushKind)) window.setTimeout(() => void loadBrushLibrary(), 1000);
     this.magnetFollowZoom = storage.getItem(MAGNET_FOLLOW_ZOOM_STORAGE) !== 'false';
     this.style = { colour: '#252c2a', token: 'ink', width: defaultWidth, fill: 'transparent', outlineHidden: false, text: defaultTextStyle() };
     this.host = {
@@ -95,6 +98,7 @@ export class Tools {
   /** Keys 1–5: the brush, the pen, and a message naming the brush. */
   setBrushKind(kind: BrushKind, announce = false): void {
     this.brushKind = kind;
+    if (natural(kind)) void loadBrushLibrary();
     this.storage.setItem(BRUSH_KIND_STORAGE, kind);
     this.setTool('pen');
     if (announce) this.engine.message(`${this.engine.t('inspect.brush')} · ${this.engine.t(brushLabelKey(kind))}`);
@@ -263,3 +267,5 @@ export class Tools {
     if (active instanceof ActiveSelection && active.getObjects().some(isMagnet)) restrictMagnet(active);
   }
 }
+
+const natural = (kind: BrushKind): boolean => kind === 'pencil' || kind === 'watercolor';

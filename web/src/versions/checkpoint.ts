@@ -1,14 +1,19 @@
 // The automatic checkpoint after each successful save: at most one per drawing every 5 minutes
 // (remembered per page and checked against the newest stored version), none when the content is
 // unchanged; pruning follows in the same transaction.
-import type { DocumentEnvelope } from '../model/types';
-import { versionDigest } from './digest';
+import { canvasTextDigest } from './digest';
 import type { VersionRecord, VersionStore } from './store';
 
 export const CHECKPOINT_INTERVAL_MS = 5 * 60 * 1000;
 
 /** Makes the thumbnail (a data URL) of a drawing's version, or nothing when it is not on the canvas. */
 export type Thumbnailer = (documentId: string) => Promise<string | undefined>;
+
+/** What a checkpoint digests of saved content: its paper and the text of its canvas JSON. */
+export interface SavedCanvas {
+  background: string;
+  canvasText(): string;
+}
 
 export interface VersionClock {
   now(): number;
@@ -25,13 +30,12 @@ export class Checkpoints {
   ) {}
 
   /** Records a version of saved content when due; resolves with it, or null when skipped. */
-  async afterSave(documentId: string, envelope: () => DocumentEnvelope, text: string): Promise<VersionRecord | null> {
+  async afterSave(documentId: string, saved: SavedCanvas, text: string): Promise<VersionRecord | null> {
     const now = this.clock.now();
     const last = this.last.get(documentId);
     if (last !== undefined && now - last < CHECKPOINT_INTERVAL_MS) return null;
     const store = await this.store();
-    const { background, json } = envelope();
-    const digest = await versionDigest(background, json);
+    const digest = await canvasTextDigest(saved.background, saved.canvasText());
     const [newest] = await store.list(documentId);
     if (newest && (now - newest.time < CHECKPOINT_INTERVAL_MS || newest.digest === digest)) {
       this.last.set(documentId, newest.time);

@@ -2,7 +2,7 @@
 // named versions. A blocked or missing database only disables versions; other failures are shown.
 import type { DocumentEnvelope } from '../model/types';
 import { newId } from '../model/ids';
-import { Checkpoints, type Thumbnailer, type VersionClock, versionRecord } from './checkpoint';
+import { Checkpoints, type SavedCanvas, type Thumbnailer, type VersionClock, versionRecord } from './checkpoint';
 import { versionDigest } from './digest';
 import { type VersionRecord, VersionStore } from './store';
 
@@ -30,8 +30,8 @@ export class LocalVersions {
   }
 
   /** After a successful save: a checkpoint when due; failures go to the message line. */
-  afterSave(documentId: string, envelope: () => DocumentEnvelope, text: string): Promise<void> {
-    return this.checkpoints.afterSave(documentId, envelope, text).then(
+  afterSave(documentId: string, saved: SavedCanvas, text: string): Promise<void> {
+    return this.checkpoints.afterSave(documentId, saved, text).then(
       () => {},
       (error: unknown) => {
         if (!(error instanceof VersionsUnavailable)) this.report(error);

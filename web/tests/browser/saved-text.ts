@@ -29,11 +29,16 @@ function mount(n: number): void {
 }
 
 /** The kept text after writing between frames, and the text serialised at once. */
-async function written(): Promise<{ kept: string; quotedIsLiteral: boolean; fresh: string }> {
+async function written(): Promise<{ kept: string; quotedIsLiteral: boolean; canvasIsPart: boolean; fresh: string }> {
   await engine!.prepareText();
   const kept = engine!.documentText(ID);
   const fresh = engine!.documentText(ID, true);
-  return { kept: timeless(kept.text), quotedIsLiteral: kept.quoted() === JSON.stringify(kept.text), fresh: timeless(fresh.text) };
+  return {
+    kept: timeless(kept.text),
+    quotedIsLiteral: kept.quoted() === JSON.stringify(kept.text),
+    canvasIsPart: kept.canvas() === JSON.stringify((JSON.parse(kept.text) as { json: unknown }).json),
+    fresh: timeless(fresh.text),
+  };
 }
 
 /** Starts writing, moves the first object (already written) while the writing is under way, then reads the text. */

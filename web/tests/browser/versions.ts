@@ -18,9 +18,12 @@ const envelope = (label: string): DocumentEnvelope => ({
   json: { version: '7.4.0', objects: [{ type: 'IText', text: label }] },
 });
 
+/** What a save hands the checkpoint: the paper and the canvas JSON's text. */
+const savedCanvas = (saved: DocumentEnvelope) => ({ background: saved.background, canvasText: () => JSON.stringify(saved.json) });
+
 async function save(documentId: string, atMinutes: number, content: string, text = JSON.stringify(envelope(content))) {
   now = minutes(atMinutes);
-  const record = await checkpoints.afterSave(documentId, () => envelope(content), text);
+  const record = await checkpoints.afterSave(documentId, savedCanvas(envelope(content)), text);
   return record?.id ?? null;
 }
 
@@ -48,13 +51,13 @@ async function failures() {
   (broken as unknown as { opening: Promise<unknown> }).opening = Promise.resolve({
     list: async () => { throw new Error('disk full'); },
   });
-  await broken.afterSave('doc-x', () => envelope('x'), '{}');
+  await broken.afterSave('doc-x', savedCanvas(envelope('x')), '{}');
   const missing = new LocalVersions((error) => reported.push(`missing: ${error}`), async () => undefined, clock);
   (missing as unknown as { opening: Promise<unknown> | null }).opening = null;
   const saved = indexedDB;
   Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
   try {
-    await missing.afterSave('doc-y', () => envelope('y'), '{}');
+    await missing.afterSave('doc-y', savedCanvas(envelope('y')), '{}');
   } finally {
     Object.defineProperty(window, 'indexedDB', { value: saved, configurable: true });
   }
