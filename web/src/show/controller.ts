@@ -6,6 +6,7 @@ import { t } from '../editor/i18n';
 import { errorText, showMessage } from '../editor/messages';
 import { invoke, listen } from '../native';
 import type { PointerTools } from '../presenter/pointer-tools';
+import type { ShowArchive } from '../recording/archive';
 import { CommentOverlay, type ViewerComment } from './comment-overlay';
 import { Publisher } from './publisher';
 import type { SceneSource } from './scene-builder';
@@ -50,6 +51,7 @@ export class ShowController {
     private readonly source: SceneSource,
     canvas: Canvas,
     private readonly pointerTools: PointerTools,
+    readonly archive: ShowArchive,
   ) {
     const changed = () => this.markAudienceChanged();
     canvas.on('after:render', changed);
@@ -59,7 +61,10 @@ export class ShowController {
       if (('buttons' in e && e.buttons) || ('touches' in e && e.touches.length)) changed();
     });
     for (const name of ['sketchloom:view', 'sketchloom:palette', 'sketchloom:background']) window.addEventListener(name, changed);
-    listen<ViewerComment>('viewer-comment', (comment) => this.overlay.push(comment));
+    listen<ViewerComment>('viewer-comment', (comment) => {
+      this.overlay.push(comment);
+      this.archive.comment(comment);
+    });
     listen<string>('audience-ready', (id) => {
       if (this.session && id === this.session.id) this.publisher?.requestBaseline();
     });
@@ -131,6 +136,7 @@ export class ShowController {
     this.mode = mode;
     this.paused = false;
     this.overlay.clear();
+    this.archive.started(`Quillary · ${t('present.title')}`, mode);
     this.dialog.setOpenButton('present.active', 'live');
     this.dialog.showLive(mode === 'lan');
     this.dialog.setStatus(started.invitation ? 'present.scan' : 'present.localReady');
@@ -150,6 +156,7 @@ export class ShowController {
         controller.setPaused(true);
         showMessage(errorText(error));
       },
+      published: () => controller.archive.published(),
     });
     this.publisher.requestBaseline();
     void this.publisher.publish();
@@ -197,12 +204,15 @@ export class ShowController {
     }
     this.pointerTools.setMode('off');
     this.overlay.clear();
+    const recorded = this.archive.finish();
     this.dialog.showIdle();
-    this.dialog.close();
+    if (recorded) this.dialog.showArchive();
+    else this.dialog.close();
   }
 
   refreshLanguage(): void {
     this.dialog.refreshLanguage();
+    this.archive.refreshLanguage();
   }
 
   private async pollStats(): Promise<void> {
@@ -234,7 +244,10 @@ export class ShowController {
     on('show-start', () => void this.start());
     on('show-stop', () => void this.stop());
     on('show-pause', () => this.toggle());
-    on('show-close', () => this.dialog.close());
+    on('show-close', () => {
+      this.dialog.hideArchive();
+      this.dialog.close();
+    });
     const form = document.getElementById('show-reply') as HTMLFormElement;
     form.addEventListener('submit', (event) => {
       event.preventDefault();

@@ -19,6 +19,7 @@ export class ShowDialog {
   private readonly unavailable = byId('show-public-note');
   private readonly setup = byId('show-setup');
   private readonly live = byId('show-live');
+  private readonly archive = byId('show-archive');
   private readonly status = byId('show-status');
   private readonly invite = byId('show-invite');
   private readonly link = byId<HTMLInputElement>('show-link');
@@ -67,7 +68,22 @@ export class ShowDialog {
     if (values.includes(previous)) this.outputs.value = previous;
     this.setup.hidden = false;
     this.live.hidden = true;
+    this.archive.hidden = true;
     this.renderHelp();
+  }
+
+  /** After a recorded show: the archive panel in place of the setup, with the dialog open. */
+  showArchive(): void {
+    this.setup.hidden = true;
+    this.archive.hidden = false;
+    this.open();
+  }
+
+  /** Leaves the archive panel for the setup section; nothing while it is not shown. */
+  hideArchive(): void {
+    if (this.archive.hidden) return;
+    this.archive.hidden = true;
+    this.setup.hidden = false;
   }
 
   private renderHelp(): void {
@@ -81,6 +97,7 @@ export class ShowDialog {
 
   showLive(lan: boolean): void {
     this.setup.hidden = true;
+    this.archive.hidden = true;
     this.live.hidden = false;
     this.publicControls.hidden = true;
     this.tools.hidden = false;
