@@ -7,7 +7,7 @@ import { waitFor } from './lib/app.mjs';
 import { clickOnCanvas, dragOnCanvas, launchEditor, openEmptyDrawing, savedObjects, waitForSaved } from './lib/editor.mjs';
 
 // The physical keys by X keycode (evdev + 8): what a hand presses whatever the layout says.
-const KEY = { R: 27, T: 28, P: 33, A: 38, D: 40, Z: 52, V: 55 };
+const KEY = { R: 27, T: 28, P: 33, A: 38, D: 40, Z: 52, C: 54, V: 55 };
 
 let editor, app, path;
 before(async () => {
@@ -37,7 +37,7 @@ for (const { layout, typed } of [
   { layout: 'ru', typed: 'к' },
   { layout: 'ara', typed: 'ق' },
 ]) {
-  test(`on the ${layout} layout tool keys, Ctrl+A, Ctrl+D and Ctrl+Z act by the physical key, once per press`, () =>
+  test(`on the ${layout} layout tool keys, Ctrl+A, Ctrl+D, Ctrl+C, Ctrl+V and Ctrl+Z act by the physical key, once per press`, () =>
     onLayout(layout, async () => {
       for (const [key, tool] of [['R', 'rectangle'], ['V', 'select'], ['P', 'pen']]) {
         await press(String(KEY[key]));
@@ -47,13 +47,16 @@ for (const { layout, typed } of [
       await dragOnCanvas(app, [-150, -40 + before * 10], [60, before * 10]);
       await waitForSaved(path, before + 1);
 
-      await press(`ctrl+${KEY.A}`);
-      await press(`ctrl+${KEY.D}`);
-      await waitForSaved(path, 2 * (before + 1));
-      await press(`ctrl+${KEY.Z}`);
-      await waitForSaved(path, before + 1);
-      await settle();
-      assert.equal(savedObjects(path).length, before + 1, 'one Ctrl+Z undid one step');
+      // Duplicating, and copying then pasting: each adds one copy of everything, and one Ctrl+Z takes it back.
+      for (const chords of [['D'], ['C', 'V']]) {
+        await press(`ctrl+${KEY.A}`);
+        for (const key of chords) await press(`ctrl+${KEY[key]}`);
+        await waitForSaved(path, 2 * (before + 1));
+        await press(`ctrl+${KEY.Z}`);
+        await waitForSaved(path, before + 1);
+        await settle();
+        assert.equal(savedObjects(path).length, before + 1, `one Ctrl+Z undid one step after Ctrl+${chords.join(', Ctrl+')}`);
+      }
     }));
 
   test(`on the ${layout} layout a text being typed takes the layout's letters, not the tool keys`, () =>
