@@ -89,11 +89,12 @@ try {
   await proxy.close();
   await sdk.close();
 
-  const starts = { proxy: [], sdk: [], withGui: [], withCoreLibraries: [] };
+  const starts = { proxy: [], sdk: [], withGui: [], withCoreLibraries: [], floor: [] };
   for (let i = 0; i < STARTS; i++) {
     starts.proxy.push(await startup(binary, ['--mcp']));
     starts.withGui.push(await startup(binary, ['--mcp'], withGui));
     starts.withCoreLibraries.push(await startup(binary, ['--mcp'], withCoreLibraries));
+    starts.floor.push(await startup('head', ['-n', '1']));
     starts.sdk.push(await startup(process.execPath, [reference], { QUILLARY_CATALOGUE: catalogue }));
   }
 
@@ -106,6 +107,7 @@ try {
   row('start-up to first answer', median(starts.proxy), median(starts.sdk));
   row('start-up, GLib/OpenSSL/fmt loaded', median(starts.withCoreLibraries), median(starts.sdk));
   row('start-up, GUI libraries loaded', median(starts.withGui), median(starts.sdk));
+  console.log(`start-up of \`head -n 1\` echoing the line (this machine's floor): ${ms(median(starts.floor))}`);
   console.log(`start-up without the GUI libraries: ${(median(starts.withGui) / median(starts.proxy)).toFixed(1)}× faster than with them`);
 } finally {
   try {
