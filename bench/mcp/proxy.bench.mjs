@@ -15,6 +15,8 @@ const binary = join(build, 'sketchloom-desktop');
 // The proxy as it was while the executable linked the window application: every GTK and WebKit
 // library loaded at start.
 const withGui = { LD_PRELOAD: join(build, 'quillary-studio.so') };
+// The proxy as it was while its path still used GLib, OpenSSL and fmt.
+const withCoreLibraries = { LD_PRELOAD: 'libglib-2.0.so.0 libcrypto.so.3 libfmt.so.9' };
 const reference = join(root, 'bench', 'mcp', 'sdk-server.mjs');
 const ROUNDS = 200;
 const STARTS = 15;
@@ -87,10 +89,12 @@ try {
   await proxy.close();
   await sdk.close();
 
-  const starts = { proxy: [], sdk: [], withGui: [] };
+  const starts = { proxy: [], sdk: [], withGui: [], withCoreLibraries: [], floor: [] };
   for (let i = 0; i < STARTS; i++) {
     starts.proxy.push(await startup(binary, ['--mcp']));
     starts.withGui.push(await startup(binary, ['--mcp'], withGui));
+    starts.withCoreLibraries.push(await startup(binary, ['--mcp'], withCoreLibraries));
+    starts.floor.push(await startup('head', ['-n', '1']));
     starts.sdk.push(await startup(process.execPath, [reference], { QUILLARY_CATALOGUE: catalogue }));
   }
 
@@ -101,7 +105,9 @@ try {
   row('tools/list round trip', median(times.proxy.list), median(times.sdk.list));
   row('tools/call workspace_list', median(times.proxy.call), median(times.sdk.call));
   row('start-up to first answer', median(starts.proxy), median(starts.sdk));
+  row('start-up, GLib/OpenSSL/fmt loaded', median(starts.withCoreLibraries), median(starts.sdk));
   row('start-up, GUI libraries loaded', median(starts.withGui), median(starts.sdk));
+  console.log(`start-up of \`head -n 1\` echoing the line (this machine's floor): ${ms(median(starts.floor))}`);
   console.log(`start-up without the GUI libraries: ${(median(starts.withGui) / median(starts.proxy)).toFixed(1)}× faster than with them`);
 } finally {
   try {

@@ -67,7 +67,7 @@ void App::invoke(std::string window, std::string name, json args, std::function<
 }
 
 std::expected<void, std::string> App::open_settings_window() {
-  return host.open_window(settings_window_options(settings_appearance(*this)));
+  return host.open_window(settings_window_options());
 }
 
 void App::on_menu(std::string_view id) {

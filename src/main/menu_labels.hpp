@@ -1,6 +1,6 @@
 #pragma once
-// The native menu's labels in the ten interface languages: the "menu." keys of the pages'
-// translation tables, compiled in at build time (cmake/menu_labels.mjs).
+// The native side's labels in the ten interface languages: the "menu." keys of the pages'
+// translation tables and "settings.winTitle", compiled in at build time (cmake/menu_labels.mjs).
 #include <optional>
 #include <string_view>
 

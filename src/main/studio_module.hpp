@@ -4,8 +4,8 @@
 
 namespace quillary {
 
-// Name of the module, found through the executable's run path (its folder in a build tree,
-// <prefix>/lib/.../quillary when installed), and of its entry point.
+// Name of the module (in the executable's folder in a build tree, in <prefix>/<libdir>/quillary
+// when installed) and of its entry point.
 inline constexpr const char* kStudioModule = "quillary-studio.so";
 inline constexpr const char* kStudioEntry = "quillary_run_studio";
 

@@ -1,6 +1,6 @@
 #include "mcp/bounded_json.hpp"
 
-#include <fmt/format.h>
+#include <string>
 
 namespace quillary {
 
@@ -17,7 +17,7 @@ std::expected<json, std::string> parse_bounded_json(std::string_view text) {
   try {
     return json::parse(text, watch);
   } catch (const TooDeep&) {
-    return std::unexpected(fmt::format("JSON nested deeper than {} levels", kMaxJsonDepth));
+    return std::unexpected("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   } catch (const json::exception& e) {
     return std::unexpected(std::string(e.what()));
   }

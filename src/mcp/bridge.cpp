@@ -4,6 +4,7 @@
 
 #include <boost/asio/post.hpp>
 
+#include "files/atomic_write.hpp"
 #include "files/data_dir.hpp"
 #include "main/app.hpp"
 #include "main/uuid.hpp"
@@ -102,7 +103,8 @@ std::expected<void, std::string> start_bridge(App& app) {
   auto dir = app_data_dir();
   if (!dir) return std::unexpected(dir.error());
   const fs::path path = *dir / kBridgeFileName;
-  if (auto written = write_bridge_info(path, info); !written) return std::unexpected(written.error());
+  // Owner-only, also when an older file had wider permissions; replaced atomically.
+  if (auto written = atomic_write(path, bridge_info_text(info), 0600); !written) return std::unexpected(written.error());
 
   bridge.running = true;
   {

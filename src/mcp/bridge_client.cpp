@@ -1,14 +1,15 @@
 #include "mcp/bridge_client.hpp"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
-#include <fmt/format.h>
-#include <glib.h>
 
 #include "mcp/tool_result.hpp"
 
@@ -43,14 +44,11 @@ std::expected<json, std::string> call_bridge(const BridgeInfo& info, const json&
     return std::unexpected("无法连接到正在运行的 Quillary 桌面应用，请先打开 Quillary");
 
   const std::string body = compact_json({{"method", "tools/call"}, {"params", params}});
-  const std::string request = fmt::format(
-      "POST /rpc HTTP/1.1\r\n"
-      "Host: 127.0.0.1:{}\r\n"
-      "Authorization: Bearer {}\r\n"
-      "Content-Type: application/json\r\n"
-      "Content-Length: {}\r\n"
-      "Connection: close\r\n\r\n{}",
-      info.port, info.token, body.size(), body);
+  // Plain concatenation: the proxy links no formatting library (each one costs start-up time).
+  const std::string request = "POST /rpc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(info.port) +
+                              "\r\nAuthorization: Bearer " + info.token +
+                              "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                              "\r\nConnection: close\r\n\r\n" + body;
   stream.expires_after(5s);
   if (auto ec = run_step(io, [&](auto done) { asio::async_write(stream, asio::buffer(request), done); }))
     return std::unexpected("发送本地桥请求失败: " + ec.message());
@@ -84,13 +82,11 @@ std::expected<json, std::string> call_bridge(const BridgeInfo& info, const json&
 json call_tool_through_bridge(const json& params) {
   auto path = default_bridge_path();
   if (!path) return tool_error_result(path.error());
-  gchar* contents = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents(path->c_str(), &contents, &length, nullptr))
+  std::error_code ec;
+  std::ifstream file(*path, std::ios::binary);
+  if (!std::filesystem::is_regular_file(*path, ec) || !file)
     return tool_error_result("未找到 Quillary 运行时桥接信息，请先启动 Quillary 桌面应用");
-  const std::string text(contents, length);
-  g_free(contents);
-  auto info = parse_bridge_info(text);
+  auto info = parse_bridge_info(std::string(std::istreambuf_iterator<char>(file), {}));
   if (!info) return tool_error_result("桥接配置文件损坏: " + info.error());
   auto answer = call_bridge(*info, params);
   if (!answer) return tool_error_result(answer.error());

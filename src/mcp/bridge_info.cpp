@@ -3,11 +3,10 @@
 #include <cstdlib>
 #include <optional>
 
-#include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "files/atomic_write.hpp"
 #include "files/data_dir.hpp"
+#include "mcp/utf8.hpp"
 
 namespace quillary {
 
@@ -44,17 +43,12 @@ std::expected<BridgeInfo, std::string> parse_bridge_info(std::string_view text) 
   }
 }
 
-std::expected<void, std::string> write_bridge_info(const fs::path& path, const BridgeInfo& info) {
-  // Owner-only, also when an older file had wider permissions.
-  return atomic_write(path, bridge_info_text(info), 0600);
-}
-
 namespace {
 
 // An environment variable's value when it is set and valid UTF-8.
 std::optional<std::string> env_text(const char* name) {
   const char* value = std::getenv(name);
-  if (!value || !g_utf8_validate(value, -1, nullptr)) return std::nullopt;
+  if (!value || !valid_utf8(value)) return std::nullopt;
   return std::string(value);
 }
 

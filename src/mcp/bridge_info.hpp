@@ -1,5 +1,7 @@
 #pragma once
 // The discovery record: where the running application's bridge listens, and how outsiders find it.
+// The proxy links this alone, so it stays free of the writer, GLib and OpenSSL: every library the
+// proxy loads is start-up time an assistant's client waits for (the bridge writes the file).
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -20,9 +22,6 @@ inline constexpr std::string_view kBridgeFileName = "mcp-bridge.json";
 std::string bridge_info_text(const BridgeInfo& info);
 // All three keys are required; the error is the parser's message.
 std::expected<BridgeInfo, std::string> parse_bridge_info(std::string_view text);
-
-// Writes the record owner-only (0600), replacing an older file atomically.
-std::expected<void, std::string> write_bridge_info(const std::filesystem::path& path, const BridgeInfo& info);
 
 // Where a process other than the application looks for the record: SKETCHLOOM_MCP_BRIDGE when it
 // is set and not blank, else the application data directory's file.

@@ -1,18 +1,18 @@
 #include "mcp/utf8.hpp"
 
-#include <glib.h>
+#include <boost/locale/utf.hpp>
 
 namespace quillary {
 
+// Boost.Locale's header-only decoder: strict (no overlong forms, surrogates or code points past
+// U+10FFFF) and free of GLib, which the proxy would otherwise load at start-up for this alone.
 bool valid_utf8(std::string_view text) {
-  // GLib rejects NUL inside a sized buffer, so check the pieces between them.
-  for (std::size_t start = 0;;) {
-    const auto nul = text.find('\0', start);
-    const auto piece = text.substr(start, nul == std::string_view::npos ? std::string_view::npos : nul - start);
-    if (!g_utf8_validate(piece.data(), static_cast<gssize>(piece.size()), nullptr)) return false;
-    if (nul == std::string_view::npos) return true;
-    start = nul + 1;
+  using traits = boost::locale::utf::utf_traits<char>;
+  for (auto it = text.begin(); it != text.end();) {
+    const auto code = traits::decode(it, text.end());
+    if (code == boost::locale::utf::illegal || code == boost::locale::utf::incomplete) return false;
   }
+  return true;
 }
 
 }  // namespace quillary

@@ -1,20 +1,23 @@
 #include "settings/settings_window.hpp"
 
 #include "main/app.hpp"
+#include "main/menu.hpp"
+#include "main/menu_labels.hpp"
 #include "settings/app_settings.hpp"
 
 namespace quillary {
 
-WindowOptions settings_window_options(std::string_view appearance) {
+WindowOptions settings_window_options(std::string_view appearance, std::string_view language) {
   const bool dark = appearance == "dark";
-  return {.label = "settings", .page = "settings.html", .title = "Quillary 设置", .width = 600, .height = 500,
+  const std::string title(menu_label(language, "settings.winTitle").value_or("Quillary 设置"));
+  return {.label = "settings", .page = "settings.html", .title = title, .width = 600, .height = 500,
           .background = dark ? Rgba{28, 28, 30, 255} : Rgba{246, 246, 244, 255}};
 }
 
-// An unreadable settings file counts as light.
-std::string settings_appearance(App&) {
-  auto settings = load_settings();
-  return settings && settings->appearance == "dark" ? "dark" : "light";
+// An unreadable settings file counts as the defaults.
+WindowOptions settings_window_options() {
+  const AppSettings settings = load_settings().value_or(AppSettings{});
+  return settings_window_options(settings.appearance, menu_language(settings.language, locale_languages()));
 }
 
 void register_settings_window_commands(App& app) {

@@ -37,15 +37,17 @@ Target target_of(const MenuItem& item) {
   return {nullptr, {}};
 }
 
-// Editing keys stay with the web view, which handles them itself; the menu only shows them.
-bool takes_key(const MenuItem& item) {
-  return item.kind == MenuItemKind::Custom || item.kind == MenuItemKind::FullScreen;
+// Editing keys stay with the web view, which handles them itself on layouts with Latin letters;
+// the menu only shows them.
+bool editing(const MenuItem& item) {
+  return item.kind != MenuItemKind::Custom && item.kind != MenuItemKind::FullScreen;
 }
 
 struct Binding {
   guint key;
   GdkModifierType modifiers;
   Target target;
+  bool editing;  // taken only on a layout without Latin letters, where the web view misses it
 };
 
 const std::vector<Binding>& bindings() {
@@ -55,12 +57,12 @@ const std::vector<Binding>& bindings() {
       for (const auto& item : menu.items) {
         guint key = 0;
         GdkModifierType modifiers{};
-        if (item.accelerator.empty() || !takes_key(item)) continue;
+        if (item.accelerator.empty()) continue;
         if (gtk_accelerator_parse(std::string(item.accelerator).c_str(), &key, &modifiers))
-          result.push_back({gdk_keyval_to_lower(key), modifiers, target_of(item)});
+          result.push_back({gdk_keyval_to_lower(key), modifiers, target_of(item), editing(item)});
       }
     // Not a menu item: Ctrl+. would open GTK's emoji chooser over the canvas and keep the keyboard.
-    result.push_back({GDK_KEY_period, GDK_CONTROL_MASK, {"menu", "zen"}});
+    result.push_back({GDK_KEY_period, GDK_CONTROL_MASK, {"menu", "zen"}, false});
     return result;
   }();
   return list;
@@ -72,10 +74,13 @@ void activate(GActionGroup* actions, const Target& target) {
 }
 
 // GTK's own matching first: exact, then the same physical key in another layout group. On a layout
-// with no Latin letters at all, a key stands for the letter a US layout has in its place.
+// with no Latin letters at all, a key stands for the letter a US layout has in its place; there the
+// editing keys are taken too (the web view matches them by the typed letter only), and run as the
+// Edit menu's items do.
 const Binding* binding_for(GdkEvent* event) {
   const Binding* partial = nullptr;
   for (const auto& binding : bindings()) {
+    if (binding.editing) continue;
     const GdkKeyMatch match = gdk_key_event_matches(event, binding.key, binding.modifiers);
     if (match == GDK_KEY_MATCH_EXACT) return &binding;
     if (match == GDK_KEY_MATCH_PARTIAL && !partial) partial = &binding;

@@ -1,7 +1,11 @@
 // The shell of the real application: embedded page, command channel, window rules, menu events.
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { after, before, test } from 'node:test';
+import { promisify } from 'node:util';
 import { launchApp, waitFor } from './lib/app.mjs';
+
+const run = promisify(execFile);
 
 let app;
 before(async () => {
@@ -47,13 +51,14 @@ test('the settings window: refused by main-only commands, raised not duplicated,
   await waitFor(() => driver.executeScript('return document.readyState === "complete" && !!window.__quillary'));
   assert.equal(await driver.getCurrentUrl(), 'quillary://app/settings.html');
   assert.deepEqual(await app.invoke('list_folder', { path: '/' }), { ok: false, error: '此窗口只支持观看' });
+  const settingsTitle = await driver.getTitle();
   await driver.switchTo().window(main);
 
   // Ctrl+W with the editor focused is the editor's; with the settings window focused it closes that window.
   await app.record('file-menu');
   await app.pressKeys('ctrl+w');
   assert.deepEqual(await app.waitForEvent('file-menu'), ['close-tab']);
-  await app.pressKeys('ctrl+w', 'Quillary 设置');
+  await app.pressKeys('ctrl+w', settingsTitle); // the native title is the page's
   await waitFor(async () => (await driver.getAllWindowHandles()).length === 1, { what: 'the settings window to close' });
   assert.deepEqual(await app.events('file-menu'), ['close-tab']);
 });
@@ -97,6 +102,25 @@ for (const { layout, typed } of [
     }
   });
 }
+
+test('the settings window is titled in the interface language, and follows a change', async () => {
+  const { driver } = app;
+  const settings = (await app.invoke('get_settings')).value;
+  const shown = (title) => run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).then(() => true, () => false);
+  try {
+    assert.equal((await app.invoke('save_settings', { settings: { ...settings, language: 'ar' } })).ok, true);
+    await app.activateMenu('settings');
+    await waitFor(() => shown('إعدادات Quillary'), { what: 'the Arabic title' });
+    for (const [language, title] of [['en', 'Quillary Settings'], ['zh', 'Quillary 设置']]) {
+      assert.equal((await app.invoke('save_settings', { settings: { ...settings, language } })).ok, true);
+      await waitFor(() => shown(title), { what: `the ${language} title` });
+    }
+    await app.pressKeys('ctrl+w', 'Quillary 设置');
+    await waitFor(async () => (await driver.getAllWindowHandles()).length === 1, { what: 'the settings window to close' });
+  } finally {
+    await app.invoke('save_settings', { settings });
+  }
+});
 
 test('the menu bar speaks the interface language chosen in the settings', async () => {
   const settings = (await app.invoke('get_settings')).value;

@@ -62,15 +62,29 @@ describe('line protocol', () => {
   });
 
   test('a line that is not UTF-8 ends the session', async () => {
+    // A stray byte, an overlong "/", a surrogate, a cut-off sequence, a code point past U+10FFFF.
+    for (const bad of [[0xff], [0xc0, 0xaf], [0xed, 0xa0, 0x80], [0xe2, 0x82], [0xf4, 0x90, 0x80, 0x80]]) {
+      const input = Buffer.concat([
+        Buffer.from(line({ id: 1, method: 'ping' })),
+        Buffer.from([0x7b, ...bad, 0x7d, 0x0a]),
+        Buffer.from(line({ id: 2, method: 'ping' })),
+      ]);
+      const { messages, code, stderr } = await runProxy(input, privateEnv().env);
+      assert.deepEqual(messages.map((m) => m.id), [1], bad.join(' '));
+      assert.equal(code, 0);
+      assert.equal(stderr, '');
+    }
+  });
+
+  test('UTF-8 of every length and a NUL byte are read on', async () => {
     const input = Buffer.concat([
-      Buffer.from(line({ id: 1, method: 'ping' })),
-      Buffer.from([0x7b, 0xff, 0x7d, 0x0a]),
+      Buffer.from(line({ id: 1, method: 'ping', params: { text: 'é中🖋' } })),
+      Buffer.from([0x7b, 0x00, 0x7d, 0x0a]), // valid UTF-8, not JSON
       Buffer.from(line({ id: 2, method: 'ping' })),
     ]);
-    const { messages, code, stderr } = await runProxy(input, privateEnv().env);
-    assert.deepEqual(messages.map((m) => m.id), [1]);
-    assert.equal(code, 0);
-    assert.equal(stderr, '');
+    const { messages } = await runProxy(input, privateEnv().env);
+    assert.deepEqual(messages.map((m) => m.id), [1, null, 2]);
+    assert.equal(messages[1].error.code, -32700);
   });
 
   test('JSON nested too deeply is a parse error, and the session goes on', async () => {

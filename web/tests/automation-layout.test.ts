@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { type PlacedNode, overlaps, planFlowchart } from '../src/automation/flowchart-layout';
+import { seededRandom } from './seeded-random';
 
 const origin = { x: 120, y: 160 };
 const plan = (args: Record<string, unknown>) => planFlowchart(args, origin);
@@ -72,22 +73,10 @@ test('large nodes widen the pitch and explicit coordinates never stack nodes', (
   for (const [i, a] of nodes.entries()) for (const b of nodes.slice(i + 1)) assert.ok(!overlaps(a, b), `${a.key} overlaps ${b.key}`);
 });
 
-/** A seeded generator, so a failure can be replayed. */
-function random(seed: number): () => number {
-  // mulberry32
-  let a = seed * 0x9e3779b9;
-  return () => {
-    a = (a + 0x6d2b79f5) | 0;
-    let t = Math.imul(a ^ (a >>> 15), 1 | a);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 test('generated graphs: no two nodes ever overlap, every known edge is kept', () => {
   const shapes = ['rectangle', 'diamond', 'ellipse', 'circle'];
   for (let seed = 1; seed <= 300; seed++) {
-    const r = random(seed);
+    const r = seededRandom(seed);
     const count = 1 + Math.floor(r() * 50);
     const nodes = Array.from({ length: count }, (_, i) => ({
       key: `n${i}`,

@@ -70,7 +70,6 @@ TEST(MenuRouting, SettingsOpensOnceThenRaises) {
   app.on_menu("settings");
   ASSERT_TRUE(host.windows.contains("settings"));
   EXPECT_EQ(host.windows["settings"].page, "settings.html");
-  EXPECT_EQ(host.windows["settings"].title, "Quillary 设置");
   EXPECT_EQ(host.raised["settings"], 1);
   EXPECT_TRUE(host.sent().empty());
 

@@ -133,6 +133,7 @@ TEST_F(SettingsTest, OneSettingsWindowColouredByAppearance) {
 
   AppSettings dark;
   dark.appearance = "dark";
+  dark.language = "zh";
   ASSERT_TRUE(save_settings(app, dark));
   ASSERT_TRUE(call("open_settings"));
   app.on_menu("settings");
@@ -149,6 +150,18 @@ TEST_F(SettingsTest, OneSettingsWindowColouredByAppearance) {
   host.windows.clear();
   ASSERT_TRUE(call("open_settings"));
   EXPECT_EQ(host.windows.at("settings").background->r, 246);
+}
+
+TEST_F(SettingsTest, SettingsWindowTitledInTheInterfaceLanguage) {
+  for (const auto& [language, title] : {std::pair{"en", "Quillary Settings"}, std::pair{"ar", "إعدادات Quillary"},
+                                        std::pair{"ru", "Настройки Quillary"}, std::pair{"zh", "Quillary 设置"}}) {
+    AppSettings settings;
+    settings.language = language;
+    ASSERT_TRUE(save_settings(app, settings));
+    host.windows.clear();
+    ASSERT_TRUE(call("open_settings"));
+    EXPECT_EQ(host.windows.at("settings").title, title) << language;
+  }
 }
 
 }  // namespace

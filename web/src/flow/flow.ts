@@ -1,6 +1,6 @@
 // Flowcharts and mind maps on the engine: keeps connectors routed and labels in line after every
 // commit, load and move; runs the node, line, arrow and mind-map tools, port and end handles, next
-// steps and branches, the title editor and the on-canvas marks (branch badges, connect target).
+// steps and branches and the title editor; the on-canvas marks are drawn by ./marks.
 import type { Canvas, FabricObject, TPointerEvent, TPointerEventInfo } from 'fabric';
 import { type Anchor, type NodeFrame, type NodeShape, type Point, insertTopic, nextStepCentre, oppositeAnchor, portPoint, snapToPort } from '../diagram';
 import { newId } from '../model/ids';
@@ -14,10 +14,11 @@ import {
 } from './connectors';
 import { connectorControls, nodeControls } from './controls';
 import { adoptLabel, isConnectorLabel, normaliseLabels, replaceLabels } from './labels';
+import { drawFlowMarks } from './marks';
 import { createBranch, createTopic, forestOf, layoutTrees } from './mind-map';
 import { NodePress } from './node-press';
 import {
-  NODE_SHAPE_DEFAULTS, type NodeGroup, type NodeStyle, createNode, isMindTopic, isNode, nodeFrame, nodeTitle, setNodeTitle,
+  NODE_SHAPE_DEFAULTS, type NodeGroup, type NodeStyle, createNode, idOf, isMindTopic, isNode, nodeFrame, nodeTitle, setNodeTitle,
   settleNodeScale,
 } from './nodes';
 import { TitleEditor, type TitleTarget, titleTargetOf } from './title-editor';
@@ -45,7 +46,6 @@ const NODE_TOOLS: Partial<Record<ToolName, NodeShape>> = {
 
 export const nodeShapeOfTool = (tool: ToolName): NodeShape | undefined => NODE_TOOLS[tool];
 
-const idOf = (o: FabricObject): string => String((o as { sketchloomId?: unknown }).sketchloomId ?? '');
 const screenOf = (e: TPointerEvent): Point => ('clientX' in e ? { x: e.clientX, y: e.clientY } : { x: e.touches[0]?.clientX ?? 0, y: e.touches[0]?.clientY ?? 0 });
 
 export class Flow {
@@ -70,7 +70,8 @@ export class Flow {
       const t = titleTargetOf(isConnectorLabel(target) ? this.connectorOfLabel(target) : target);
       if (t && host.tool() === 'select') this.titles.open(t);
     });
-    canvas.on('after:render', ({ ctx }) => this.drawMarks(ctx as CanvasRenderingContext2D));
+    canvas.on('after:render', ({ ctx }) =>
+      drawFlowMarks(ctx as CanvasRenderingContext2D, canvas, (node, anchor) => this.flowBranchLabel(node, anchor), this.press instanceof ConnectionDrag ? this.press : null));
     window.addEventListener('blur', () => this.cancel());
     host.container.addEventListener('pointercancel', () => this.cancel());
     this.titles = new TitleEditor({
@@ -457,58 +458,4 @@ export class Flow {
     if (target && (e.key === 'Enter' || e.key === 'F2')) return this.titles.open(target), true;
     return false;
   }
-
-  // ---- marks on the canvas ----------------------------------------------------------------------
-
-  private drawMarks(ctx: CanvasRenderingContext2D): void {
-    const canvas = this.host.canvas;
-    if (ctx !== canvas.getContext()) return;
-    const vpt = canvas.viewportTransform;
-    ctx.save();
-    ctx.setTransform(vpt[0] * canvas.getRetinaScaling(), 0, 0, vpt[3] * canvas.getRetinaScaling(), vpt[4] * canvas.getRetinaScaling(), vpt[5] * canvas.getRetinaScaling());
-    const zoom = vpt[0];
-    for (const o of canvas.getObjects()) {
-      if (!isNode(o) || o.sketchloomNode !== 'diamond' || !o.visible) continue;
-      for (const anchor of [2, 1] as const) {
-        const text = this.flowBranchLabel(o, anchor);
-        if (text) drawBadge(ctx, portPoint(nodeFrame(o), anchor), anchor, text, zoom);
-      }
-    }
-    const drag = this.press instanceof ConnectionDrag ? this.press : null;
-    const target = drag?.target ? canvas.getObjects().find((o) => isNode(o) && idOf(o) === drag.target?.nodeId) : undefined;
-    if (drag?.target && target && isNode(target)) {
-      const b = sceneBox(target);
-      const pad = 3 / zoom;
-      ctx.beginPath();
-      ctx.roundRect(b.left - pad, b.top - pad, b.right - b.left + 2 * pad, b.bottom - b.top + 2 * pad, 6 / zoom);
-      ctx.strokeStyle = '#6366f1';
-      ctx.lineWidth = 2 / zoom;
-      ctx.stroke();
-      const p = portPoint(nodeFrame(target), drag.target.anchor);
-      ctx.beginPath();
-      ctx.arc(p.x, p.y, 5 / zoom, 0, Math.PI * 2);
-      ctx.fillStyle = '#6366f1';
-      ctx.fill();
-    }
-    ctx.restore();
-  }
-}
-
-/** A branch badge ("Yes" below the bottom port, "No" right of the right port), drawn in screen pixels. */
-function drawBadge(ctx: CanvasRenderingContext2D, port: Point, anchor: Anchor, text: string, zoom: number): void {
-  ctx.save();
-  ctx.translate(port.x, port.y);
-  ctx.scale(1 / zoom, 1 / zoom);
-  ctx.font = '600 12px system-ui';
-  const width = ctx.measureText(text).width + 12;
-  const [x, y] = anchor === 2 ? [-width / 2, 10] : [11, -10];
-  ctx.beginPath();
-  ctx.roundRect(x, y, width, 20, 6);
-  ctx.fillStyle = '#fff8e6';
-  ctx.fill();
-  ctx.fillStyle = '#694d1d';
-  ctx.textAlign = 'center';
-  ctx.textBaseline = 'middle';
-  ctx.fillText(text, x + width / 2, y + 10);
-  ctx.restore();
 }

@@ -4,11 +4,10 @@ import type { Canvas, FabricObject } from 'fabric';
 import { MindForest, type Topic } from '../diagram';
 import { newId } from '../model/ids';
 import { type Connector, createConnector, isConnector, sceneBox } from './connectors';
-import { type NodeGroup, createNode, isMindTopic, tokenNodeStyle } from './nodes';
+import { type NodeGroup, createNode, idOf, isMindTopic, tokenNodeStyle } from './nodes';
 
 export const MIND_BRANCH_STROKE = '#749a89';
 
-const idOf = (o: FabricObject): string => String((o as { sketchloomId?: unknown }).sketchloomId ?? '');
 
 export function mindTopics(objects: readonly FabricObject[]): NodeGroup[] {
   return objects.filter(isMindTopic);

@@ -42,6 +42,9 @@ export interface NodeOptions {
 /** A node group as the canvas holds it. */
 export type NodeGroup = Group & { sketchloomNode: NodeShape; sketchloomMindTopic?: { parentId: string | null; order: number } };
 
+/** An object's sketchloomId, or '' without one. */
+export const idOf = (o: FabricObject): string => String((o as { sketchloomId?: unknown }).sketchloomId ?? '');
+
 export const isNode = (object: FabricObject | undefined | null): object is NodeGroup =>
   object instanceof Group && isNodeShape((object as { sketchloomNode?: unknown }).sketchloomNode) && object.getObjects().length >= 2;
 

@@ -20,6 +20,7 @@ import { LocalVersions } from '../versions/local-versions';
 import { closeInspector, closePanels, closePopovers, renderPaperChoices, setupPanels, titlePin, togglePanel } from '../editor/panels';
 import { SerialQueue } from '../editor/queue';
 import { setupRename } from '../editor/rename';
+import { withShortcutKey } from '../editor/shortcut-key';
 import { pageDefaults, type AppSettings } from '../editor/settings';
 import { renderStatus, setWindowTitle } from '../editor/status';
 import { applySettings, start } from '../editor/startup';
@@ -207,7 +208,8 @@ document.addEventListener('click', (event) => {
   dispatch(button.dataset.action ?? '');
 });
 
-window.addEventListener('keydown', (event) => {
+window.addEventListener('keydown', (pressed) => {
+  const event = withShortcutKey(pressed);
   if (!queue.ready || queue.busy || event.isComposing || documentDialogOpen()) return;
   if ((document.getElementById('search-dialog') as HTMLDialogElement).open) return;
   const tool = presenterKey(event);

@@ -24,6 +24,7 @@ function show(record: AppSettings): void {
   localStorage.setItem('studio-language', language);
   setLanguage(language);
   document.title = t('settings.winTitle');
+  if (hasNative()) currentWindow.setTitle(document.title);
   showRecord(record);
   renderMcp();
 }
@@ -66,15 +67,22 @@ window.addEventListener('keydown', (event) => {
 window.addEventListener('languagechange', () => shown?.language === 'auto' && show(shown));
 
 if (hasNative()) {
+  // Listening first: a change saved while the record is being read is never missed, and it wins
+  // over the read, which may have come before it.
+  let changed = false;
+  listen<AppSettings>('settings-changed', (record) => {
+    changed = true;
+    show(record);
+  });
   void (async () => {
     try {
-      show(await invoke<AppSettings>('get_settings'));
+      const record = await invoke<AppSettings>('get_settings');
+      if (!changed) show(record);
     } catch (error) {
       toast(String(error));
     }
     currentWindow.focus();
     await loadMcpStatus();
-    listen<AppSettings>('settings-changed', show);
   })();
 } else {
   setLanguage(localStorage.getItem('studio-language'));

@@ -10,6 +10,7 @@ import type { CanvasEngine } from '../../src/engine/engine';
 import { mountEngine } from './engine-page';
 import { isConnector } from '../../src/flow/connectors';
 import { isNode } from '../../src/flow/nodes';
+import { seededRandom } from '../seeded-random';
 
 let engine: CanvasEngine;
 
@@ -85,4 +86,31 @@ async function flowchart(args: Record<string, unknown>): Promise<{ problems: str
   return { problems, nodes: nodes.length, connectors: connectors.length, edgeCount: result.edgeCount };
 }
 
-Object.assign(window, { harness: { flowchart } });
+/** A graph like those assistants send — up to 50 nodes, branches, cycles, long titles, duplicate and dangling edges. */
+function generatedGraph(seed: number) {
+  const r = seededRandom(seed);
+  const count = 1 + Math.floor(r() * 50);
+  const shapes = ['rectangle', 'diamond', 'ellipse', 'circle'];
+  const nodes = Array.from({ length: count }, (_, i) => ({
+    key: `n${i}`,
+    shape: shapes[Math.floor(r() * 4)],
+    title: r() < 0.2 ? 'A rather long step title that an assistant wrote out in full '.repeat(1 + Math.floor(r() * 3)) : `Step ${i}`,
+    ...(r() < 0.1 ? { width: 60 + r() * 300, height: 40 + r() * 160 } : {}),
+  }));
+  const edges: { from: string; to: string }[] = [];
+  for (let i = 1; i < count; i++) if (r() < 0.8) edges.push({ from: `n${Math.floor(r() * i)}`, to: `n${i}` }); // a tree-ish spine
+  const extra = Math.floor(r() * count);
+  for (let i = 0; i < extra; i++) edges.push({ from: `n${Math.floor(r() * (count + 2))}`, to: `n${Math.floor(r() * (count + 2))}` }); // cycles, dangling
+  if (edges[0] && r() < 0.5) edges.push({ ...edges[0] }); // a duplicate
+  return { nodes, edges, direction: r() < 0.3 ? 'vertical' : 'horizontal' };
+}
+
+/** flowchart() on the seed's generated graph, with what was sent: nodes, edges, edges between known nodes. */
+async function generatedFlowchart(seed: number) {
+  const args = generatedGraph(seed);
+  const count = args.nodes.length;
+  const knownEdges = args.edges.filter((e) => Number(e.from.slice(1)) < count && Number(e.to.slice(1)) < count).length;
+  return { ...(await flowchart(args)), sent: { nodes: count, edges: args.edges.length, knownEdges } };
+}
+
+Object.assign(window, { harness: { flowchart, generatedFlowchart } });
