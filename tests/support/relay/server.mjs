@@ -4,7 +4,7 @@
 // viewer page replaces.
 import { randomBytes, randomUUID } from 'node:crypto';
 import { createServer } from 'node:http';
-import { WebSocketServer } from 'ws';
+import { WebSocket, WebSocketServer } from 'ws';
 import { ViewerDecoder } from './viewer.mjs';
 
 const json = (ws, message) => ws.readyState === ws.OPEN && ws.send(JSON.stringify(message));
@@ -21,10 +21,10 @@ function readBody(request) {
 
 /**
  * Starts the relay. `gzip` is what the room state allows; `status` answers room creation with an
- * error status instead. Returns { base, rooms, join(roomId), close() }; every room records the
+ * error status instead; `holdReady` keeps a host waiting for "ready" until `room.ready()`. Returns { base, rooms, join(roomId), close() }; every room records the
  * host's text messages in `messages` and counts the binary chunks in `chunks`.
  */
-export async function startRelay({ gzip = true, status = null } = {}) {
+export async function startRelay({ gzip = true, status = null, holdReady = false } = {}) {
   const rooms = new Map();
   const sockets = new Set();
 
@@ -91,8 +91,12 @@ export async function startRelay({ gzip = true, status = null } = {}) {
       if (message.type === 'host') {
         if (message.token !== room.ownerToken || message.protocol !== 2 || room.host) return ws.close(4003, 'not the owner');
         room.host = ws;
-        json(ws, { type: 'ready' });
-        return announce(room);
+        room.ready = () => {
+          json(ws, { type: 'ready' });
+          announce(room);
+        };
+        if (!holdReady) room.ready();
+        return;
       }
       if (room.host !== ws) return;
       switch (message.type) {
@@ -159,6 +163,10 @@ export async function startRelay({ gzip = true, status = null } = {}) {
     room(id) {
       return id ? rooms.get(id) : [...rooms.values()].at(-1);
     },
+    /** Closes the host's socket from the service's side. */
+    dropHost(roomId) {
+      this.room(roomId)?.host?.close(1011, 'service restarting');
+    },
     /** A viewer that joins a room, is admitted and decodes every frame. */
     join: (roomId, options) => joinRoom(base, roomId, options),
     async close() {
@@ -174,7 +182,6 @@ export async function startRelay({ gzip = true, status = null } = {}) {
  * comments, errors, comment(text, author), leave() }.
  */
 export async function joinRoom(base, roomId, { join = true } = {}) {
-  const { WebSocket } = await import('ws');
   const decoder = await ViewerDecoder.create();
   const ws = new WebSocket(`${base.replace(/^http/, 'ws')}/api/presentation/watch?room=${roomId}`);
   const viewer = { decoder, ws, comments: [], states: [], errors: [] };
@@ -203,3 +210,6 @@ export async function joinRoom(base, roomId, { join = true } = {}) {
   viewer.leave = () => ws.close();
   return viewer;
 }
+
+/** Node's WebSocket client, for running the page's relay client in the tests. */
+export { WebSocket };

@@ -71,6 +71,8 @@ export class RelayClient {
   private chain: Promise<void> = Promise.resolve();
   private differ = new SceneDiffer();
   private readonly batcher = new AdmissionBatcher((entries) => this.send({ type: 'acceptBatch', entries }));
+  /** Viewers whose key box is being made; one that leaves meanwhile is not queued. */
+  private readonly requested = new Set<string>();
   private starting: { resolve(): void; reject(error: Error): void } | null = null;
 
   constructor(private readonly host: RelayHost) {}
@@ -115,6 +117,7 @@ export class RelayClient {
     this.stopped = true;
     this.generation += 1;
     this.batcher.clear();
+    this.requested.clear();
     if (this.frameTimer) clearInterval(this.frameTimer);
     this.frameTimer = null;
     this.starting?.reject(new Error(this.host.text('present.cancelled')));
@@ -255,7 +258,10 @@ export class RelayClient {
         if (text(message.viewerId)) void this.admit(generation, message.viewerId, message.publicKey);
         return;
       case 'left':
-        if (text(message.viewerId)) this.batcher.remove(message.viewerId);
+        if (text(message.viewerId)) {
+          this.requested.delete(message.viewerId);
+          this.batcher.remove(message.viewerId);
+        }
         return;
       case 'refresh':
         return this.pushScene(true);
@@ -298,12 +304,14 @@ export class RelayClient {
 
   private async admit(generation: number, viewerId: string, publicKey: unknown): Promise<void> {
     const { identity, roomKey, room } = this;
+    this.requested.add(viewerId);
     try {
       if (!identity || !roomKey || !room) throw new Error('no room');
       const pair = await pairKey(identity.privateKey, text(publicKey) ? publicKey : '', room.roomId, viewerId);
       const box = await keyBox(roomKey, pair, room.roomId, viewerId);
-      if (generation === this.generation) this.batcher.add(viewerId, box);
+      if (generation === this.generation && this.requested.delete(viewerId)) this.batcher.add(viewerId, box);
     } catch {
+      this.requested.delete(viewerId);
       if (generation === this.generation) this.send({ type: 'reject', viewerId });
     }
   }
