@@ -2,6 +2,7 @@
 // The relay client against the test relay, with independent viewers decoding what it streams:
 // admission, frames, pause, comments, and every way a room ends or fails to start.
 import assert from 'node:assert/strict';
+import { randomBytes } from 'node:crypto';
 import { after, before, describe, test } from 'node:test';
 import { type TestRelay, WebSocket, startRelay } from '../../tests/support/relay/server.mjs';
 import { type RelayHost, RelayClient, type RelayState } from '../src/relay/client';
@@ -108,6 +109,29 @@ describe('a live room', () => {
     assert.equal(page.client.getState().invitation, '');
     await Promise.all(viewers.map((v) => v.closed));
     assert.equal(room.messages.at(-1)!.type, 'end');
+  });
+
+  test('pausing mid-frame abandons the frame; resuming sends a full scene with a new revision', async () => {
+    const page = host(relay.base);
+    await page.client.start();
+    const room = relay.room()!;
+    const viewer = await relay.join(room.roomId);
+    await viewer.admitted;
+    await until(() => viewer.decoder.scene, 'the first scene');
+    // An image of 1.5 MiB takes a few dozen chunks, paced 100 ms after every fourth.
+    const before = room.chunks;
+    page.draw(1, { type: 'Image', src: `data:image/png;base64,${randomBytes(1_200_000).toString('base64')}` });
+    await until(() => room.chunks > before + 2, 'the first chunks of the big frame');
+    page.client.setPaused(true);
+    const held = viewer.decoder.revision;
+    await wait(800);
+    assert.equal(viewer.decoder.revision, held, 'the abandoned frame never completes');
+    page.client.setPaused(false);
+    await until(() => viewer.decoder.scene?.order.length === 1, 'the scene after resuming');
+    const resumed = viewer.decoder.updates.at(-1);
+    assert.deepEqual([resumed.reset, resumed.baseRevision, resumed.revision > held + 1], [true, 0, true], 'a new revision: the abandoned one is not reused');
+    assert.deepEqual(viewer.errors, []);
+    page.client.stop();
   });
 
   test('a viewer that leaves before its batch goes out is not admitted', async () => {
