@@ -75,25 +75,28 @@ export class SceneDiffer {
 
   /** Replaces every image data URL by its asset id; answers the assets used, in order of use. */
   private async extractAssets(scene: RelayScene): Promise<Map<string, string>> {
-    const used = new Map<string, string>();
-    const digests = new Map<string, string>();
-    const visit = async (value: unknown): Promise<void> => {
+    const places: [JsonRecord, string, string][] = [];
+    const visit = (value: unknown): void => {
       if (Array.isArray(value)) {
-        for (const item of value) await visit(item);
-        return;
-      }
-      if (typeof value !== 'object' || value === null) return;
-      const record = value as JsonRecord;
-      for (const [key, item] of Object.entries(record)) {
-        if (ASSET_KEYS.has(key) && isImageDataUrl(item)) {
-          const id = digests.get(item) ?? this.digests.get(item) ?? (await digest(item));
-          digests.set(item, id);
-          used.set(id, item);
-          record[key] = ASSET_PREFIX + id;
-        } else await visit(item);
+        for (const item of value) visit(item);
+      } else if (typeof value === 'object' && value !== null) {
+        for (const [key, item] of Object.entries(value)) {
+          if (ASSET_KEYS.has(key) && isImageDataUrl(item)) places.push([value as JsonRecord, key, item]);
+          else visit(item);
+        }
       }
     };
-    await visit(scene);
+    visit(scene);
+    const digests = new Map<string, string>();
+    for (const [, , url] of places) {
+      if (!digests.has(url)) digests.set(url, this.digests.get(url) ?? (await digest(url)));
+    }
+    const used = new Map<string, string>();
+    for (const [record, key, url] of places) {
+      const id = digests.get(url)!;
+      used.set(id, url);
+      record[key] = ASSET_PREFIX + id;
+    }
     this.digests = digests;
     return used;
   }
