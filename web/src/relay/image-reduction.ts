@@ -30,7 +30,9 @@ async function reduce(src: string): Promise<Reduced | null> {
     context.imageSmoothingQuality = 'high';
     context.drawImage(image, 0, 0, canvas.width, canvas.height);
     const out = canvas.toDataURL('image/webp', QUALITY);
-    return isImageDataUrl(out) ? { src: out, width, height } : null;
+    // An engine without a WebP encoder answers PNG, which can outweigh the source: keep the smaller.
+    const useful = out.startsWith('data:image/webp') || out.length < src.length;
+    return isImageDataUrl(out) && useful ? { src: out, width, height } : null;
   } catch {
     // An image that cannot be reduced is sent as it is.
     return null;
