@@ -1,7 +1,7 @@
 // A public show from the editor against the test relay on 127.0.0.1: the presenter starts it from
 // the show dialog, two independent viewers are admitted and decode what the presenter draws with
-// the X pointer, pause holds frames back, resuming sends a full scene, and the service dropping
-// the connection ends the show with a message.
+// the X pointer, comments go both ways, pause holds frames back, resuming sends a full scene, and
+// the service dropping the connection ends the show with a message.
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { after, before, test } from 'node:test';
@@ -83,6 +83,15 @@ test('a public show: two admitted viewers decode the drawing, pause holds frames
   for (const viewer of viewers) await waitFor(() => viewer.decoder.scene?.order.length === 3, { what: 'the paused stroke after resuming' });
   const resumed = viewers[0].decoder.updates.find((u) => u.revision > held);
   assert.deepEqual([resumed.reset, resumed.baseRevision], [true, 0]);
+
+  // Comments both ways: a viewer's flies over the editor and is listed; the presenter's reply reaches the viewers.
+  viewers[1].comment('Nice diagram', 'Ann');
+  await waitFor(() => script('return [...document.querySelectorAll(".comment-overlay .danmaku")].some((p) => p.textContent === "Ann: Nice diagram")'),
+    { what: 'the comment flying in the editor' });
+  await openDialog();
+  assert.equal(await script('return document.getElementById("show-comment-list").textContent'), 'Ann: Nice diagram');
+  await script('const f = document.getElementById("show-reply"); f.querySelector("input").value = "  Thanks!  "; f.requestSubmit(); document.getElementById("show-close").click()');
+  for (const viewer of viewers) await waitFor(() => viewer.comments.some((c) => c.text === 'Thanks!' && c.fromHost), { what: 'the reply at a viewer' });
 
   // The page may reach the relay's origin and no other.
   const other = createServer((request, response) => response.end('{}'));
