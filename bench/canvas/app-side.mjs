@@ -1,4 +1,135 @@
-// The application side of the large-drawing benchmark.
-export async function benchApp() {
-  console.log('application under Xvfb: not measured by this script yet');
+// The application side of the large-drawing benchmark: the real application under Xvfb (over
+// WebDriver, as the app tests drive it) opens the seeded drawing from disk through its Open
+// command, pans it with wheel events on the canvas (10 px per frame), fits it with the zoom
+// button, and is timed from inside the page. Once with software rendering and once with WebKit's
+// default acceleration policy. Run on its own, this file is the child that a display and a
+// session bus of its own are made for; it prints its rows as JSON on the last line.
+import { spawnSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const MODES = [['app (software)', '1'], ['app (default)', '0']];
+
+/** Runs the child under Xvfb and adds its rows to the table. */
+export async function benchApp(sizes, row) {
+  const result = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1400x900x24', 'dbus-run-session', '--', process.execPath,
+    new URL(import.meta.url).pathname, sizes.join(',')], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit'], timeout: 20 * 60 * 1000 });
+  const last = result.stdout?.trim().split('\n').at(-1) ?? '';
+  let rows = [];
+  try {
+    rows = JSON.parse(last);
+  } catch {
+    console.log(`application under Xvfb: no figures (${result.error?.message ?? `exit ${result.status}`})`);
+  }
+  for (const { where, n, ...figures } of rows) row(where, n, figures);
 }
+
+// In the page: frame intervals as rAF sees them.
+const PAGE_HELPERS = `
+  const frame = () => new Promise((done) => requestAnimationFrame(() => done(performance.now())));
+  const sorted = (v) => [...v].sort((a, b) => a - b);
+  const pick = (v, q) => sorted(v)[Math.floor(v.length * q)] ?? 0;
+`;
+
+/** Opens the file through the Open button (the dialog answers it): until the tab shows and two frames are drawn. */
+const openScript = `${PAGE_HELPERS}
+  const [name, done] = arguments;
+  const start = performance.now();
+  document.querySelector('[data-action="open"]').click();
+  (async () => {
+    for (;;) {
+      await frame();
+      const active = document.querySelector('#tab-list .tab.active .tab-label')?.textContent;
+      if (active === name && !document.getElementById('studio').inert) break;
+      if (performance.now() - start > 60000) return done(null);
+    }
+    await frame();
+    await frame();
+    done(performance.now() - start);
+  })();`;
+
+/** Pans with wheel events for the given seconds: fps, median and p95 frame time. */
+const panScript = `${PAGE_HELPERS}
+  const [seconds, done] = arguments;
+  const area = document.querySelector('.upper-canvas') ?? document.getElementById('paper');
+  const box = area.getBoundingClientRect();
+  (async () => {
+    const times = [];
+    let last = await frame();
+    const end = last + seconds * 1000;
+    while (last < end) {
+      area.dispatchEvent(new WheelEvent('wheel', { deltaX: 10, deltaY: 5, clientX: box.left + box.width / 2,
+        clientY: box.top + box.height / 2, bubbles: true, cancelable: true }));
+      const now = await frame();
+      times.push(now - last);
+      last = now;
+    }
+    const total = times.reduce((a, b) => a + b, 0);
+    done({ fps: (times.length * 1000) / total, median: pick(times, 0.5), p95: pick(times, 0.95) });
+  })();`;
+
+const fitScript = `${PAGE_HELPERS}
+  const [done] = arguments;
+  (async () => {
+    await frame();
+    const start = performance.now();
+    document.getElementById('zoom').click();
+    await frame();
+    await frame();
+    done(performance.now() - start);
+  })();`;
+
+/** The longest frame interval in 1.5 s after a short pan (the autosave falls inside it). */
+const stallScript = `${PAGE_HELPERS}
+  const [done] = arguments;
+  const area = document.querySelector('.upper-canvas') ?? document.getElementById('paper');
+  (async () => {
+    let last = await frame();
+    for (let i = 0; i < 20; i++) {
+      area.dispatchEvent(new WheelEvent('wheel', { deltaX: 10, deltaY: 5, bubbles: true, cancelable: true }));
+      last = await frame();
+    }
+    let longest = 0;
+    const end = last + 1500;
+    while (last < end) {
+      const now = await frame();
+      longest = Math.max(longest, now - last);
+      last = now;
+    }
+    done({ longest });
+  })();`;
+
+async function child(sizes) {
+  const { launchEditor, answerDialogs } = await import('../../tests/app/lib/editor.mjs');
+  const { processTreeMemory } = await import('./process-tree.mjs');
+  const { seededDrawing } = await import('./seeded-drawing.mjs');
+  const rows = [];
+  for (const [where, software] of MODES) {
+    for (const n of sizes) {
+      const editor = await launchEditor('quillary-bench-large-', { env: { QUILLARY_SOFTWARE_RENDERING: software } });
+      const { app, work, answers } = editor;
+      try {
+        await app.driver.manage().setTimeouts({ script: 120000 });
+        const name = `seeded-${n}`;
+        const path = join(work, `${name}.quillary`);
+        writeFileSync(path, JSON.stringify(seededDrawing(n)));
+        answerDialogs(answers, path);
+        const open = await app.driver.executeAsyncScript(openScript, name);
+        const pan = await app.driver.executeAsyncScript(panScript, 3);
+        const fit = await app.driver.executeAsyncScript(fitScript);
+        const fitted = await app.driver.executeAsyncScript(panScript, 3);
+        const pid = await app.appPid();
+        const memory = pid ? processTreeMemory(process.pid) : undefined;
+        const stall = await app.driver.executeAsyncScript(stallScript);
+        rows.push({ where, n, open: open ?? undefined, pan, fit, fitted, memory, stall });
+      } catch (error) {
+        console.error(`${where}, ${n} objects: ${error.message}`);
+      } finally {
+        await editor.close();
+      }
+    }
+  }
+  console.log(JSON.stringify(rows));
+}
+
+if (process.argv[1] === new URL(import.meta.url).pathname) await child(process.argv[2].split(',').map(Number));

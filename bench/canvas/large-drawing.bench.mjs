@@ -5,11 +5,12 @@
 //   pan         10 px per frame for 3 s at zoom 1: frames per second, median and p95 frame time
 //   fit         zoom to fit until its frame is drawn
 //   pan fitted  the same pan in the fitted view
-//   memory      resident memory of the whole process tree after the fit
-//   stall       the longest frame interval in 1.5 s after a pan (the autosave falls inside it)
+//   memory      memory of the whole process tree after the fit (proportional set sizes)
+//   stall       the longest frame interval in 1.5 s after a pan (the autosave falls inside it), the
+//               longest main-thread task in it (Chromium only), and the autosave's work done at once
 // Set QUILLARY_BENCH_SIZES=1000,5000 to choose sizes, QUILLARY_BENCH_ONLY=chromium|app for one side.
 import { openHarness } from '../../tests/browser/lib/harness.mjs';
-import { processTreeRss } from './process-tree.mjs';
+import { processTreeMemory } from './process-tree.mjs';
 import { benchApp } from './app-side.mjs';
 
 const sizes = (process.env.QUILLARY_BENCH_SIZES ?? '1000,5000,10000').split(',').map(Number);
@@ -26,7 +27,7 @@ async function chromium() {
       const pan = await h.call('pan', 3);
       const fit = await h.call('fit');
       const fitted = await h.call('pan', 3);
-      const memory = processTreeRss(process.pid, (cmd) => cmd.includes('chromium'));
+      const memory = processTreeMemory(process.pid, (cmd) => cmd.includes('chromium'));
       const stall = await h.call('stallAfterPan');
       row('Chromium', n, { open, pan, fit, fitted, memory, stall });
     } finally {
@@ -43,7 +44,7 @@ function print() {
   const header = ['where', 'objects', 'open', 'pan fps (median / p95 ms)', 'fit', 'pan fitted', 'memory', 'stall after pan'];
   const lines = rows.map((r) => [
     r.where, String(r.n), ms(r.open), fps(r.pan), ms(r.fit), fps(r.fitted), mb(r.memory),
-    r.stall ? `${ms(r.stall.longest)} (save ${ms(r.stall.saveWork)})` : '—',
+    r.stall ? `${ms(r.stall.longest)} (task ${ms(r.stall.longestTask)}, save ${ms(r.stall.saveWork)})` : '—',
   ]);
   const widths = header.map((h, i) => Math.max(h.length, ...lines.map((l) => l[i].length)));
   const format = (cells) => `| ${cells.map((c, i) => c.padEnd(widths[i])).join(' | ')} |`;

@@ -1,5 +1,16 @@
-// Resident memory of a process tree, read from /proc.
+// Memory of a process tree, read from /proc: proportional set sizes, so that pages the processes
+// share (libraries, shared memory between a browser's processes) count once rather than per process.
 import { readFileSync, readdirSync } from 'node:fs';
+
+/** The proportional set size in bytes, or null where the kernel does not report it. */
+function proportional(pid) {
+  try {
+    const kb = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m)?.[1];
+    return kb === undefined ? null : Number(kb) * 1024;
+  } catch {
+    return null;
+  }
+}
 
 function processes() {
   const all = [];
@@ -11,8 +22,7 @@ function processes() {
       const close = stat.lastIndexOf(')');
       const fields = stat.slice(close + 2).split(' ');
       const command = readFileSync(`/proc/${name}/cmdline`, 'utf8').replace(/\0/g, ' ');
-      const rssPages = Number(fields[21]);
-      all.push({ pid: Number(name), ppid: Number(fields[1]), command, rss: rssPages * 4096 });
+      all.push({ pid: Number(name), ppid: Number(fields[1]), command, memory: proportional(name) ?? Number(fields[21]) * 4096 });
     } catch {
       // the process ended meanwhile
     }
@@ -20,15 +30,15 @@ function processes() {
   return all;
 }
 
-/** The summed resident memory of the descendants of `root` whose command matches. */
-export function processTreeRss(root, matches = () => true) {
+/** The summed memory of the descendants of `root` whose command matches. */
+export function processTreeMemory(root, matches = () => true) {
   const all = processes();
   const children = new Map();
   for (const p of all) children.set(p.ppid, [...(children.get(p.ppid) ?? []), p]);
   let total = 0;
   const visit = (pid) => {
     for (const child of children.get(pid) ?? []) {
-      if (matches(child.command)) total += child.rss;
+      if (matches(child.command)) total += child.memory;
       visit(child.pid);
     }
   };

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "assets/web_assets.hpp"
 #include "main/app.hpp"
 #include "shell/downloads.hpp"
@@ -175,6 +177,15 @@ std::expected<void, std::string> GtkHost::open_window(const WindowOptions& optio
   webkit_user_content_manager_register_script_message_handler(content, "quillaryWindow", nullptr);
   if (auto bridge = find_web_asset("shell-bridge.js")) {
     std::string source(reinterpret_cast<const char*>(bridge->bytes.data()), bridge->bytes.size());
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  {
+    // The pages show paths under the home folder as "~".
+    const std::string home = nlohmann::json(g_get_home_dir()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string source = "Object.defineProperty(window, '__quillaryHome', { value: " + home + " });";
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);

@@ -28,7 +28,7 @@ test('opening the same path twice keeps one tab and does not read the file again
   unlinkSync(path); // a second read would now fail with a message
   await app.activateMenu('launcher');
   await waitFor(() => app.driver.executeScript('return document.getElementById("studio").classList.contains("launcher-active")'));
-  await app.driver.executeScript(`document.querySelector('.recent-item[title="${path}"]').click()`);
+  await app.driver.executeScript(`document.querySelector('.launcher-doc[title="${path}"]').click()`);
   state = await waitFor(async () => ((s) => (s.active === 'twice' ? s : null))(await pageState(app)));
   assert.deepEqual(state.tabs.filter((name) => name === 'twice'), ['twice']);
   assert.equal(state.message, null);

@@ -68,6 +68,9 @@ test('a local show opens a 960 × 600 audience window showing the drawing; closi
   await app.driver.switchTo().window(main);
   await waitFor(() => script('return !document.getElementById("present").classList.contains("live")'), { what: 'the show to end' });
   assert.deepEqual(await app.invoke('show_stats'), { ok: true, value: null });
+  // The recorded show is offered for export; closing the archive returns the dialog to its setup.
+  assert.equal(await script('return document.getElementById("show-dialog").open && !document.getElementById("show-archive").hidden'), true);
+  await script('document.getElementById("show-close").click()');
 });
 
 test('a LAN show follows the presenter in Chromium: drawing, laser, comments both ways, pause and resume, and the end refuses the viewer', async () => {

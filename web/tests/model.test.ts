@@ -121,6 +121,19 @@ describe('record preparation', () => {
     assert.equal(original.left, '12.5');
     assert.equal(repairRecord(rect()).repaired, false);
   });
+
+  test('the repaired copy is what a JSON round trip gives, and shares nothing with the record', () => {
+    const original: ObjectRecord = rect({
+      fill: undefined, shadow: () => 1, path: [['M', 1, 2], ['L', 3, 4]],
+      strokeDashArray: [5, undefined, 6], styles: { 0: { 1: { fill: 'red', deltaY: undefined } } },
+    });
+    const { record } = repairRecord(original);
+    assert.deepEqual(record, JSON.parse(JSON.stringify(original)));
+    (record.path as number[][])[0]![1] = 99;
+    (record.styles as Record<string, Record<string, object>>)['0']!['1'] = {};
+    assert.deepEqual(original.path, [['M', 1, 2], ['L', 3, 4]]);
+    assert.deepEqual(original.styles, { 0: { 1: { fill: 'red', deltaY: undefined } } });
+  });
 });
 
 describe('custom key repairs', () => {

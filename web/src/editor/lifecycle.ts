@@ -8,7 +8,7 @@ import { currentWindow, hasNative, invoke } from '../native';
 import { askUnsaved } from './dialogs';
 import { t } from './i18n';
 import { bindsToPath, displayName, fileName } from './names';
-import { showMessage } from './messages';
+import { errorText, showMessage } from './messages';
 import { rememberLast, renameRecent, touchRecent } from './recent';
 import { saveTab } from './saving';
 import type { AppSettings } from './settings';
@@ -118,7 +118,10 @@ export class Documents {
   async open(path: string | null = null): Promise<void> {
     const known = path ? this.strip.byPath(path) : undefined;
     if (known) return this.activate(known);
-    const file = await invoke<OpenedFile | null>('open_file', { path });
+    // A file that cannot be read is marked so, apart from content that does not load.
+    const file = await invoke<OpenedFile | null>('open_file', { path }).catch((error: unknown) => {
+      throw Object.assign(new Error(errorText(error)), { unreadable: true });
+    });
     if (!file) return;
     const already = this.strip.byPath(file.path);
     if (already) return this.activate(already);
@@ -137,7 +140,7 @@ export class Documents {
     if (!bound) return;
     this.idsOnDisk.add(tab.documentId);
     rememberLast(this.projectId, file.path);
-    touchRecent(file.path, tab.name, this.engine.background);
+    touchRecent(file.path, tab.name, this.engine.background, this.engine.thumbnail());
   }
 
   /** Puts a document into a tab: the pristine active tab is reused, else a new one is appended. */
@@ -188,7 +191,7 @@ export class Documents {
     }
     this.storeActive();
     if (current?.kind === 'canvas' && current.path && target.kind === 'launcher')
-      touchRecent(current.path, current.name, current.doc?.background ?? this.engine.background);
+      touchRecent(current.path, current.name, current.doc?.background ?? this.engine.background, this.engine.thumbnail());
     await this.shell.stopShow();
     if (target.kind === 'launcher') {
       this.strip.activeId = target.id;
@@ -223,7 +226,7 @@ export class Documents {
     await this.shell.stopShow();
     const wasActive = tab.id === this.strip.activeId;
     if (wasActive) this.cancelAutoSave();
-    if (wasActive && tab.kind === 'canvas' && tab.path) touchRecent(tab.path, tab.name, this.engine.background);
+    if (wasActive && tab.kind === 'canvas' && tab.path) touchRecent(tab.path, tab.name, this.engine.background, this.engine.thumbnail());
     const next = this.strip.remove(tab.id);
     if (!this.strip.tabs.length) {
       this.engine.clear(this.settings.defaultBackground);

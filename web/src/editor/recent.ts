@@ -1,39 +1,16 @@
-// The recent and starred drawing lists kept in the page's local storage.
-export interface RecentEntry {
-  path: string;
-  name: string;
-  background: string;
-  openedAt: number;
-}
+// The page's recent and starred lists (kept in local storage) and the last drawing per project.
+import { DrawingLists } from '../launcher/drawing-lists';
 
-const recentKey = 'recent-drawings';
-const starredKey = 'starred-drawings';
-const keep = 40;
+export const drawingLists = new DrawingLists(localStorage);
 
-function read<T>(key: string): T[] {
-  try {
-    const value = JSON.parse(localStorage.getItem(key) ?? '[]') as unknown;
-    return Array.isArray(value) ? (value as T[]) : [];
-  } catch {
-    return [];
-  }
-}
-
-export const recentDrawings = (): RecentEntry[] => read<RecentEntry>(recentKey).filter((e) => typeof e?.path === 'string');
-
-/** Puts a drawing at the top of the recent list. */
-export function touchRecent(path: string, name: string, background: string): void {
-  const rest = recentDrawings().filter((entry) => entry.path !== path);
-  localStorage.setItem(recentKey, JSON.stringify([{ path, name, background, openedAt: Date.now() }, ...rest].slice(0, keep)));
+/** Puts a drawing at the top of the recent list, with a thumbnail when there is one. */
+export function touchRecent(path: string, name: string, background: string, thumb?: string | null): void {
+  drawingLists.touch(path, name, background, thumb ?? undefined);
 }
 
 /** Recent and starred entries follow a rename. */
 export function renameRecent(from: string, to: string, name: string): void {
-  localStorage.setItem(recentKey, JSON.stringify(recentDrawings().map((e) => (e.path === from ? { ...e, path: to, name } : e))));
-  const starred = read<unknown>(starredKey).map((e) =>
-    e === from ? to : typeof e === 'object' && e && (e as { path?: unknown }).path === from ? { ...e, path: to, name } : e,
-  );
-  localStorage.setItem(starredKey, JSON.stringify(starred));
+  drawingLists.rename(from, to, name);
 }
 
 export function rememberLast(projectId: string, path: string): void {

@@ -34,7 +34,9 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
 
   if (!active && !tab.doc) return false;
   const documentId = mode === 'copy' ? crypto.randomUUID() : tab.documentId;
-  // An automatic save after a pan or zoom reuses the serialised objects: only the view changed.
+  // An automatic save takes the text written between frames (after a pan or zoom, the text it
+  // already had): only the view changed, or the objects are written without holding up a frame.
+  if (active && mode === 'auto') await docs.engine.prepareText();
   const saved = active ? docs.engine.documentText(documentId, mode !== 'auto') : plainText({ ...tab.doc, documentId });
   const { text } = saved;
   const background = active ? docs.engine.background : tab.doc!.background;
@@ -78,7 +80,7 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
 
 /** After a drawing's file is written: the tab follows the file, and the recent list, the draft and the versions learn of it. */
 export async function recordSaved(
-  docs: Documents, tab: Tab, written: Saved, saved: { documentId: string; revision: number; background: string; text: string }, refreshTree: boolean,
+  docs: Documents, tab: Tab, written: Saved, saved: { documentId: string; revision: number; background: string; text: string }, explicit: boolean,
 ): Promise<void> {
   const { documentId, revision, background, text } = saved;
   const active = tab.id === docs.strip.activeId;
@@ -88,7 +90,8 @@ export async function recordSaved(
   });
   docs.idsOnDisk.add(documentId);
   rememberLast(docs.projectId, written.path);
-  touchRecent(written.path, tab.name, background);
+  // Automatic saves keep the thumbnail they have: drawing on would otherwise pay for a picture every pause.
+  touchRecent(written.path, tab.name, background, active && explicit ? docs.engine.thumbnail() : null);
   let key: 'status.saved' | 'status.saving' = 'status.saving';
   if (tab.revision === revision) {
     // One draft file serves every tab: keep it while another drawing still has unsaved changes.
@@ -100,6 +103,6 @@ export async function recordSaved(
     setWindowTitle(tab.name);
   }
   docs.shell.saved(documentId, () => JSON.parse(text) as Envelope, text);
-  if (refreshTree) docs.shell.refreshTree();
+  if (explicit) docs.shell.refreshTree();
   docs.shell.renderTabs();
 }

@@ -2,4 +2,4 @@
 export { type CanvasExtras, loadDocument, type LoadResult } from '../model/load';
 export { normaliseIdentities } from '../model/ids';
 export { canvasJson, envelopeFields, snapshot } from '../model/snapshot';
-export type { DocumentEnvelope as Envelope, Viewport } from '../model/types';
+export { CUSTOM_KEYS, type DocumentEnvelope as Envelope, type Viewport } from '../model/types';

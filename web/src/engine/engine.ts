@@ -5,7 +5,7 @@ import type { TMat2D } from 'fabric';
 import { type MountedTools, type ToolElements, mountTools } from '../tools/mount';
 import type { ToolName } from '../tools/tool-keys';
 import type { View } from '../tools/view-math';
-import { type CanvasExtras, type Envelope, type Viewport, canvasJson, envelopeFields, loadDocument, normaliseIdentities, snapshot } from './document';
+import { CUSTOM_KEYS, type CanvasExtras, type Envelope, type Viewport, canvasJson, envelopeFields, loadDocument, normaliseIdentities, snapshot } from './document';
 import { applyLivePalette } from '../palette/live';
 import type { ColourContext } from '../palette';
 import { currentAppearance } from '../palette/themes';
@@ -17,6 +17,7 @@ import { PaperLayer } from './paper-layer';
 import { Selection } from '../selection/selection';
 import { Styling } from '../styling/styling';
 import { type DocumentText, SavedText } from './saved-text';
+import { writeCanvasText } from './canvas-text';
 import { SceneCanvas } from './scene-canvas';
 import { audienceFrame } from '../export/frame';
 import type { ExportScope } from '../export/region';
@@ -55,6 +56,8 @@ export class CanvasEngine {
   private documentGeneration = 0;
   private readonly inFlight = new Set<Promise<void>>();
   private overlay: HTMLCanvasElement | null = null;
+  /** The drawing's text being written between frames, for one picture version. */
+  private textJob: { version: number; done: Promise<void> } | null = null;
 
   constructor(
     element: HTMLCanvasElement,
@@ -201,6 +204,7 @@ export class CanvasEngine {
     if (reason !== 'view') this.canvas.requestRenderAll();
     if (reason === 'edit') for (const listener of this.commitListeners) listener();
     if (!this.restoring) this.changeListener(reason);
+    if (reason !== 'view') this.prepareTextSoon();
   }
 
   setTool(tool: ToolName): void {
@@ -261,6 +265,7 @@ export class CanvasEngine {
     } finally {
       this.restoring -= 1;
     }
+    this.prepareTextSoon();
     return result.background;
   }
 
@@ -332,6 +337,32 @@ export class CanvasEngine {
     if (fresh) this.savedText.drop();
     const fields = envelopeFields(this.canvas, this.paper);
     return this.savedText.document(this.canvas.pictureVersion, () => canvasJson(this.canvas), fields, documentId);
+  }
+
+  /**
+   * Writes the drawing's text between frames, so that the next save or undo step finds it ready
+   * instead of serialising every object at once; resolves when done or given up for a newer picture.
+   */
+  prepareText(): Promise<void> {
+    const version = this.canvas.pictureVersion;
+    if (this.savedText.holds(version)) return Promise.resolve();
+    if (this.textJob?.version === version) return this.textJob.done;
+    normaliseIdentities(this.canvas.getObjects());
+    const parts = this.canvas.jsonParts([...CUSTOM_KEYS]);
+    const done: Promise<void> = writeCanvasText(parts, () => this.canvas.pictureVersion === version)
+      .then((text) => {
+        if (text && this.canvas.pictureVersion === version) this.savedText.keep(version, text);
+      })
+      .finally(() => {
+        if (this.textJob?.done === done) this.textJob = null;
+      });
+    this.textJob = { version, done };
+    return done;
+  }
+
+  /** Starts writing the text once the current task (an edit's last steps) is over. */
+  private prepareTextSoon(): void {
+    window.setTimeout(() => void this.prepareText(), 0);
   }
 
   setBackground(paper: string, report = true): void {

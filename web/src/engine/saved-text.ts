@@ -1,6 +1,7 @@
 // The drawing's file text, keeping its canvas part while the picture has not changed: an autosave
 // after a pan or zoom then joins strings instead of serialising every object again.
 import type { CanvasJSON, DocumentEnvelope } from '../model/types';
+import { type CanvasText, inner } from './canvas-text';
 
 export interface DocumentText {
   /** The compact file text. */
@@ -42,6 +43,18 @@ export class SavedText {
     return this.quotedJson;
   }
 
+  /** Whether the canvas part of this picture version is kept. */
+  holds(version: number): boolean {
+    return version === this.version;
+  }
+
+  /** Keeps a canvas part written elsewhere for a picture version. */
+  keep(version: number, text: CanvasText): void {
+    this.version = this.quotedVersion = version;
+    this.json = text.json;
+    this.quotedJson = text.quoted;
+  }
+
   /** Forgets the kept canvas part. */
   drop(): void {
     this.version = NaN;
@@ -50,5 +63,3 @@ export class SavedText {
     this.quotedVersion = NaN;
   }
 }
-
-const inner = (text: string): string => JSON.stringify(text).slice(1, -1);

@@ -2,9 +2,10 @@
 // index chooses the objects a frame draws and the pointer may hit, and a cached picture of the
 // scene is moved instead of redrawn while only the view pans. Rendering follows Fabric's own
 // rules (stacking order, on-screen test); only the work shrinks.
-import { ActiveSelection, Canvas, FabricObject, type Point, type TMat2D } from 'fabric';
+import { ActiveSelection, Canvas, FabricObject, InteractiveFabricObject, type Point, type TMat2D } from 'fabric';
 import { type Box, SceneIndex, grow } from './scene-index';
 import { SceneLayer } from './scene-layer';
+import type { CanvasParts } from './canvas-text';
 
 // Per-object cache bitmaps cost more than they save with thousands of objects (each is at least
 // 256 × 256 pixels and is rebuilt at every zoom); the scene layer caches the whole picture instead.
@@ -18,12 +19,28 @@ const EDGE = 2;
 const HIT_SLACK = 8;
 
 // Fabric calls setCoords whenever an object's geometry changes; the index follows it there.
-const setCoords = FabricObject.prototype.setCoords;
-FabricObject.prototype.setCoords = function (this: FabricObject): void {
-  setCoords.call(this);
+// The controls' screen positions that it also computes are needed only for the few objects the
+// pointer works on, yet cost most of adding thousands of objects: they are worked out when read.
+const geometryCoords = Object.getPrototypeOf(InteractiveFabricObject.prototype).setCoords as () => void;
+const controls = Symbol('controls');
+type LazyControls = FabricObject & { [controls]?: FabricObject['oCoords'] | null };
+FabricObject.prototype.setCoords = function (this: LazyControls): void {
+  geometryCoords.call(this);
   const canvas = this.canvas;
+  if (!canvas) return;
+  this[controls] = null;
   if (canvas instanceof SceneCanvas) canvas.moved(this);
 };
+Object.defineProperty(FabricObject.prototype, 'oCoords', {
+  configurable: true,
+  get(this: LazyControls) {
+    if (this[controls] === null) this[controls] = this.calcOCoords();
+    return this[controls];
+  },
+  set(this: LazyControls, value: FabricObject['oCoords']) {
+    this[controls] = value;
+  },
+});
 
 const boxOf = (object: FabricObject): Box => {
   const { left, top, width, height } = object.getBoundingRect();
@@ -64,6 +81,23 @@ export class SceneCanvas extends Canvas {
     if (active instanceof ActiveSelection) for (const member of active.getObjects()) found.add(member);
     const order = this.stackOrder();
     return [...found].filter((o) => order.has(o)).sort((a, b) => order.get(a)! - order.get(b)!);
+  }
+
+  /** What toObject() gives, taken apart: everything but the objects, the objects, and how one is written. */
+  jsonParts(keys: string[]): CanvasParts {
+    const objects = this._objects;
+    this._objects = [];
+    let shell: Record<string, unknown>;
+    try {
+      shell = this.toObject(keys);
+    } finally {
+      this._objects = objects;
+    }
+    return {
+      shell,
+      objects: objects.filter((object) => !object.excludeFromExport),
+      write: (object) => this._toObject(object, 'toObject', keys),
+    };
   }
 
   /** An object's geometry changed: re-file it (objects inside groups follow their top-level object). */

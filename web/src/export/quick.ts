@@ -8,9 +8,12 @@ export interface QuickPage {
   t(key: string): string;
 }
 
+/** The UTC time as YYYYMMDDHHMM, the stamp of exported file names. */
+export const utcStamp = (now = new Date()): string => now.toISOString().replace(/\D/g, '').slice(0, 12);
+
 /** "sketchloom-" and the UTC time as YYYYMMDDHHMM. */
 export function downloadName(prefix: string, extension: string, now = new Date()): string {
-  return `${prefix}${now.toISOString().replace(/\D/g, '').slice(0, 12)}.${extension}`;
+  return `${prefix}${utcStamp(now)}.${extension}`;
 }
 
 export function download(blob: Blob, name: string): void {

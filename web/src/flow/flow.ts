@@ -281,13 +281,13 @@ export class Flow {
   }
 
   /** A connector between two ports of two nodes, default style with an arrow unless told otherwise. */
-  connectNodes(from: NodeGroup, fromAnchor: Anchor, to: NodeGroup, toAnchor: Anchor, options: { arrow?: boolean; title?: string; stroke?: string; width?: number } = {}): Connector {
+  connectNodes(from: NodeGroup, fromAnchor: Anchor, to: NodeGroup, toAnchor: Anchor, options: { arrow?: boolean; title?: string; stroke?: string; width?: number; token?: string } = {}): Connector {
     const a = portPoint(nodeFrame(from), fromAnchor);
     const b = portPoint(nodeFrame(to), toAnchor);
     return createConnector(
       { ...a, nodeId: idOf(from), anchor: fromAnchor },
       { ...b, nodeId: idOf(to), anchor: toAnchor },
-      { arrow: options.arrow ?? true, stroke: options.stroke ?? CONNECTOR_STROKE, width: options.width ?? CONNECTOR_WIDTH, title: options.title },
+      { arrow: options.arrow ?? true, stroke: options.stroke ?? CONNECTOR_STROKE, width: options.width ?? CONNECTOR_WIDTH, title: options.title, token: options.token },
       [...this.host.canvas.getObjects(), from, to],
     );
   }

@@ -22,6 +22,9 @@ export interface LoadResult {
   viewport?: Viewport;
 }
 
+/** Records built together. */
+const BATCH = 200;
+
 interface Built {
   object: FabricObject;
   /** A nested part (child, filter, clip path) could not be built and was left out. */
@@ -141,7 +144,13 @@ export async function loadDocument(document: unknown, timeLimitMs = LOAD_TIME_LI
     const extrasBuilt = envelope.canvas
       ? Promise.race([buildExtras(envelope.canvas, signal), expired]).then((extras) => ({ extras }), () => null)
       : Promise.resolve({ extras: {} as CanvasExtras });
-    const outcomes = await Promise.allSettled(envelope.list.map((entry) => Promise.race([processEntry(entry), expired])));
+    // Records build a batch at a time: their transient copies then die young, which keeps the
+    // collector's work small at thousands of records.
+    const outcomes: PromiseSettledResult<Built & { repaired: boolean }>[] = [];
+    for (let start = 0; start < envelope.list.length; start += BATCH) {
+      const batch = envelope.list.slice(start, start + BATCH);
+      outcomes.push(...(await Promise.allSettled(batch.map((entry) => Promise.race([processEntry(entry), expired])))));
+    }
     const objects: FabricObject[] = [];
     let skipped = 0;
     for (const outcome of outcomes) {

@@ -7,10 +7,13 @@ import { CanvasEngine } from '../engine/engine';
 import { canvasKeyAction, createDispatcher, shortcutAction } from '../editor/actions';
 import { documentDialogOpen } from '../editor/dialogs';
 import { onLanguageChange, splitKeyboardChips, t } from '../editor/i18n';
-import { renderLauncher } from '../editor/launcher';
 import { Documents } from '../editor/lifecycle';
 import { errorText, showMessage } from '../editor/messages';
 import { ContextMenu } from '../editor/context-menu';
+import { askName } from '../editor/name-prompt';
+import { drawingLists } from '../editor/recent';
+import { Launcher } from '../launcher/launcher';
+import { startTemplate } from '../templates/start';
 import { StylePanel } from '../styling/panel';
 import { openHistory } from '../versions/dialog';
 import { LocalVersions } from '../versions/local-versions';
@@ -24,6 +27,7 @@ import { TabView } from '../editor/tab-view';
 import { invoke } from '../native';
 import { mountPresenterControls, presenterKey } from '../presenter/controls';
 import { PointerTools } from '../presenter/pointer-tools';
+import { ShowArchive } from '../recording/archive';
 import { ShowController } from '../show/controller';
 import { inTextField } from '../tools/focus';
 
@@ -54,7 +58,8 @@ const pointerTools = new PointerTools(
   () => show.markAudienceChanged(),
   (overlay) => engine.setOverlayCanvas(overlay),
 );
-const show: ShowController = new ShowController(engine.audience, engine.canvas, pointerTools);
+const archive = new ShowArchive({ frame: () => engine.audienceFrame(), objects: () => engine.audience.serializeCanvas().objects });
+const show: ShowController = new ShowController(engine.audience, engine.canvas, pointerTools, archive);
 const presenterControls = mountPresenterControls(pointerTools, document.getElementById('dock') as HTMLElement);
 const queue = new SerialQueue(
   (inert) => {
@@ -75,7 +80,7 @@ const docs: Documents = new Documents(
     },
     showLauncher: (visible) => {
       studio.classList.toggle('launcher-active', visible);
-      if (visible) renderLauncher(docs.settings.launcherView, dispatch, (path) => void queue.user(() => docs.open(path)));
+      if (visible) launcher.show(true);
     },
     closePopovers: () => void closePopovers(),
     stopShow: () => show.stop(),
@@ -87,12 +92,12 @@ const docs: Documents = new Documents(
 );
 tabView = new TabView(docs, (operation) => void queue.user(operation), () => queue.busy);
 
-async function openSample(): Promise<void> {
+async function openSample(name = t('doc.sample')): Promise<void> {
   try {
     const response = await fetch('sample.quillary');
     // Every copy of the sample is a drawing of its own, with local versions of its own.
     const sample = { ...(await response.json()), documentId: crypto.randomUUID() };
-    await docs.openContent(sample, { name: t('doc.sample'), reusePristine: false, fit: true });
+    await docs.openContent(sample, { name, reusePristine: false, fit: true });
   } catch {
     throw t('status.exampleFailed');
   }
@@ -108,7 +113,7 @@ const dispatch = createDispatcher(docs, queue, {
     }
   },
   closeInspector,
-  openSample,
+  openSample: () => openSample(),
   toggleAppearance: () => {
     const record = { ...docs.settings, appearance: docs.settings.appearance === 'dark' ? 'light' : 'dark' };
     invoke<AppSettings>('save_settings', { settings: record }).then(onSettings, () => onSettings(record));
@@ -128,13 +133,48 @@ const dispatch = createDispatcher(docs, queue, {
   },
 }, {
   show: () => void show.open(),
+  'launcher-mount': () => launcher.mount(),
   laser: () => pointerTools.toggle('laser'),
   spotlight: () => pointerTools.toggle('spotlight'),
 });
 
 function onSettings(record: AppSettings): void {
+  const before = docs.settings;
   applySettings(docs, record, false);
+  // The launcher's layout and its previews' colours follow the settings while it shows.
+  if (docs.isLauncherActive() && (before.launcherView !== docs.settings.launcherView || before.appearance !== docs.settings.appearance)) launcher.show();
 }
+
+const launcher: Launcher = new Launcher({
+  lists: drawingLists,
+  home: (window as { __quillaryHome?: string }).__quillaryHome ?? '',
+  launcherView: () => docs.settings.launcherView,
+  saveLauncherView: (view) => {
+    const record = { ...docs.settings, launcherView: view };
+    docs.settings = record;
+    invoke<AppSettings>('save_settings', { settings: record }).then(onSettings, () => {});
+  },
+  run: (operation) => queue.user(operation),
+  dispatch: (action) => dispatch(action),
+  open: (path) => docs.open(path),
+  startTemplate: (template) => startTemplate(docs, template, openSample),
+  invoke: (command, args) => invoke(command, args),
+  projectId: () => docs.projectId,
+  setProjectId: (id) => void (docs.projectId = id),
+  defaultPaper: () => docs.settings.defaultBackground,
+  // The tree expands the root by itself once it is listed; the launcher only has to open the sidebar.
+  openSidebar: () => studio.classList.add('sidebar-open'),
+  refreshTree: () => docs.shell.refreshTree(),
+  message: showMessage,
+  closeMenus: () => {
+    const tree = document.getElementById('tree-menu') as HTMLElement;
+    const treeOpen = !tree.hidden;
+    tree.hidden = true;
+    return tabView.closeMenu() || treeOpen;
+  },
+  closePanels,
+  askName,
+});
 
 // Texts built by code follow the language like the markup does (whether set here or by the system).
 onLanguageChange(() => {
@@ -146,7 +186,7 @@ onLanguageChange(() => {
   titlePin();
   renderPaperChoices(engine);
   if (docs.isLauncherActive()) {
-    renderLauncher(docs.settings.launcherView, dispatch, (path) => void queue.user(() => docs.open(path)));
+    launcher.show();
     setWindowTitle(t('tabs.launcher'));
   }
 });
@@ -166,6 +206,10 @@ window.addEventListener('keydown', (event) => {
   if (tool && !docs.isLauncherActive() && !inTextField(event.target)) {
     event.preventDefault();
     dispatch(tool);
+    return;
+  }
+  if (docs.isLauncherActive() && launcher.handleKey(event, inTextField(event.target))) {
+    event.preventDefault();
     return;
   }
   const action = shortcutAction(event);
@@ -235,5 +279,6 @@ void start({ docs, queue, dispatch, onSettings }).finally(() =>
   listenForTools((tool, args) => executeTool(automation, tool, args), (projectId) => {
     if (projectId) docs.projectId = projectId;
     docs.shell.refreshTree();
+    launcher.refreshWorkspace();
   }),
 );

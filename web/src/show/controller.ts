@@ -6,6 +6,8 @@ import { t } from '../editor/i18n';
 import { errorText, showMessage } from '../editor/messages';
 import { invoke, listen } from '../native';
 import type { PointerTools } from '../presenter/pointer-tools';
+import type { ShowArchive } from '../recording/archive';
+import { startPublicCapture } from '../recording/public-capture';
 import { CanvasScene } from '../relay/canvas-scene';
 import { RelayClient, type RelayState } from '../relay/client';
 import { CommentOverlay, type ViewerComment } from './comment-overlay';
@@ -52,11 +54,15 @@ export class ShowController {
   /** The public show's room; its base URL arrives from the native side ("" when none is configured). */
   private readonly relay: RelayClient;
   private relayBase = '';
+  /** The recorder's clock of a public show, and whether the canvas changed since it last looked. */
+  private stopPublicCapture: (() => void) | null = null;
+  private publicChanged = false;
 
   constructor(
     private readonly source: SceneSource,
     canvas: Canvas,
     private readonly pointerTools: PointerTools,
+    readonly archive: ShowArchive,
   ) {
     const changed = () => this.markAudienceChanged();
     canvas.on('after:render', changed);
@@ -67,7 +73,10 @@ export class ShowController {
     });
     for (const name of ['sketchloom:view', 'sketchloom:palette', 'sketchloom:background']) window.addEventListener(name, changed);
     this.relay = this.publicRoom(canvas);
-    listen<ViewerComment>('viewer-comment', (comment) => this.overlay.push(comment));
+    listen<ViewerComment>('viewer-comment', (comment) => {
+      this.overlay.push(comment);
+      this.archive.comment(comment);
+    });
     listen<string>('audience-ready', (id) => {
       if (this.session && id === this.session.id) this.publisher?.requestBaseline();
     });
@@ -141,6 +150,7 @@ export class ShowController {
     this.mode = mode;
     this.paused = false;
     this.overlay.clear();
+    this.archive.started(`Quillary · ${t('present.title')}`, mode);
     this.dialog.setOpenButton('present.active', 'live');
     this.dialog.showLive(mode === 'lan');
     this.dialog.setStatus(started.invitation ? 'present.scan' : 'present.localReady');
@@ -160,6 +170,7 @@ export class ShowController {
         controller.setPaused(true);
         showMessage(errorText(error));
       },
+      published: () => controller.archive.published(),
     });
     this.publisher.requestBaseline();
     void this.publisher.publish();
@@ -203,6 +214,8 @@ export class ShowController {
     this.publisher = null;
     if (this.statsTimer) clearInterval(this.statsTimer);
     this.statsTimer = null;
+    this.stopPublicCapture?.();
+    this.stopPublicCapture = null;
     if (wasPublic) this.relay.stop();
     else {
       try {
@@ -213,17 +226,23 @@ export class ShowController {
     }
     this.pointerTools.setMode('off');
     this.overlay.clear();
+    const recorded = this.archive.finish();
     this.dialog.showIdle();
-    this.dialog.close();
+    if (recorded) this.dialog.showArchive();
+    else this.dialog.close();
   }
 
   refreshLanguage(): void {
     this.dialog.refreshLanguage();
+    this.archive.refreshLanguage();
   }
 
   /** The relay client of public shows, fed from the canvas; the build's relay URL is asked for once. */
   private publicRoom(canvas: Canvas): RelayClient {
-    const changed = () => this.relay.notifyChanged();
+    const changed = () => {
+      this.publicChanged = true;
+      this.relay.notifyChanged();
+    };
     canvas.on('after:render', changed);
     canvas.on('mouse:move', ({ e }) => {
       if (('buttons' in e && e.buttons) || ('touches' in e && e.touches.length)) changed();
@@ -245,7 +264,10 @@ export class ShowController {
       readScene: () => scene.read(),
       text: (key, values) => t(key, values),
       stateChanged: (state) => this.showRoom(state),
-      commentReceived: (comment) => this.overlay.push(comment),
+      commentReceived: (comment) => {
+        this.overlay.push(comment);
+        this.archive.comment(comment);
+      },
       fatal: (message) => {
         showMessage(message);
         void this.stop();
@@ -270,6 +292,18 @@ export class ShowController {
     this.mode = 'public';
     this.paused = false;
     this.overlay.clear();
+    this.archive.started(`Quillary · ${t('present.public')}`, 'public');
+    const controller = this;
+    this.stopPublicCapture = startPublicCapture((force) => this.archive.published(force), {
+      get paused() {
+        return controller.paused;
+      },
+      takeChanged: () => {
+        const changed = this.publicChanged;
+        this.publicChanged = false;
+        return changed;
+      },
+    });
     this.dialog.setOpenButton('present.publicActive', 'live');
     this.dialog.showLive(true, true);
     this.dialog.setPauseLabel(false);
@@ -314,7 +348,10 @@ export class ShowController {
     on('show-start', () => void this.start());
     on('show-stop', () => void this.stop());
     on('show-pause', () => this.toggle());
-    on('show-close', () => this.dialog.close());
+    on('show-close', () => {
+      this.dialog.hideArchive();
+      this.dialog.close();
+    });
     const form = document.getElementById('show-reply') as HTMLFormElement;
     form.addEventListener('submit', (event) => {
       event.preventDefault();

@@ -19,6 +19,7 @@ export class ShowDialog {
   private readonly unavailable = byId('show-public-note');
   private readonly setup = byId('show-setup');
   private readonly live = byId('show-live');
+  private readonly archive = byId('show-archive');
   private readonly status = byId('show-status');
   private readonly invite = byId('show-invite');
   private readonly link = byId<HTMLInputElement>('show-link');
@@ -72,7 +73,22 @@ export class ShowDialog {
     if (values.includes(previous)) this.outputs.value = previous;
     this.setup.hidden = false;
     this.live.hidden = true;
+    this.archive.hidden = true;
     this.renderHelp();
+  }
+
+  /** After a recorded show: the archive panel in place of the setup, with the dialog open. */
+  showArchive(): void {
+    this.setup.hidden = true;
+    this.archive.hidden = false;
+    this.open();
+  }
+
+  /** Leaves the archive panel for the setup section; nothing while it is not shown. */
+  hideArchive(): void {
+    if (this.archive.hidden) return;
+    this.archive.hidden = true;
+    this.setup.hidden = false;
   }
 
   private renderHelp(): void {
@@ -93,6 +109,7 @@ export class ShowDialog {
   /** The live section; viewers' comments for LAN and public shows, the room's switches for public ones. */
   showLive(comments: boolean, publicRoom = false): void {
     this.setup.hidden = true;
+    this.archive.hidden = true;
     this.live.hidden = false;
     this.publicControls.hidden = !publicRoom;
     this.freeView.checked = this.lockRoom.checked = false;

@@ -10,7 +10,7 @@ const median = (values: number[]) => sorted(values)[Math.floor(values.length / 2
 const p95 = (values: number[]) => sorted(values)[Math.floor(values.length * 0.95)] ?? 0;
 
 let engine: CanvasEngine | null = null;
-/** What an autosave would send: the text of each save that ran, and its time on the main thread. */
+/** The time each autosave's text took on the main thread at once (the part not written between frames). */
 const saves: number[] = [];
 
 function mount(): CanvasEngine {
@@ -24,14 +24,15 @@ function mount(): CanvasEngine {
   document.body.append(paper, dock);
   const created = new CanvasEngine(drawing, paper, { elements: { dock }, message: () => {}, t: (key) => key });
   created.setTool('select');
-  // The page's autosave: 400 ms after the last change, the text that would go to disk.
+  // The page's autosave: 400 ms after the last change, the texts that would go to disk and to the draft.
   let timer = 0;
   created.onChange(() => {
     clearTimeout(timer);
-    timer = window.setTimeout(() => {
+    timer = window.setTimeout(async () => {
+      await created.prepareText();
       const start = performance.now();
-      const { text } = created.documentText("00000000-0000-4000-8000-000000000000");
-      if (text) saves.push(performance.now() - start);
+      const saved = created.documentText('00000000-0000-4000-8000-000000000000');
+      if (saved.text && saved.quoted()) saves.push(performance.now() - start);
     }, 400);
   });
   return created;
@@ -79,8 +80,14 @@ async function fit(): Promise<number> {
 }
 
 /** The longest frame interval over `ms` after a pan ends (the autosave falls inside it). */
-async function stallAfterPan(ms = 1500): Promise<{ longest: number; saves: number; saveWork: number }> {
+async function stallAfterPan(ms = 1500): Promise<{ longest: number; longestTask: number; saves: number; saveWork: number }> {
   saves.length = 0;
+  // The longest task on the main thread: unlike frame intervals, not lengthened by other processes' load.
+  let longestTask = 0;
+  const observer = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) longestTask = Math.max(longestTask, entry.duration);
+  });
+  observer.observe({ type: 'longtask' });
   await pan(0.3);
   let longest = 0;
   let last = await frame();
@@ -90,7 +97,8 @@ async function stallAfterPan(ms = 1500): Promise<{ longest: number; saves: numbe
     longest = Math.max(longest, now - last);
     last = now;
   }
-  return { longest, saves: saves.length, saveWork: Math.max(0, ...saves) };
+  observer.disconnect();
+  return { longest, longestTask, saves: saves.length, saveWork: Math.max(0, ...saves) };
 }
 
 Object.assign(window, { harness: { open, pan, fit, stallAfterPan } });

@@ -1,0 +1,75 @@
+// The canvas part of a drawing's file text, written a few objects at a time between frames, so
+// that serialising a large drawing for a save or an undo step never holds up drawing. The text is
+// exactly the one JSON.stringify gives for the whole canvas object.
+import type { FabricObject } from 'fabric';
+
+/** A canvas's JSON taken apart: everything but the objects, the objects, and how one is written. */
+export interface CanvasParts {
+  shell: Record<string, unknown>;
+  objects: readonly FabricObject[];
+  write(object: FabricObject): object;
+}
+
+export interface CanvasText {
+  json: string;
+  /** The same text as the inside of a JSON string literal. */
+  quoted: string;
+}
+
+/** Work done before letting a frame through. */
+const SLICE_MS = 6;
+
+/** The inside of the JSON string literal of a text. */
+export const inner = (text: string): string => JSON.stringify(text).slice(1, -1);
+
+const nextTask = (): Promise<void> => new Promise((done) => setTimeout(done, 0));
+
+/** Writes the canvas text in slices; null when `current` turns false between two slices. */
+export async function writeCanvasText(parts: CanvasParts, current: () => boolean): Promise<CanvasText | null> {
+  // Each slice's objects are joined as they are written, so that the end joins a few long pieces.
+  const slices: string[] = [];
+  const quotedSlices: string[] = [];
+  let slice: string[] = [];
+  let sliceStart = performance.now();
+  const close = (): void => {
+    if (!slice.length) return;
+    const text = slice.join(',');
+    slices.push(text);
+    quotedSlices.push(inner(text));
+    slice = [];
+  };
+  for (const object of parts.objects) {
+    if (performance.now() - sliceStart > SLICE_MS) {
+      close();
+      await nextTask();
+      if (!current()) return null;
+      sliceStart = performance.now();
+    }
+    slice.push(JSON.stringify(parts.write(object)));
+  }
+  close();
+  const [before, after] = around(parts.shell);
+  return {
+    json: before + slices.join(',') + after,
+    // JSON escapes character by character, so the literal of a join is the join of the literals.
+    quoted: inner(before) + quotedSlices.join(',') + inner(after),
+  };
+}
+
+/** The shell's JSON text before and after the objects of its `objects` array, key order kept. */
+function around(shell: Record<string, unknown>): [string, string] {
+  const members: string[] = [];
+  let split = 0;
+  for (const [key, value] of Object.entries(shell)) {
+    if (key === 'objects') {
+      split = members.push('"objects":[');
+      continue;
+    }
+    const text = JSON.stringify(value);
+    // JSON.stringify leaves out members whose value has no JSON text (undefined, functions).
+    if (text !== undefined) members.push(`${JSON.stringify(key)}:${text}`);
+  }
+  const head = members.slice(0, split);
+  const tail = members.slice(split);
+  return [`{${head.join(',')}`, `]${tail.length ? ',' : ''}${tail.join(',')}}`];
+}

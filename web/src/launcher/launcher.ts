@@ -1,0 +1,544 @@
+// The launcher view: navigation (recent, starred, templates, linked folders) on the left; the
+// chosen section with its filter, sort and layout on the right; keys to filter and move through it.
+import { t, locale } from '../editor/i18n';
+import { fileName } from '../editor/names';
+import { CATEGORY_PILLS, QUICK_START, type Template, type TemplateCategory, findTemplates, templateById } from '../templates/catalogue';
+import type { DrawingLists } from './drawing-lists';
+import { ItemMenu } from './item-menu';
+import { docItemElement, folderChip, launcherIcons, templateElement } from './items';
+import { relativeTime } from './relative-time';
+import { type DocItem, type FolderEntry, type SortOrder, folderItems, folderOf, homeShown, recentItems, starredItems, subfolders } from './sections';
+
+export interface LauncherHost {
+  lists: DrawingLists;
+  /** The home folder, shown as "~". */
+  home: string;
+  launcherView(): string;
+  saveLauncherView(view: 'cards' | 'list'): void;
+  /** Runs a document operation in the page's serial queue. */
+  run(operation: () => Promise<unknown>): Promise<boolean>;
+  dispatch(action: string): void;
+  /** Opens a drawing; a failure to read the file rejects with `unreadable` set. */
+  open(path: string): Promise<void>;
+  startTemplate(template: Template): Promise<void>;
+  invoke<T>(command: string, args?: Record<string, unknown>): Promise<T>;
+  projectId(): string;
+  setProjectId(id: string): void;
+  defaultPaper(): string;
+  /** Opens the sidebar with the tree expanded at a root. */
+  openSidebar(root: string): void;
+  refreshTree(): void;
+  message(text: string): void;
+  /** Closes the other menus of the page (tab menu, tree menu); true when one was open. */
+  closeMenus(): boolean;
+  closePanels(): boolean;
+  askName(title: string, initial: string): Promise<string | null>;
+}
+
+type Section = { kind: 'recent' } | { kind: 'starred' } | { kind: 'templates' } | { kind: 'folder'; root: string; path: string };
+
+interface Project {
+  id: string;
+  roots: string[];
+}
+
+export class Launcher {
+  private section: Section = { kind: 'recent' };
+  private filter = '';
+  private sort: SortOrder = 'recent';
+  private category: TemplateCategory | 'all' = 'all';
+  private highlight = -1;
+  private roots: string[] = [];
+  /** The folder listing shown, and a counter that drops listings arriving after a newer request. */
+  private listing: { path: string; entries: FolderEntry[] | null } | null = null;
+  private listingRequest = 0;
+  private readonly menu = new ItemMenu();
+  private readonly root = document.getElementById('launcher') as HTMLElement;
+  private built = false;
+
+  constructor(private readonly host: LauncherHost) {}
+
+  private get compare(): (a: string, b: string) => number {
+    return new Intl.Collator(locale()).compare;
+  }
+
+  /** Builds the whole view afresh; showing the launcher anew (`fresh`) also clears the filter. */
+  show(fresh = false): void {
+    if (fresh) [this.filter, this.highlight] = ['', -1];
+    this.built = false;
+    this.render();
+    void this.readWorkspace();
+  }
+
+  private render(): void {
+    if (!this.built) this.build();
+    this.renderNav();
+    this.renderBody();
+  }
+
+  private build(): void {
+    this.built = true;
+    this.root.innerHTML = `
+      <div class="launcher-shell">
+        <nav class="launcher-side">
+          <header class="launcher-brand">
+            <div class="launcher-mark" aria-hidden="true"><svg viewBox="0 0 48 48"><path d="M10 36c6-2 9-8 13-15s9-11 15-11"/><circle cx="38" cy="10" r="3"/></svg></div>
+            <h1 id="launcher-title">Quillary</h1>
+          </header>
+          <p class="launcher-tagline"></p>
+          <button class="launcher-button primary" data-launch="launcher-new-canvas"><svg viewBox="0 0 24 24"><path d="M12 6v12M6 12h12"/></svg><span></span></button>
+          <button class="launcher-button" data-launch="launcher-open-file">${launcherIcons.folder}<span></span></button>
+          <div class="launcher-nav" role="tablist">
+            <button data-section="recent"><span></span><span class="launcher-count"></span></button>
+            <button data-section="starred"><span></span><span class="launcher-count"></span></button>
+            <button data-section="templates"><span></span></button>
+          </div>
+          <div class="launcher-folders-head"><span></span><button class="icon-button small" data-launcher-mount><svg viewBox="0 0 24 24"><path d="M12 6v12M6 12h12"/></svg></button></div>
+          <div class="launcher-folders"></div>
+          <button class="launcher-settings" data-launch="settings"><svg viewBox="0 0 24 24"><circle cx="12" cy="12" r="3"/><path d="M12 3v3M12 18v3M3 12h3M18 12h3M5.6 5.6l2.1 2.1M16.3 16.3l2.1 2.1M5.6 18.4l2.1-2.1M16.3 7.7l2.1-2.1"/></svg><span></span></button>
+        </nav>
+        <section class="launcher-main">
+          <header class="launcher-head"><h2 class="launcher-heading"></h2><p class="launcher-subtitle"></p></header>
+          <div class="launcher-folder-bar" hidden>
+            <button class="launcher-chip" data-folder-back><svg viewBox="0 0 24 24"><path d="M15 6l-6 6 6 6"/></svg><span></span></button>
+            <button class="launcher-chip" data-folder-new><svg viewBox="0 0 24 24"><path d="M12 6v12M6 12h12"/></svg><span></span></button>
+            <button class="launcher-chip" data-folder-sidebar><svg viewBox="0 0 24 24"><path d="M4 5h16v14H4zM9 5v14"/></svg><span></span></button>
+            <button class="launcher-chip" data-folder-reveal>${launcherIcons.folder}<span></span></button>
+          </div>
+          <div class="launcher-toolbar">
+            <input class="launcher-filter" type="search" autocomplete="off" spellcheck="false">
+            <div class="launcher-toggle launcher-sort" role="group">
+              <button data-sort="recent"></button><button data-sort="name"></button>
+            </div>
+            <div class="launcher-toggle launcher-layout" role="group">
+              <button data-layout="cards"><svg viewBox="0 0 24 24"><path d="M4 4h7v7H4zM13 4h7v7h-7zM4 13h7v7H4zM13 13h7v7h-7z"/></svg></button>
+              <button data-layout="list"><svg viewBox="0 0 24 24"><path d="M4 6h16M4 12h16M4 18h16"/></svg></button>
+            </div>
+          </div>
+          <div class="launcher-body"></div>
+        </section>
+      </div>`;
+    const text = (selector: string, key: string) => ((this.root.querySelector(selector) as HTMLElement).textContent = t(key));
+    text('.launcher-tagline', 'launcher.tagline');
+    text('[data-launch="launcher-new-canvas"] span', 'launcher.newCanvas');
+    text('[data-launch="launcher-open-file"] span', 'launcher.openLocal');
+    text('[data-section="recent"] span', 'launcher.navRecent');
+    text('[data-section="starred"] span', 'launcher.navStarred');
+    text('[data-section="templates"] span', 'launcher.navTemplates');
+    text('.launcher-folders-head span', 'launcher.folders');
+    text('[data-launch="settings"] span', 'launcher.globalSettings');
+    text('[data-folder-back] span', 'launcher.back');
+    text('[data-folder-new] span', 'launcher.newInFolder');
+    text('[data-folder-sidebar] span', 'launcher.openInSidebar');
+    text('[data-folder-reveal] span', 'launcher.revealFolder');
+    text('[data-sort="recent"]', 'launcher.sortRecent');
+    text('[data-sort="name"]', 'launcher.sortName');
+    const title = (selector: string, key: string) => ((this.root.querySelector(selector) as HTMLElement).title = t(key));
+    title('[data-launcher-mount]', 'launcher.addFolder');
+    title('[data-layout="cards"]', 'settings.launcherView.cards');
+    title('[data-layout="list"]', 'settings.launcherView.list');
+    const filter = this.filterField;
+    filter.placeholder = t('launcher.filterPlaceholder');
+    filter.value = this.filter;
+    filter.addEventListener('input', () => {
+      this.filter = filter.value;
+      this.highlight = -1;
+      this.renderBody();
+    });
+    this.root.querySelector('.launcher-shell')?.addEventListener('click', (event) => this.click(event as MouseEvent));
+    this.root.querySelector('.launcher-shell')?.addEventListener('contextmenu', (event) => this.contextMenu(event as MouseEvent));
+  }
+
+  private get filterField(): HTMLInputElement {
+    return this.root.querySelector('.launcher-filter') as HTMLInputElement;
+  }
+
+  // ---- left column ------------------------------------------------------------------------------
+
+  private renderNav(): void {
+    const count = (section: string, n: number) => ((this.root.querySelector(`[data-section="${section}"] .launcher-count`) as HTMLElement).textContent = String(n));
+    count('recent', this.host.lists.recent().length);
+    count('starred', this.host.lists.starred().length);
+    for (const button of this.root.querySelectorAll<HTMLElement>('[data-section]'))
+      button.classList.toggle('active', button.dataset.section === this.section.kind);
+    const folders = this.root.querySelector('.launcher-folders') as HTMLElement;
+    if (!this.roots.length) {
+      const hint = document.createElement('p');
+      hint.className = 'launcher-hint';
+      hint.textContent = t('launcher.emptyMount');
+      folders.replaceChildren(hint);
+      return;
+    }
+    const current = this.section.kind === 'folder' ? this.section.root : null;
+    folders.replaceChildren(...this.roots.map((root) => {
+      const row = document.createElement('div');
+      row.className = `launcher-root${root === current ? ' active' : ''}`;
+      row.innerHTML = `<button class="launcher-root-open" data-root="">${launcherIcons.folder}<span></span></button><button class="icon-button small launcher-root-remove" data-unmount=""><svg viewBox="0 0 24 24"><path d="M7 7l10 10M17 7 7 17"/></svg></button>`;
+      const open = row.querySelector('[data-root]') as HTMLElement;
+      open.dataset.root = root;
+      open.title = homeShown(root, this.host.home);
+      (open.querySelector('span') as HTMLElement).textContent = fileName(root) || root;
+      const remove = row.querySelector('[data-unmount]') as HTMLElement;
+      remove.dataset.unmount = root;
+      remove.title = t('tree.remove');
+      return row;
+    }));
+  }
+
+  private async readWorkspace(): Promise<void> {
+    try {
+      const projects = await this.host.invoke<Project[]>('workspace', { action: 'read', id: this.host.projectId(), value: '' });
+      this.takeProjects(projects);
+    } catch (error) {
+      this.host.message(String(error));
+    }
+  }
+
+  private takeProjects(projects: Project[]): void {
+    if (!projects.some((project) => project.id === this.host.projectId())) this.host.setProjectId(projects[0]?.id ?? 'default');
+    this.roots = [...new Set(projects.flatMap((project) => project.roots))];
+    if (this.section.kind === 'folder' && !this.roots.includes(this.section.root)) this.section = { kind: 'recent' };
+    if (this.built) this.render();
+  }
+
+  /** Re-reads the linked folders (the workspace changed elsewhere). */
+  refreshWorkspace(): void {
+    if (this.built) void this.readWorkspace();
+  }
+
+  /** Links a folder chosen in the system's folder picker. */
+  mount(): void {
+    void this.host.run(async () => {
+      const projects = await this.host.invoke<Project[]>('workspace', { action: 'mount', id: this.host.projectId(), value: '' });
+      this.takeProjects(projects);
+      this.host.refreshTree();
+    });
+  }
+
+  /** Unlinking takes a second click within three seconds; the first only asks for it. */
+  private confirmUnmount(button: HTMLElement): void {
+    if (button.classList.contains('confirm')) return this.unmount(button.dataset.unmount ?? '');
+    button.classList.add('confirm');
+    button.title = t('tree.confirmRemove');
+    window.setTimeout(() => {
+      button.classList.remove('confirm');
+      button.title = t('tree.remove');
+    }, 3000);
+  }
+
+  private unmount(root: string): void {
+    void this.host.run(async () => {
+      const projects = await this.host.invoke<Project[]>('workspace', { action: 'unmount', id: this.host.projectId(), value: root });
+      this.takeProjects(projects);
+      this.host.refreshTree();
+    });
+  }
+
+  // ---- right side -------------------------------------------------------------------------------
+
+  private renderBody(): void {
+    const section = this.section;
+    const heading = this.root.querySelector('.launcher-heading') as HTMLElement;
+    const subtitle = this.root.querySelector('.launcher-subtitle') as HTMLElement;
+    const bar = this.root.querySelector('.launcher-folder-bar') as HTMLElement;
+    const templates = section.kind === 'templates';
+    (this.root.querySelector('.launcher-sort') as HTMLElement).hidden = templates;
+    (this.root.querySelector('.launcher-layout') as HTMLElement).hidden = templates;
+    for (const button of this.root.querySelectorAll<HTMLElement>('[data-sort]')) button.classList.toggle('active', button.dataset.sort === this.sort);
+    const layout = this.host.launcherView() === 'list' ? 'list' : 'cards';
+    for (const button of this.root.querySelectorAll<HTMLElement>('[data-layout]')) button.classList.toggle('active', button.dataset.layout === layout);
+    bar.hidden = section.kind !== 'folder';
+    const body = this.root.querySelector('.launcher-body') as HTMLElement;
+    body.replaceChildren();
+    if (section.kind === 'recent') {
+      heading.textContent = t('launcher.navRecent');
+      subtitle.textContent = t('launcher.subtitle');
+      this.renderRecent(body, layout);
+    } else if (section.kind === 'starred') {
+      heading.textContent = t('launcher.navStarred');
+      subtitle.textContent = t('launcher.starredSubtitle');
+      this.renderDocs(body, layout, starredItems(this.host.lists.starred(), this.host.lists.recent(), this.filter, this.sort, this.compare),
+        this.filter ? 'launcher.emptyStarredFilter' : 'launcher.emptyStarred');
+    } else if (section.kind === 'templates') {
+      heading.textContent = t('launcher.navTemplates');
+      subtitle.textContent = t('launcher.templatesSubtitle');
+      this.renderTemplates(body);
+    } else {
+      heading.textContent = fileName(section.path) || section.path;
+      subtitle.textContent = homeShown(section.path, this.host.home);
+      (bar.querySelector('[data-folder-back]') as HTMLElement).hidden = section.path === section.root;
+      this.renderFolder(body, layout, section.path);
+    }
+    this.applyHighlight();
+  }
+
+  private sectionTitle(body: HTMLElement, key: string, link?: { key: string; attribute: string }): void {
+    const head = document.createElement('div');
+    head.className = 'launcher-section-head';
+    const title = document.createElement('h3');
+    title.textContent = t(key);
+    head.append(title);
+    if (link) {
+      const button = document.createElement('button');
+      button.className = 'link-button';
+      button.setAttribute(link.attribute, '');
+      button.textContent = t(link.key) + (link.attribute === 'data-all-templates' ? ' →' : '');
+      head.append(button);
+    }
+    body.append(head);
+  }
+
+  private renderRecent(body: HTMLElement, layout: string): void {
+    const recent = this.host.lists.recent();
+    if (!this.filter) {
+      this.sectionTitle(body, 'launcher.quickStart', { key: 'launcher.allTemplates', attribute: 'data-all-templates' });
+      const grid = document.createElement('div');
+      grid.className = 'launcher-templates quick';
+      grid.append(...QUICK_START.map((template) => templateElement(template, t(template.titleKey), t(template.descKey))));
+      body.append(grid);
+    }
+    this.sectionTitle(body, 'launcher.recentDrawings', !this.filter && recent.length ? { key: 'launcher.clearRecent', attribute: 'data-clear-recent' } : undefined);
+    this.renderDocs(body, layout, recentItems(recent, this.filter, this.sort, this.compare), this.filter ? 'launcher.emptyRecentFilter' : 'launcher.emptyRecent');
+  }
+
+  private renderDocs(body: HTMLElement, layout: string, items: DocItem[], emptyKey: string): void {
+    if (!items.length) {
+      const empty = document.createElement('p');
+      empty.className = 'launcher-empty';
+      empty.textContent = t(emptyKey);
+      body.append(empty);
+      return;
+    }
+    const starred = new Set(this.host.lists.starred());
+    const now = Date.now();
+    const list = document.createElement('div');
+    list.className = `launcher-docs as-${layout}`;
+    list.append(...items.map((item) => {
+      const isStarred = starred.has(item.path);
+      return docItemElement(item, {
+        folder: homeShown(folderOf(item.path), this.host.home),
+        when: item.openedAt ? relativeTime(item.openedAt, now, t, locale()) : '',
+        starred: isStarred,
+        starTitle: t(isStarred ? 'launcher.starRemove' : 'launcher.starAdd'),
+        removeTitle: t('launcher.removeRecent'),
+      });
+    }));
+    body.append(list);
+  }
+
+  private renderTemplates(body: HTMLElement): void {
+    const pills = document.createElement('div');
+    pills.className = 'launcher-pills';
+    pills.append(...CATEGORY_PILLS.map(({ id, key }) => {
+      const pill = document.createElement('button');
+      pill.className = `launcher-pill${id === this.category ? ' active' : ''}`;
+      pill.dataset.category = id;
+      pill.textContent = t(key);
+      return pill;
+    }));
+    body.append(pills);
+    const found = findTemplates((key) => t(key), this.category, this.filter);
+    if (!found.length) {
+      const empty = document.createElement('p');
+      empty.className = 'launcher-empty';
+      empty.textContent = t('launcher.emptyTemplateFilter');
+      body.append(empty);
+      return;
+    }
+    const grid = document.createElement('div');
+    grid.className = 'launcher-templates';
+    grid.append(...found.map((template) => templateElement(template, t(template.titleKey), t(template.descKey))));
+    body.append(grid);
+  }
+
+  private renderFolder(body: HTMLElement, layout: string, path: string): void {
+    const listing = this.listing?.path === path ? this.listing : null;
+    if (!listing) {
+      this.list(path);
+      return;
+    }
+    const entries = listing.entries ?? [];
+    const folders = subfolders(entries, this.filter, this.compare);
+    if (folders.length) {
+      const chips = document.createElement('div');
+      chips.className = 'launcher-chips';
+      chips.append(...folders.map((folder) => folderChip(folder.name, folder.path)));
+      body.append(chips);
+    }
+    this.renderDocs(body, layout, folderItems(entries, this.host.lists.recent(), this.filter, this.sort, this.compare),
+      this.filter ? 'launcher.emptyFolderFilter' : 'launcher.emptyFolder');
+  }
+
+  /** Lists a folder; a listing that arrives after another request is dropped. */
+  private list(path: string): void {
+    const request = ++this.listingRequest;
+    this.host.invoke<FolderEntry[]>('list_folder', { path }).then(
+      (entries) => entries,
+      () => null,
+    ).then((entries) => {
+      if (request !== this.listingRequest) return;
+      this.listing = { path, entries };
+      if (this.section.kind === 'folder' && this.section.path === path) this.renderBody();
+    });
+  }
+
+  private showSection(section: Section): void {
+    this.section = section;
+    this.highlight = -1;
+    if (section.kind === 'folder') this.listing = null;
+    this.menu.close();
+    this.render();
+  }
+
+  // ---- input ------------------------------------------------------------------------------------
+
+  private click(event: MouseEvent): void {
+    const target = event.target as HTMLElement;
+    const hit = (selector: string) => target.closest<HTMLElement>(selector);
+    let found: HTMLElement | null;
+    if ((found = hit('[data-launch]'))) return this.host.dispatch(found.dataset.launch ?? '');
+    if ((found = hit('[data-section]'))) return this.showSection({ kind: found.dataset.section as 'recent' });
+    if ((found = hit('[data-unmount]'))) return this.confirmUnmount(found);
+    if ((found = hit('[data-root]'))) return this.showSection({ kind: 'folder', root: found.dataset.root ?? '', path: found.dataset.root ?? '' });
+    if (hit('[data-launcher-mount]')) return this.mount();
+    if ((found = hit('[data-sort]'))) {
+      this.sort = found.dataset.sort === 'name' ? 'name' : 'recent';
+      return this.renderBody();
+    }
+    if ((found = hit('[data-layout]'))) {
+      this.host.saveLauncherView(found.dataset.layout === 'list' ? 'list' : 'cards');
+      return this.renderBody();
+    }
+    if ((found = hit('[data-category]'))) {
+      this.category = found.dataset.category as TemplateCategory | 'all';
+      this.highlight = -1;
+      return this.renderBody();
+    }
+    if (hit('[data-all-templates]')) return this.showSection({ kind: 'templates' });
+    if (hit('[data-clear-recent]')) {
+      this.host.lists.clear();
+      return this.render();
+    }
+    const folder = this.section.kind === 'folder' ? this.section : null;
+    if (folder && hit('[data-folder-back]')) return this.showSection({ ...folder, path: folderOf(folder.path) });
+    if (folder && hit('[data-folder-new]')) return this.newHere(folder.path);
+    if (folder && hit('[data-folder-sidebar]')) return this.host.openSidebar(folder.root);
+    if (folder && hit('[data-folder-reveal]')) return void this.host.run(() => this.host.invoke('reveal_file', { path: folder.path }));
+    const doc = hit('.launcher-doc');
+    if (doc && hit('[data-item-star]')) return this.toggleStar(doc.dataset.path ?? '');
+    if (doc && hit('[data-item-remove]')) {
+      this.host.lists.remove(doc.dataset.path ?? '');
+      return this.render();
+    }
+    const item = hit('.launcher-item');
+    if (item) this.activate(item);
+  }
+
+  private contextMenu(event: MouseEvent): void {
+    const doc = (event.target as HTMLElement).closest<HTMLElement>('.launcher-doc');
+    if (!doc) return;
+    event.preventDefault();
+    const path = doc.dataset.path ?? '';
+    const recent = this.host.lists.recent().some((entry) => entry.path === path);
+    const starred = this.host.lists.isStarred(path);
+    this.menu.open(event.clientX, event.clientY, [
+      { label: t('launcher.ctxOpen'), run: () => this.openDrawing(path) },
+      { label: t(starred ? 'launcher.starRemove' : 'launcher.starAdd'), run: () => this.toggleStar(path) },
+      { label: t('launcher.ctxReveal'), run: () => void this.host.run(() => this.host.invoke('reveal_file', { path })) },
+      {
+        label: t('launcher.ctxCopyPath'),
+        run: () => void navigator.clipboard.writeText(path).then(() => this.host.message(t('ui.pathCopied')), (error: unknown) => this.host.message(String(error))),
+      },
+      ...(recent ? [{ label: t('launcher.removeRecent'), run: () => {
+        this.host.lists.remove(path);
+        this.render();
+      } }] : []),
+    ]);
+  }
+
+  private toggleStar(path: string): void {
+    this.host.lists.toggleStar(path);
+    this.render();
+  }
+
+  private activate(item: HTMLElement): void {
+    if (item.dataset.path) return this.openDrawing(item.dataset.path);
+    if (item.dataset.folder && this.section.kind === 'folder') return this.showSection({ ...this.section, path: item.dataset.folder });
+    const template = templateById(item.dataset.template ?? '');
+    if (template) void this.host.run(() => this.host.startTemplate(template));
+  }
+
+  /** Opens a drawing; a recent drawing that cannot be read any more leaves the recent list. */
+  openDrawing(path: string): void {
+    void this.host.run(async () => {
+      try {
+        await this.host.open(path);
+      } catch (error) {
+        const unreadable = (error as { unreadable?: boolean } | null)?.unreadable === true;
+        if (!unreadable || !this.host.lists.recent().some((entry) => entry.path === path)) throw error;
+        this.host.lists.remove(path);
+        this.render();
+        throw t('launcher.missingFile');
+      }
+    });
+  }
+
+  private newHere(folder: string): void {
+    void this.host.run(async () => {
+      const name = await this.host.askName(t('launcher.newInFolder'), t('doc.untitled'));
+      if (!name) return;
+      const path = await this.host.invoke<string>('create_drawing_in_folder', { dirPath: folder, name, background: this.host.defaultPaper() });
+      this.host.refreshTree();
+      this.listing = null;
+      await this.host.open(path);
+    });
+  }
+
+  // ---- keys -------------------------------------------------------------------------------------
+
+  private items(): HTMLElement[] {
+    return [...this.root.querySelectorAll<HTMLElement>('.launcher-body .launcher-item')];
+  }
+
+  private applyHighlight(): void {
+    const items = this.items();
+    if (this.highlight >= items.length) this.highlight = -1;
+    items.forEach((item, i) => item.classList.toggle('highlighted', i === this.highlight));
+    items[this.highlight]?.scrollIntoView({ block: 'nearest' });
+  }
+
+  /** The launcher's keys; true when the key was used. `inField` tells whether another text field has focus. */
+  handleKey(event: KeyboardEvent, inField: boolean): boolean {
+    if (event.ctrlKey || event.metaKey || event.altKey) return false;
+    const inFilter = event.target === this.filterField;
+    if (event.key === 'Escape') {
+      if (this.menu.close() || this.host.closeMenus()) return true;
+      if (this.filter) {
+        this.filter = this.filterField.value = '';
+        this.highlight = -1;
+        this.renderBody();
+        return true;
+      }
+      return this.host.closePanels();
+    }
+    if (inField && !inFilter) return false;
+    if (event.key === '/' && !inFilter) {
+      this.filterField.focus();
+      return true;
+    }
+    const items = this.items();
+    if ((event.key === 'ArrowDown' || event.key === 'ArrowUp') && items.length) {
+      const step = event.key === 'ArrowDown' ? 1 : -1;
+      this.highlight = this.highlight < 0 ? (step > 0 ? 0 : items.length - 1) : (this.highlight + step + items.length) % items.length;
+      this.applyHighlight();
+      return true;
+    }
+    if (event.key === 'Enter' && !event.isComposing) {
+      const item = items[this.highlight] ?? (inFilter ? items[0] : undefined);
+      if (!item) return false;
+      this.activate(item);
+      return true;
+    }
+    return false;
+  }
+}
