@@ -107,5 +107,8 @@ test('a public show: two admitted viewers decode the drawing, pause holds frames
   await waitFor(() => script('return !document.getElementById("present").classList.contains("live")'), { what: 'the show to end' });
   const { message } = await pageState(app);
   assert.ok(['Disconnected from the presentation service', '与演示服务的连接已断开'].includes(message), message);
+  // Like every show, the public one was recorded: the archive panel offers it.
+  assert.equal(await script('return document.getElementById("show-dialog").open && !document.getElementById("show-archive").hidden'), true);
+  assert.match(await script('return document.getElementById("show-archive-summary").textContent'), /\b2 (comments|条评论)/, 'the viewer\'s comment and the reply are in the recording');
   assert.deepEqual(await app.invoke('relay_url'), { ok: true, value: relay.base });
 });
