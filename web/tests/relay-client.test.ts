@@ -9,7 +9,14 @@ import { type RelayHost, RelayClient, type RelayState } from '../src/relay/clien
 import type { RelayScene } from '../src/relay/scene';
 import type { ViewerComment } from '../src/show/comment-overlay';
 
-(globalThis as { WebSocket?: unknown }).WebSocket = WebSocket;
+/** Node's WebSocket, whose send buffer can be made to look full. */
+let congested = false;
+class TestSocket extends WebSocket {
+  get bufferedAmount(): number {
+    return congested ? 600_000 : super.bufferedAmount;
+  }
+}
+(globalThis as { WebSocket?: unknown }).WebSocket = TestSocket;
 
 const ID = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 const wait = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -130,6 +137,31 @@ describe('a live room', () => {
     await until(() => viewer.decoder.scene?.order.length === 1, 'the scene after resuming');
     const resumed = viewer.decoder.updates.at(-1);
     assert.deepEqual([resumed.reset, resumed.baseRevision, resumed.revision > held + 1], [true, 0, true], 'a new revision: the abandoned one is not reused');
+    assert.deepEqual(viewer.errors, []);
+    page.client.stop();
+  });
+
+  test('a congested socket or a scene that breaks a rule drops the frame, and the next frame is a full scene', async () => {
+    const page = host(relay.base);
+    await page.client.start();
+    const room = relay.room()!;
+    const viewer = await relay.join(room.roomId);
+    await viewer.admitted;
+    await until(() => viewer.decoder.scene, 'the first scene');
+    for (const [name, spoil, mend] of [
+      ['more than 512 KiB waiting in the socket', () => (congested = true), () => (congested = false)],
+      ['a number beyond 1e9', () => page.draw(9, { left: 2e9 }), () => page.draw(9, { left: 5 })],
+    ] as const) {
+      const [chunks, held] = [room.chunks, viewer.decoder.revision];
+      spoil();
+      page.draw(1, { top: room.chunks });
+      await wait(500);
+      assert.equal(room.chunks, chunks, `${name}: nothing sent`);
+      mend();
+      page.client.notifyChanged();
+      await until(() => viewer.decoder.revision > held, `${name}: the next frame`);
+      assert.equal(viewer.decoder.updates.at(-1).reset, true, `${name}: the next frame is a full scene`);
+    }
     assert.deepEqual(viewer.errors, []);
     page.client.stop();
   });
