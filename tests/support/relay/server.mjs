@@ -9,6 +9,16 @@ import { ViewerDecoder } from './viewer.mjs';
 
 const json = (ws, message) => ws.readyState === ws.OPEN && ws.send(JSON.stringify(message));
 
+/** A text message as JSON; anything else is ignored, as the service would. */
+function parsed(data) {
+  try {
+    const message = JSON.parse(data.toString());
+    return message && typeof message === 'object' ? message : null;
+  } catch {
+    return null;
+  }
+}
+
 function readBody(request) {
   return new Promise((resolve, reject) => {
     let body = '';
@@ -86,7 +96,8 @@ export async function startRelay({ gzip = true, status = null, holdReady = false
         for (const v of room.viewers.values()) if (v.admitted && v.ws.readyState === v.ws.OPEN) v.ws.send(data, { binary: true });
         return;
       }
-      const message = JSON.parse(data.toString());
+      const message = parsed(data);
+      if (!message) return;
       room.messages.push(message);
       if (message.type === 'host') {
         if (message.token !== room.ownerToken || message.protocol !== 2 || room.host) return ws.close(4003, 'not the owner');
@@ -101,7 +112,7 @@ export async function startRelay({ gzip = true, status = null, holdReady = false
       if (room.host !== ws) return;
       switch (message.type) {
         case 'acceptBatch':
-          for (const { viewerId, keyBox } of message.entries) {
+          for (const { viewerId, keyBox } of Array.isArray(message.entries) ? message.entries : []) {
             const v = room.viewers.get(viewerId);
             if (!v) continue;
             v.admitted = true;
@@ -137,8 +148,8 @@ export async function startRelay({ gzip = true, status = null, holdReady = false
   function viewer(room, ws) {
     const viewerId = randomUUID();
     ws.on('message', (data, binary) => {
-      if (binary) return;
-      const message = JSON.parse(data.toString());
+      const message = binary ? null : parsed(data);
+      if (!message) return;
       if (message.type === 'join') {
         if (room.locked || room.viewers.size >= room.maxViewers) return ws.close(4002, 'room closed');
         room.viewers.set(viewerId, { ws, admitted: false });
