@@ -1,7 +1,8 @@
 // The page's recent and starred lists (kept in local storage) and the last drawing per project.
 import { DrawingLists } from '../launcher/drawing-lists';
 
-export const drawingLists = new DrawingLists(localStorage);
+// Through globalThis: modules that import this one also load in node tests, where there is no storage.
+export const drawingLists = new DrawingLists(globalThis.localStorage);
 
 /** Puts a drawing at the top of the recent list, with a thumbnail when there is one. */
 export function touchRecent(path: string, name: string, background: string, thumb?: string | null): void {
