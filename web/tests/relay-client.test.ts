@@ -181,6 +181,18 @@ describe('a live room', () => {
     page.client.stop();
   });
 
+  test('a viewer whose key cannot be paired is rejected', async () => {
+    const page = host(relay.base);
+    await page.client.start();
+    const room = relay.room()!;
+    const bad = await relay.join(room.roomId, { join: false });
+    bad.send({ type: 'join', publicKey: 'not+a/key' });
+    assert.equal(await bad.closed, 4001);
+    assert.equal(room.messages.filter((m) => m.type === 'reject').length, 1);
+    assert.equal(room.messages.some((m) => m.type === 'acceptBatch'), false);
+    page.client.stop();
+  });
+
   test('the service closing the socket while live is fatal: "present.disconnected"', async () => {
     const page = host(relay.base);
     await page.client.start();

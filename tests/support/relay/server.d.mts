@@ -23,6 +23,7 @@ export interface TestViewer {
   states: Record<string, any>[];
   errors: unknown[];
   comment(text: string, author: string): void;
+  send(message: Record<string, unknown>): void;
   leave(): void;
 }
 

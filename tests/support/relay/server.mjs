@@ -218,6 +218,7 @@ export async function joinRoom(base, roomId, { join = true } = {}) {
   await new Promise((resolve, reject) => ws.once('open', resolve).once('error', reject));
   if (join) json(ws, { type: 'join', publicKey: decoder.publicKey });
   viewer.comment = (text, author) => json(ws, { type: 'comment', text, author });
+  viewer.send = (message) => json(ws, message);
   viewer.leave = () => ws.close();
   return viewer;
 }
