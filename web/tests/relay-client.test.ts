@@ -58,6 +58,17 @@ function host(base: string) {
 }
 
 let relay: TestRelay;
+
+/** A started room with one admitted viewer that holds the first scene. */
+async function liveRoom() {
+  const page = host(relay.base);
+  await page.client.start();
+  const room = relay.room()!;
+  const viewer = await relay.join(room.roomId);
+  await viewer.admitted;
+  await until(() => viewer.decoder.scene, 'the first scene');
+  return { page, room, viewer };
+}
 before(async () => {
   relay = await startRelay();
 });
@@ -119,12 +130,7 @@ describe('a live room', () => {
   });
 
   test('pausing mid-frame abandons the frame; resuming sends a full scene with a new revision', async () => {
-    const page = host(relay.base);
-    await page.client.start();
-    const room = relay.room()!;
-    const viewer = await relay.join(room.roomId);
-    await viewer.admitted;
-    await until(() => viewer.decoder.scene, 'the first scene');
+    const { page, room, viewer } = await liveRoom();
     // An image of 1.5 MiB takes a few dozen chunks, paced 100 ms after every fourth.
     const before = room.chunks;
     page.draw(1, { type: 'Image', src: `data:image/png;base64,${randomBytes(1_200_000).toString('base64')}` });
@@ -142,12 +148,7 @@ describe('a live room', () => {
   });
 
   test('a congested socket or a scene that breaks a rule drops the frame, and the next frame is a full scene', async () => {
-    const page = host(relay.base);
-    await page.client.start();
-    const room = relay.room()!;
-    const viewer = await relay.join(room.roomId);
-    await viewer.admitted;
-    await until(() => viewer.decoder.scene, 'the first scene');
+    const { page, room, viewer } = await liveRoom();
     for (const [name, spoil, mend] of [
       ['more than 512 KiB waiting in the socket', () => (congested = true), () => (congested = false)],
       ['a number beyond 1e9', () => page.draw(9, { left: 2e9 }), () => page.draw(9, { left: 5 })],
