@@ -4,6 +4,8 @@
 
 #include <gio/gio.h>
 
+#include "present/relay_service.hpp"
+
 extern "C" GResource* quillary_web_get_resource(void);
 
 namespace quillary {
@@ -38,10 +40,13 @@ std::optional<WebAsset> find_web_asset(std::string_view path) {
 }
 
 const std::string& page_security_policy() {
-  static const std::string policy = fmt::format(
-      "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
-      "font-src 'self' data:; connect-src 'self' https://{0} wss://{0}",
-      QUILLARY_RELAY_HOST);
+  static const std::string policy = [] {
+    const auto& relay = relay_service();
+    return fmt::format(
+        "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+        "font-src 'self' data:; connect-src 'self'{}",
+        relay ? fmt::format(" {} {}", relay->origin, relay->socket_origin) : "");
+  }();
   return policy;
 }
 

@@ -31,6 +31,7 @@ const std::vector<CommandSpec>& command_table() {
       {"audience_ready", {}, AudienceOnly, Sync},
       {"post_host_comment", {{"text", String}, {"danmaku", Boolean, true}}, Main, Sync},
       {"publish_audience_update", {{"id", String}, {"update", ArgType::Any}}, Main, Sync},
+      {"relay_url", {}, Main, Sync},
       {"mcp_status", {}, MainOrSettings, Sync},
       {"mcp_reply", {{"id", String}, {"ok", Boolean}, {"result", ArgType::Any, true}, {"error", String, true}}, Main, Sync},
   };

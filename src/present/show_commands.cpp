@@ -3,6 +3,7 @@
 #include "main/app.hpp"
 #include "main/uuid.hpp"
 #include "present/lan_address.hpp"
+#include "present/relay_service.hpp"
 
 namespace quillary {
 
@@ -110,6 +111,12 @@ Result publish_audience_update(const Call& call) {
   return nullptr;
 }
 
+// The public relay's base URL for the page, or empty text when this build has none.
+Result relay_url(const Call&) {
+  const auto& relay = relay_service();
+  return relay ? relay->base : std::string();
+}
+
 }  // namespace
 
 void register_show_commands(App& app) {
@@ -120,6 +127,7 @@ void register_show_commands(App& app) {
   app.commands.define("post_host_comment", post_host_comment);
   app.commands.define("audience_ready", audience_ready);
   app.commands.define("publish_audience_update", publish_audience_update);
+  app.commands.define("relay_url", relay_url);
 }
 
 }  // namespace quillary

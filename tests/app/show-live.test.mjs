@@ -35,6 +35,16 @@ async function startFromDialog(output) {
   await script('document.getElementById("show-start").click()');
 }
 
+test('without a relay service in the build, the public output says so and cannot start', async () => {
+  await app.pressKeys('ctrl+shift+p');
+  await waitFor(() => script('return document.getElementById("show-output").options.length > 0'), { what: 'the show dialog' });
+  await script('const s = document.getElementById("show-output"); s.value = "public"; s.dispatchEvent(new Event("change"))');
+  assert.deepEqual(await script('return [document.getElementById("show-public-note").hidden, document.getElementById("show-start").disabled]'), [false, true]);
+  await script('const s = document.getElementById("show-output"); s.value = "local"; s.dispatchEvent(new Event("change"))');
+  assert.deepEqual(await script('return [document.getElementById("show-public-note").hidden, document.getElementById("show-start").disabled]'), [true, false]);
+  await script('document.getElementById("show-close").click()');
+});
+
 test('a local show opens a 960 × 600 audience window showing the drawing; closing it ends the show', async () => {
   await pointerDrag(app, [-150, -40], [150, 40]);
   const main = await app.driver.getWindowHandle();

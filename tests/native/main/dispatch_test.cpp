@@ -131,9 +131,9 @@ TEST(Dispatch, PrecheckRunsBeforeTheWindowCheck) {
   EXPECT_EQ(invoke_and_wait(app, host, "settings", "save_file", small).error(), "此窗口只支持观看");
 }
 
-TEST(CommandTable, HasTheTwentySixCommandsOnce) {
+TEST(CommandTable, HasTheTwentySevenCommandsOnce) {
   const auto& table = command_table();
-  EXPECT_EQ(table.size(), 26u);
+  EXPECT_EQ(table.size(), 27u);
   std::set<std::string_view> names;
   for (const auto& spec : table) EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
   for (auto name : {"workspace", "open_file", "save_file", "save_export", "find_drawings"})

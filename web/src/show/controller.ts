@@ -1,12 +1,15 @@
 // The editor's show controller: starts, pauses and stops shows, keeps the dialog and the open
-// button in step, publishes the scene while a show runs, polls the viewer count of a LAN show and
-// shows the viewers' comments.
+// button in step, publishes the scene while a show runs (through the relay client for a public
+// one), polls the viewer count of a LAN show and shows the viewers' comments.
 import type { Canvas } from 'fabric';
 import { t } from '../editor/i18n';
 import { errorText, showMessage } from '../editor/messages';
 import { invoke, listen } from '../native';
 import type { PointerTools } from '../presenter/pointer-tools';
 import type { ShowArchive } from '../recording/archive';
+import { startPublicCapture } from '../recording/public-capture';
+import { CanvasScene } from '../relay/canvas-scene';
+import { RelayClient, type RelayState } from '../relay/client';
 import { CommentOverlay, type ViewerComment } from './comment-overlay';
 import { Publisher } from './publisher';
 import type { SceneSource } from './scene-builder';
@@ -27,6 +30,8 @@ interface Started {
 }
 
 const STATS_INTERVAL_MS = 1500;
+/** The room size asked of the relay service. */
+const PUBLIC_ROOM_SIZE = 80;
 
 /** Maps an entry of the output list to a mode and display. */
 export function outputMode(entry: string): { mode: ShowMode; display?: number } {
@@ -46,6 +51,12 @@ export class ShowController {
   readonly overlay = new CommentOverlay();
   private readonly dialog = new ShowDialog();
   private starting = false;
+  /** The public show's room; its base URL arrives from the native side ("" when none is configured). */
+  private readonly relay: RelayClient;
+  private relayBase = '';
+  /** The recorder's clock of a public show, and whether the canvas changed since it last looked. */
+  private stopPublicCapture: (() => void) | null = null;
+  private publicChanged = false;
 
   constructor(
     private readonly source: SceneSource,
@@ -61,6 +72,7 @@ export class ShowController {
       if (('buttons' in e && e.buttons) || ('touches' in e && e.touches.length)) changed();
     });
     for (const name of ['sketchloom:view', 'sketchloom:palette', 'sketchloom:background']) window.addEventListener(name, changed);
+    this.relay = this.publicRoom(canvas);
     listen<ViewerComment>('viewer-comment', (comment) => {
       this.overlay.push(comment);
       this.archive.comment(comment);
@@ -83,14 +95,20 @@ export class ShowController {
     this.publisher?.markChanged();
   }
 
+  /** A native session or a public room is running. */
+  private get live(): boolean {
+    return this.session !== null || this.mode === 'public';
+  }
+
   getStatus(): ShowStatus {
-    return { active: this.session !== null, paused: this.paused, mode: this.mode, invitation: this.session?.invitation ?? null };
+    const invitation = this.mode === 'public' ? this.relay.getState().invitation : (this.session?.invitation ?? null);
+    return { active: this.live, paused: this.paused, mode: this.mode, invitation };
   }
 
   /** Toggles the dialog. */
   async open(): Promise<void> {
     if (this.dialog.isOpen) return this.dialog.close();
-    if (!this.session) {
+    if (!this.live) {
       let displays: Display[] = [];
       try {
         displays = await invoke<Display[]>('displays');
@@ -116,12 +134,8 @@ export class ShowController {
   }
 
   async startWithOptions(mode: ShowMode, display?: number | null): Promise<ShowStatus> {
-    if (this.session || this.starting) return this.getStatus();
-    if (mode === 'public') {
-      // The relay client is not part of this build yet: say so rather than doing nothing.
-      showMessage(t('present.publicUnavailable'));
-      return this.getStatus();
-    }
+    if (this.live || this.starting) return this.getStatus();
+    if (mode === 'public') return this.startPublic();
     this.starting = true;
     let started: Started;
     try {
@@ -173,13 +187,15 @@ export class ShowController {
   }
 
   setPaused(flag: boolean): ShowStatus {
-    if (!this.session) return this.getStatus();
+    if (!this.live) return this.getStatus();
     if (flag !== this.paused) this.pauseRevision += 1;
     if (!flag) this.publisher?.resumed();
     this.paused = flag;
     this.markAudienceChanged();
+    if (this.mode === 'public') this.relay.setPaused(flag);
     this.dialog.setPauseLabel(flag);
-    this.dialog.setOpenButton(flag ? 'present.paused' : 'present.active', flag ? 'paused' : 'live');
+    const running = this.mode === 'public' ? 'present.publicActive' : 'present.active';
+    this.dialog.setOpenButton(flag ? 'present.paused' : running, flag ? 'paused' : 'live');
     return this.getStatus();
   }
 
@@ -189,7 +205,8 @@ export class ShowController {
 
   /** Ends the running show; a failed stop is reported and the page returns to idle all the same. */
   async stop(): Promise<void> {
-    if (!this.session) return;
+    if (!this.live) return;
+    const wasPublic = this.mode === 'public';
     this.session = null;
     this.mode = null;
     this.paused = false;
@@ -197,10 +214,15 @@ export class ShowController {
     this.publisher = null;
     if (this.statsTimer) clearInterval(this.statsTimer);
     this.statsTimer = null;
-    try {
-      await invoke('stop_show');
-    } catch (error) {
-      showMessage(errorText(error));
+    this.stopPublicCapture?.();
+    this.stopPublicCapture = null;
+    if (wasPublic) this.relay.stop();
+    else {
+      try {
+        await invoke('stop_show');
+      } catch (error) {
+        showMessage(errorText(error));
+      }
     }
     this.pointerTools.setMode('off');
     this.overlay.clear();
@@ -213,6 +235,87 @@ export class ShowController {
   refreshLanguage(): void {
     this.dialog.refreshLanguage();
     this.archive.refreshLanguage();
+  }
+
+  /** The relay client of public shows, fed from the canvas; the build's relay URL is asked for once. */
+  private publicRoom(canvas: Canvas): RelayClient {
+    const changed = () => {
+      this.publicChanged = true;
+      this.relay.notifyChanged();
+    };
+    canvas.on('after:render', changed);
+    canvas.on('mouse:move', ({ e }) => {
+      if (('buttons' in e && e.buttons) || ('touches' in e && e.touches.length)) changed();
+    });
+    window.addEventListener('sketchloom:background', changed);
+    invoke<string>('relay_url').then(
+      (base) => {
+        this.relayBase = base;
+        this.dialog.setRelayAvailable(base !== '');
+      },
+      () => {},
+    );
+    const scene = new CanvasScene(canvas, () => this.source.view());
+    const controller = this;
+    return new RelayClient({
+      get base() {
+        return controller.relayBase;
+      },
+      readScene: () => scene.read(),
+      text: (key, values) => t(key, values),
+      stateChanged: (state) => this.showRoom(state),
+      commentReceived: (comment) => {
+        this.overlay.push(comment);
+        this.archive.comment(comment);
+      },
+      fatal: (message) => {
+        showMessage(message);
+        void this.stop();
+      },
+    });
+  }
+
+  private async startPublic(): Promise<ShowStatus> {
+    if (!this.relayBase) {
+      showMessage(t('present.relayMissing'));
+      return this.getStatus();
+    }
+    this.starting = true;
+    try {
+      await this.relay.start(PUBLIC_ROOM_SIZE);
+    } catch (error) {
+      showMessage(errorText(error));
+      return this.getStatus();
+    } finally {
+      this.starting = false;
+    }
+    this.mode = 'public';
+    this.paused = false;
+    this.overlay.clear();
+    this.archive.started(`Quillary · ${t('present.public')}`, 'public');
+    const controller = this;
+    this.stopPublicCapture = startPublicCapture((force) => this.archive.published(force), {
+      get paused() {
+        return controller.paused;
+      },
+      takeChanged: () => {
+        const changed = this.publicChanged;
+        this.publicChanged = false;
+        return changed;
+      },
+    });
+    this.dialog.setOpenButton('present.publicActive', 'live');
+    this.dialog.showLive(true, true);
+    this.dialog.setPauseLabel(false);
+    const state = this.relay.getState();
+    this.showRoom(state);
+    await this.dialog.showInvitation(state.invitation).catch(() => {});
+    return this.getStatus();
+  }
+
+  private showRoom(state: RelayState): void {
+    if (this.mode !== 'public') return;
+    this.dialog.setStatus('present.roomStatus', { viewers: state.viewers, max: state.maxViewers, code: state.code });
   }
 
   private async pollStats(): Promise<void> {
@@ -231,6 +334,7 @@ export class ShowController {
     const text = input.value.trim();
     if (!text) return;
     input.value = '';
+    if (this.mode === 'public') return this.relay.sendComment(text, true);
     if (this.mode !== 'lan' || !this.session) return;
     try {
       await invoke('post_host_comment', { text, danmaku: true });
@@ -253,6 +357,8 @@ export class ShowController {
       event.preventDefault();
       void this.reply(form.querySelector('input') as HTMLInputElement);
     });
+    this.dialog.freeView.addEventListener('change', () => this.relay.setFreeView(this.dialog.freeView.checked));
+    this.dialog.lockRoom.addEventListener('change', () => this.relay.setLocked(this.dialog.lockRoom.checked));
     const overlayToggle = document.getElementById('show-overlay-toggle') as HTMLInputElement;
     overlayToggle.addEventListener('change', () => this.overlay.setEnabled(overlayToggle.checked));
     const list = document.getElementById('show-comment-list') as HTMLElement;

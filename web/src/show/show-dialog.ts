@@ -25,6 +25,11 @@ export class ShowDialog {
   private readonly link = byId<HTMLInputElement>('show-link');
   private readonly qr = byId<HTMLCanvasElement>('show-qr');
   private readonly publicControls = byId('show-public-controls');
+  readonly freeView = byId<HTMLInputElement>('show-free-view');
+  readonly lockRoom = byId<HTMLInputElement>('show-lock-room');
+  private readonly startButton = byId<HTMLButtonElement>('show-start');
+  /** Whether this build has a public relay service; until the native side answers, it has none. */
+  private relayAvailable = false;
   private readonly tools = byId('show-tools');
   readonly pauseButton = byId('show-pause');
   readonly comments = byId('show-comments');
@@ -90,22 +95,31 @@ export class ShowDialog {
     const value = this.outputs.value;
     this.help.textContent =
       value === 'public' ? t('present.publicHelp', { max: 80 }) : value === 'lan' ? t('present.lanHelp') : t('present.localHelp');
-    // The public relay's controls are shown for what they will do, with word that it is not here yet.
-    this.unavailable.hidden = value !== 'public';
-    this.publicControls.hidden = value !== 'public';
+    // Without a relay service, public shows cannot start: say so instead of offering a dead button.
+    const missing = value === 'public' && !this.relayAvailable;
+    this.unavailable.hidden = !missing;
+    this.startButton.disabled = missing;
   }
 
-  showLive(lan: boolean): void {
+  setRelayAvailable(available: boolean): void {
+    this.relayAvailable = available;
+    this.renderHelp();
+  }
+
+  /** The live section; viewers' comments for LAN and public shows, the room's switches for public ones. */
+  showLive(comments: boolean, publicRoom = false): void {
     this.setup.hidden = true;
     this.archive.hidden = true;
     this.live.hidden = false;
-    this.publicControls.hidden = true;
+    this.publicControls.hidden = !publicRoom;
+    this.freeView.checked = this.lockRoom.checked = false;
     this.tools.hidden = false;
-    this.comments.hidden = !lan;
+    this.comments.hidden = !comments;
   }
 
   showIdle(): void {
     this.live.hidden = true;
+    this.publicControls.hidden = true;
     this.tools.hidden = true;
     this.comments.hidden = true;
     this.invite.hidden = true;

@@ -57,7 +57,7 @@ export const de: Table = {
   'present.connectFailed': 'Keine Verbindung zum Präsentationsdienst möglich',
   'present.disconnected': 'Verbindung zum Präsentationsdienst getrennt',
   'present.lanHelp': 'Zuschauer in diesem Netzwerk öffnen den Link oder scannen den Code. Nutzen Sie ein vertrauenswürdiges WLAN: Jeder darin mit dem Link kann zusehen.',
-  'present.publicUnavailable': 'Das öffentliche Relay ist in dieser Version noch nicht verfügbar. Wählen Sie das Zuschauerfenster, einen Bildschirm oder das lokale Netzwerk.',
+  'present.relayMissing': 'In diesem Build ist kein öffentlicher Relay-Dienst eingerichtet. Wählen Sie das Zuschauerfenster, einen Bildschirm oder das lokale Netzwerk.',
 
   'history.menu': 'Versionsverlauf',
   'history.title': 'Lokaler Versionsverlauf',

@@ -55,7 +55,7 @@ export const en = {
   'present.connectFailed': 'Could not connect to the presentation service',
   'present.disconnected': 'Disconnected from the presentation service',
   'present.lanHelp': 'Viewers on this network open the link or scan the code. Use a trusted Wi-Fi network: anyone on it with the link can watch.',
-  'present.publicUnavailable': 'The public relay is not available in this version yet. Choose the audience window, a display or the local network.',
+  'present.relayMissing': 'No public relay service is configured in this build. Choose the audience window, a display or the local network.',
 
   'history.menu': 'Version history',
   'history.title': 'Local version history',

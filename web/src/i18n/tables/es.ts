@@ -57,7 +57,7 @@ export const es: Table = {
   'present.connectFailed': 'No se pudo conectar con el servicio de presentación',
   'present.disconnected': 'Desconectado del servicio de presentación',
   'present.lanHelp': 'Los espectadores de esta red abren el enlace o escanean el código. Usa una red Wi-Fi de confianza: cualquiera en ella con el enlace puede verlo.',
-  'present.publicUnavailable': 'El relé público aún no está disponible en esta versión. Elige la ventana del público, una pantalla o la red local.',
+  'present.relayMissing': 'Esta compilación no tiene configurado ningún servicio de relé público. Elige la ventana del público, una pantalla o la red local.',
 
   'history.menu': 'Historial de versiones',
   'history.title': 'Historial local de versiones',

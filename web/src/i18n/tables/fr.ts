@@ -57,7 +57,7 @@ export const fr: Table = {
   'present.connectFailed': 'Impossible de se connecter au service de présentation',
   'present.disconnected': 'Déconnecté du service de présentation',
   'present.lanHelp': 'Les spectateurs de ce réseau ouvrent le lien ou scannent le code. Utilisez un Wi-Fi de confiance : toute personne connectée qui a le lien peut regarder.',
-  'present.publicUnavailable': 'Le relais public n’est pas encore disponible dans cette version. Choisissez la fenêtre du public, un écran ou le réseau local.',
+  'present.relayMissing': 'Aucun service de relais public n’est configuré dans cette version. Choisissez la fenêtre du public, un écran ou le réseau local.',
 
   'history.menu': 'Historique des versions',
   'history.title': 'Historique local des versions',

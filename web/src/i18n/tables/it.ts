@@ -57,7 +57,7 @@ export const it: Table = {
   'present.connectFailed': 'Impossibile connettersi al servizio di presentazione',
   'present.disconnected': 'Disconnesso dal servizio di presentazione',
   'present.lanHelp': 'Gli spettatori di questa rete aprono il link o scansionano il codice. Usa una rete Wi-Fi affidabile: chiunque vi sia connesso con il link può guardare.',
-  'present.publicUnavailable': 'Il relay pubblico non è ancora disponibile in questa versione. Scegli la finestra del pubblico, uno schermo o la rete locale.',
+  'present.relayMissing': 'In questa build non è configurato alcun servizio di relay pubblico. Scegli la finestra del pubblico, uno schermo o la rete locale.',
 
   'history.menu': 'Cronologia versioni',
   'history.title': 'Cronologia locale delle versioni',

@@ -57,7 +57,7 @@ export const ja: Table = {
   'present.connectFailed': 'プレゼンテーションサービスに接続できませんでした',
   'present.disconnected': 'プレゼンテーションサービスとの接続が切れました',
   'present.lanHelp': '同じネットワークの視聴者はリンクを開くかコードを読み取ります。信頼できる Wi-Fi を使ってください。リンクを持つ人は誰でも視聴できます。',
-  'present.publicUnavailable': 'このバージョンでは公開リレーはまだ利用できません。観客ウィンドウ、ディスプレイ、またはローカルネットワークを選んでください。',
+  'present.relayMissing': 'このビルドには公開リレーサービスが設定されていません。観客ウィンドウ、ディスプレイ、またはローカルネットワークを選んでください。',
 
   'history.menu': 'バージョン履歴',
   'history.title': 'ローカルのバージョン履歴',

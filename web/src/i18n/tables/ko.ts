@@ -57,7 +57,7 @@ export const ko: Table = {
   'present.connectFailed': '발표 서비스에 연결할 수 없습니다',
   'present.disconnected': '발표 서비스와 연결이 끊어졌습니다',
   'present.lanHelp': '이 네트워크의 시청자는 링크를 열거나 코드를 스캔합니다. 신뢰할 수 있는 Wi-Fi를 사용하세요. 링크가 있는 누구나 볼 수 있습니다.',
-  'present.publicUnavailable': '이 버전에서는 공개 릴레이를 아직 사용할 수 없습니다. 관객 창, 디스플레이 또는 로컬 네트워크를 선택하세요.',
+  'present.relayMissing': '이 빌드에는 공개 릴레이 서비스가 설정되어 있지 않습니다. 관객 창, 디스플레이 또는 로컬 네트워크를 선택하세요.',
 
   'history.menu': '버전 기록',
   'history.title': '로컬 버전 기록',

@@ -57,7 +57,7 @@ export const zh: Table = {
   'present.connectFailed': '无法连接演示服务',
   'present.disconnected': '与演示服务的连接已断开',
   'present.lanHelp': '同一网络中的观众打开链接或扫码即可观看。请使用可信的 Wi-Fi 网络：网络中持有链接的任何人都能观看。',
-  'present.publicUnavailable': '此版本暂不提供公共中继。请选择观众窗口、显示器或局域网。',
+  'present.relayMissing': '此版本未配置公共中继服务。请选择观众窗口、显示器或局域网。',
 
   'history.menu': '版本历史',
   'history.title': '本机版本历史',
