@@ -8,7 +8,9 @@ import { spawnSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const MODES = [['app (software)', '1'], ['app (default)', '0']];
+// QUILLARY_BENCH_RENDERING=software|default measures one of the two.
+const MODES = [['app (software)', '1', 'software'], ['app (default)', '0', 'default']]
+  .filter(([, , name]) => !process.env.QUILLARY_BENCH_RENDERING || process.env.QUILLARY_BENCH_RENDERING === name);
 
 /** Runs the child under Xvfb and adds its rows to the table. */
 export async function benchApp(sizes, row) {
