@@ -25,7 +25,6 @@ const ICONS = {
 
 export class WorkspaceTree {
   private projects: Project[] = [];
-  private projectId: string | null = null;
   private filter = '';
   /** Bumped by every full render: listings that arrive for an older one are dropped. */
   private generation = 0;
@@ -65,11 +64,6 @@ export class WorkspaceTree {
     });
   }
 
-  /** The current project's id ("default" before the workspace has been read). */
-  get currentId(): string {
-    return this.projectId ?? this.docs.projectId;
-  }
-
   /** Every linked folder the tree shows. */
   get roots(): string[] {
     return unionRoots(this.projects);
@@ -90,13 +84,13 @@ export class WorkspaceTree {
   private setProjects(projects: Project[]): void {
     this.projects = projects;
     const project = currentProject(projects, this.docs.projectId);
-    this.projectId = this.docs.projectId = project.id;
+    this.docs.projectId = project.id;
     showProjectName(project);
   }
 
   /** Texts follow a language change. */
   refreshLanguage(): void {
-    showProjectName(currentProject(this.projects, this.currentId));
+    showProjectName(currentProject(this.projects, this.docs.projectId));
     void this.render();
   }
 
@@ -151,7 +145,7 @@ export class WorkspaceTree {
 
   private async mount(): Promise<void> {
     try {
-      this.setProjects(await invoke<Project[]>('workspace', { action: 'mount', id: this.currentId, value: '' }));
+      this.setProjects(await invoke<Project[]>('workspace', { action: 'mount', id: this.docs.projectId, value: '' }));
       this.workspaceChanged();
     } catch (error) {
       showMessage(errorText(error));
@@ -161,7 +155,7 @@ export class WorkspaceTree {
 
   private async unmount(root: string): Promise<void> {
     try {
-      this.setProjects(await invoke<Project[]>('workspace', { action: 'unmount', id: this.currentId, value: root }));
+      this.setProjects(await invoke<Project[]>('workspace', { action: 'unmount', id: this.docs.projectId, value: root }));
       this.unmountErrors.delete(root);
       this.workspaceChanged();
     } catch (error) {
@@ -171,11 +165,11 @@ export class WorkspaceTree {
   }
 
   private remember(path: string, open: boolean): void {
-    if (!this.filtering) localStorage.setItem(expandedKey(this.currentId, path), open ? 'yes' : 'no');
+    if (!this.filtering) localStorage.setItem(expandedKey(this.docs.projectId, path), open ? 'yes' : 'no');
   }
 
   private isOpen(path: string, isRoot: boolean): boolean {
-    return folderOpen(localStorage.getItem(expandedKey(this.currentId, path)), isRoot, this.filtering);
+    return folderOpen(localStorage.getItem(expandedKey(this.docs.projectId, path)), isRoot, this.filtering);
   }
 
   /** A folder with its row and, when open, its listed contents. */
