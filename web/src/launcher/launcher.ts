@@ -10,6 +10,8 @@ import { KeyboardHighlight } from './highlight';
 import { docItemElement, folderChip, launcherIcons, templateElement } from './items';
 import { relativeTime } from './relative-time';
 import { type DocItem, type FolderEntry, type SortOrder, folderItems, folderOf, homeShown, recentItems, starredItems, subfolders } from './sections';
+import { CONFIRM_WINDOW_MS } from '../workspace/removal';
+import { currentProject, type Project, unionRoots } from '../workspace/rules';
 
 export interface LauncherHost {
   lists: DrawingLists;
@@ -38,11 +40,6 @@ export interface LauncherHost {
 }
 
 type Section = { kind: 'recent' } | { kind: 'starred' } | { kind: 'templates' } | { kind: 'folder'; root: string; path: string };
-
-interface Project {
-  id: string;
-  roots: string[];
-}
 
 export class Launcher {
   private section: Section = { kind: 'recent' };
@@ -142,8 +139,8 @@ export class Launcher {
   }
 
   private takeProjects(projects: Project[]): void {
-    if (!projects.some((project) => project.id === this.host.projectId())) this.host.setProjectId(projects[0]?.id ?? 'default');
-    this.roots = [...new Set(projects.flatMap((project) => project.roots))];
+    this.host.setProjectId(currentProject(projects, this.host.projectId()).id);
+    this.roots = unionRoots(projects);
     if (this.section.kind === 'folder' && !this.roots.includes(this.section.root)) this.section = { kind: 'recent' };
     if (this.built) this.render();
   }
@@ -170,7 +167,7 @@ export class Launcher {
     window.setTimeout(() => {
       button.classList.remove('confirm');
       button.title = t('tree.remove');
-    }, 3000);
+    }, CONFIRM_WINDOW_MS);
   }
 
   private unmount(root: string): void {
