@@ -14,7 +14,7 @@ const benchDir = join(build, 'bench');
 for (const name of existsSync(benchDir) ? readdirSync(benchDir).sort() : []) {
   if (!name.startsWith('bench_')) continue;
   console.log(`\n=== ${name} ===`);
-  failed ||= spawnSync(join(benchDir, name), [], { stdio: 'inherit', env }).status !== 0;
+  if (spawnSync(join(benchDir, name), [], { stdio: 'inherit', env }).status !== 0) failed = true;
 }
 
 const scripts = [];
@@ -28,6 +28,7 @@ const walk = (dir) => {
 walk(join(root, 'bench'));
 for (const script of scripts.sort()) {
   console.log(`\n=== ${script.slice(root.length + 1)} ===`);
-  failed ||= spawnSync(process.execPath, [script], { stdio: 'inherit', env }).status !== 0;
+  // One failing benchmark must not skip the ones after it.
+  if (spawnSync(process.execPath, [script], { stdio: 'inherit', env }).status !== 0) failed = true;
 }
 process.exit(failed ? 1 : 0);

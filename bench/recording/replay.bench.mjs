@@ -13,11 +13,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { openHarness } from '../../tests/browser/lib/harness.mjs';
-import { processTreeRss } from '../canvas/process-tree.mjs';
+import { processTreeMemory } from '../canvas/process-tree.mjs';
 
 const count = Number(process.env.QUILLARY_BENCH_FRAMES ?? 450);
 const mb = (bytes) => `${(bytes / 1048576).toFixed(1)} MB`;
-const chromiumRss = () => processTreeRss(process.pid, (command) => command.includes('chromium'));
+const chromiumMemory = () => processTreeMemory(process.pid, (command) => command.includes('chromium'));
 
 const h = await openHarness('web/tests/browser/replay-bench.ts');
 const dir = mkdtempSync(join(tmpdir(), 'quillary-replay-bench-'));
@@ -48,7 +48,7 @@ try {
     return times.sort((a, b) => a - b)[times.length >> 1];
   });
   await new Promise((resolve) => setTimeout(resolve, 1000));
-  const lazy = chromiumRss();
+  const lazy = chromiumMemory();
   // The comparison: every frame of the same data decoded and held, as a page that preloads would.
   await page.evaluate(async () => {
     const script = document.querySelector('script').textContent;
@@ -61,7 +61,7 @@ try {
     }));
   });
   await new Promise((resolve) => setTimeout(resolve, 1000));
-  const eager = chromiumRss();
+  const eager = chromiumMemory();
 
   console.log(`frames: ${count} × 1280 × 720 JPEG, ${mb(frameBytes)} of base64`);
   console.log(`thinning: 18000 captures (2 h at 400 ms) → ${thin.kept} frames kept, ${mb(thin.keptBytes)} of ${mb(thin.givenBytes)} (${(thin.givenBytes / thin.keptBytes).toFixed(0)}× less)`);
