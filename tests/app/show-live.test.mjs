@@ -64,7 +64,8 @@ test('a local show opens a 960 × 600 audience window showing the drawing; closi
     let n = 0; for (let i = 3; i < d.length; i += 4) if (d[i] > 128) n++; return n;`);
   assert.ok(inked > 200, `stroke pixels on the audience canvas: ${inked}`);
   await screenshot('show-audience-window.png', 'Quillary · .*');
-  await app.driver.executeScript('window.__quillary.window("close")');
+  // Closed after the script has answered: a window closing under its own script leaves no answer to read.
+  await app.driver.executeScript('setTimeout(() => window.__quillary.window("close"), 0)');
   await app.driver.switchTo().window(main);
   await waitFor(() => script('return !document.getElementById("present").classList.contains("live")'), { what: 'the show to end' });
   assert.deepEqual(await app.invoke('show_stats'), { ok: true, value: null });
