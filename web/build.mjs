@@ -20,21 +20,26 @@ execFileSync(process.execPath, [join(root, 'node_modules/typescript/bin/tsc'), '
 rmSync(out, { recursive: true, force: true });
 mkdirSync(app, { recursive: true });
 
-// Pages: every web/src/pages/<name>.ts becomes <name>.js, loaded by web/static/<page>.html.
-const pages = readdirSync(join(web, 'src/pages')).filter((f) => f.endsWith('.ts'));
+// Pages: every web/src/pages/<name>.ts becomes <name>.js, loaded by web/static/<page>.html. The
+// application's own windows load theirs as modules split into shared chunks, so a page evaluates
+// only what its first view needs and fetches the rest (the canvas engine, other languages) later.
+// The pages served elsewhere (the LAN viewer, the audience window) and the scripts that must run
+// before anything else stay single classic scripts.
+const pages = readdirSync(join(web, 'src/pages')).filter((f) => f.endsWith('.ts')).map((f) => f.replace(/\.ts$/, ''));
+const modulePages = new Set(['editor', 'settings']);
+const common = { outdir: app, bundle: true, target: ['es2022'], minify: true, sourcemap: false, legalComments: 'none', logLevel: 'warning' };
+const entries = (names) => Object.fromEntries(names.map((name) => [name, join(web, 'src/pages', `${name}.ts`)]));
 await esbuild.build({
-  entryPoints: {
-    ...Object.fromEntries(pages.map((f) => [f.replace(/\.ts$/, ''), join(web, 'src/pages', f)])),
-    'shell-bridge': join(web, 'src/shell-bridge.ts'),
-  },
-  outdir: app,
-  bundle: true,
+  ...common,
+  entryPoints: entries(pages.filter((name) => modulePages.has(name))),
+  format: 'esm',
+  splitting: true,
+  chunkNames: 'chunks/[name]-[hash]',
+});
+await esbuild.build({
+  ...common,
+  entryPoints: { ...entries(pages.filter((name) => !modulePages.has(name))), 'shell-bridge': join(web, 'src/shell-bridge.ts') },
   format: 'iife',
-  target: ['es2022'],
-  minify: true,
-  sourcemap: false,
-  legalComments: 'none',
-  logLevel: 'warning',
 });
 cpSync(join(web, 'static'), app, { recursive: true });
 
