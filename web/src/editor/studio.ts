@@ -100,6 +100,8 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
     pageDefaults(localStorage),
     (operation) => void queue.background(operation),
   );
+  // The entry has shown the launcher already: the strip starts with its tab, as on screen.
+  if (firstLauncher) docs.strip.activeId = docs.strip.ensureLauncher(t('tabs.launcher')).id;
   tabView = new TabView(docs, (operation) => void queue.user(operation), () => queue.busy);
   tree = new WorkspaceTree(docs, (operation) => queue.user(operation), () => launcher.refreshWorkspace());
   const workspaceTree = tree;
