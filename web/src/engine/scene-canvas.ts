@@ -65,7 +65,7 @@ const boxOf = (object: FabricObject): Box => {
 export class SceneCanvas extends Canvas {
   private readonly index = new SceneIndex<FabricObject>();
   private order: Map<FabricObject, number> | null = null;
-  private readonly tiles = new TileLayer();
+  private readonly tiles = new TileLayer<FabricObject>();
   /** Counts changes that may alter the picture (anything but a view change). */
   private content = 0;
   private drawnContent = -1;
@@ -209,11 +209,8 @@ export class SceneCanvas extends Canvas {
       retina: this.getRetinaScaling(),
       width: this.width,
       height: this.height,
-      render: (tileCtx, box) => {
-        const found = this.objectsIn(box);
-        this.renderUnculled(tileCtx, found);
-        return found.length;
-      },
+      objects: (box) => this.objectsIn(box),
+      paint: (tileCtx, objects) => this.renderUnculled(tileCtx, objects),
       settle: () => {
         this.viewing++;
         try {

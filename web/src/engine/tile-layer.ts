@@ -1,20 +1,23 @@
 // The scene drawn in square tiles at the current zoom and reused while the view pans: a pan draws
 // only the tiles it exposes (and a few ahead of it when the frame has time), a change redraws
 // only the tiles its objects touch, and the tiles shown least recently are let go beyond a fixed
-// number. Tiles of a new zoom are drawn within a time budget per frame; until they are all
-// there, the previous zoom's tiles stand in for the missing ones, scaled.
+// number. Tiles of a new zoom are drawn within a time budget per frame, a few objects at a time
+// (far out, one tile may hold thousands); until they are all there, the previous zoom's tiles
+// stand in for the missing ones, scaled.
 import type { TMat2D } from 'fabric';
 import { type Box, grow } from './scene-index';
 
-export interface TileFrame {
+export interface TileFrame<T> {
   vpt: TMat2D;
   /** Device pixels per CSS pixel of the canvas. */
   retina: number;
   /** Canvas size in CSS pixels. */
   width: number;
   height: number;
-  /** Draws the objects meeting a scene box onto a context set to scene units; how many it drew. */
-  render(ctx: CanvasRenderingContext2D, box: Box): number;
+  /** The objects meeting a scene box, in the order they are drawn. */
+  objects(box: Box): T[];
+  /** Draws objects onto a context set to scene units. */
+  paint(ctx: CanvasRenderingContext2D, objects: T[]): void;
   /** Asks for another frame without counting it as a change of the drawing. */
   settle(): void;
 }
@@ -32,9 +35,14 @@ export const EDGE = 2;
 /** Pooled tile canvases kept for reuse. */
 const POOL = 32;
 
-interface Tile {
+/** Objects drawn between two looks at the clock. */
+const SLICE = 16;
+
+interface Tile<T> {
   /** Null where nothing is drawn. */
   canvas: HTMLCanvasElement | null;
+  /** While the tile is being drawn: its objects and how many are done. */
+  work?: { objects: T[]; done: number };
 }
 
 // Tile indices are packed into one number; ±2^25 tiles per axis is far beyond any scene.
@@ -42,9 +50,9 @@ const SPAN = 2 ** 25;
 const keyOf = (i: number, j: number): number => (i + SPAN) * 2 * SPAN + (j + SPAN);
 
 /** The tiles of one zoom. Tile (i, j) covers device pixels [i·TILE + ox, (i+1)·TILE + ox) of the scene at that zoom. */
-class TileSet {
-  /** In order of last use, oldest first. */
-  readonly tiles = new Map<number, Tile>();
+class TileSet<T> {
+  /** In order of last use, oldest first; unfinished tiles are not shown. */
+  readonly tiles = new Map<number, Tile<T>>();
   pictures = 0;
 
   constructor(
@@ -72,10 +80,10 @@ class TileSet {
   }
 }
 
-export class TileLayer {
-  private current: TileSet | null = null;
+export class TileLayer<T> {
+  private current: TileSet<T> | null = null;
   /** The last complete set of another zoom, standing in while the current one fills. */
-  private previous: TileSet | null = null;
+  private previous: TileSet<T> | null = null;
   private readonly pool: HTMLCanvasElement[] = [];
 
   /** Tiles with a picture, over both sets (for tests and benchmarks). */
@@ -113,7 +121,7 @@ export class TileLayer {
   }
 
   /** Shows the scene from tiles, drawing those the view needs. */
-  draw(ctx: CanvasRenderingContext2D, frame: TileFrame): void {
+  draw(ctx: CanvasRenderingContext2D, frame: TileFrame<T>): void {
     const start = performance.now();
     const [z, , , , vx, vy] = frame.vpt;
     const r = frame.retina;
@@ -131,19 +139,17 @@ export class TileLayer {
     const [ci, cj] = [(i0 + i1) / 2, (j0 + j1) / 2];
     missing.sort((a, b) => Math.hypot(a[0] - ci, a[1] - cj) - Math.hypot(b[0] - ci, b[1] - cj));
     const stand = this.previous;
-    const left: Array<[number, number]> = [];
-    for (const [i, j] of missing) {
-      if (stand && performance.now() - start > ZOOM_BUDGET_MS) left.push([i, j]);
-      else this.render(set, i, j, frame);
-    }
+    // Without older tiles to stand in, the view is drawn whole at once: a gap would be worse.
+    const until = stand ? start + ZOOM_BUDGET_MS : Infinity;
+    const left = missing.filter(([i, j]) => !this.render(set, i, j, frame, until));
 
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     if (left.length && stand) this.standIn(ctx, stand, left.map(([i, j]) => [i * TILE + gx, j * TILE + gy]), frame);
     for (let i = i0; i <= i1; i++) {
       for (let j = j0; j <= j1; j++) {
-        const canvas = set.tiles.get(keyOf(i, j))?.canvas;
-        if (canvas) ctx.drawImage(canvas, i * TILE + gx, j * TILE + gy);
+        const tile = set.tiles.get(keyOf(i, j));
+        if (tile?.canvas && !tile.work) ctx.drawImage(tile.canvas, i * TILE + gx, j * TILE + gy);
       }
     }
     ctx.restore();
@@ -157,12 +163,9 @@ export class TileLayer {
     let ahead = this.complete;
     if (ahead) {
       for (const [i, j] of ring(i0 - 1, i1 + 1, j0 - 1, j1 + 1)) {
-        if (set.tiles.has(keyOf(i, j))) continue;
-        if (performance.now() - start > AHEAD_BUDGET_MS) {
-          ahead = false;
-          break;
-        }
-        this.render(set, i, j, frame);
+        if (this.render(set, i, j, frame, start + AHEAD_BUDGET_MS)) continue;
+        ahead = false;
+        break;
       }
     }
     this.evict(set, (i1 - i0 + 3) * (j1 - j0 + 3));
@@ -185,7 +188,7 @@ export class TileLayer {
   }
 
   /** Draws the old zoom's tiles, scaled, inside the rectangles of tiles not drawn yet. */
-  private standIn(ctx: CanvasRenderingContext2D, stand: TileSet, rects: Array<[number, number]>, frame: TileFrame): void {
+  private standIn(ctx: CanvasRenderingContext2D, stand: TileSet<T>, rects: Array<[number, number]>, frame: TileFrame<T>): void {
     const [z, , , , vx, vy] = frame.vpt;
     const r = frame.retina;
     const k = (z * r) / stand.scale;
@@ -194,7 +197,7 @@ export class TileLayer {
     for (const [x, y] of rects) ctx.rect(x, y, TILE, TILE);
     ctx.clip();
     for (const [key, tile] of stand.tiles) {
-      if (!tile.canvas) continue;
+      if (!tile.canvas || tile.work) continue;
       const i = Math.floor(key / (2 * SPAN)) - SPAN;
       const j = (key % (2 * SPAN)) - SPAN;
       ctx.drawImage(tile.canvas, (i * TILE + stand.ox) * k + vx * r, (j * TILE + stand.oy) * k + vy * r, TILE * k, TILE * k);
@@ -202,30 +205,51 @@ export class TileLayer {
     ctx.restore();
   }
 
-  private render(set: TileSet, i: number, j: number, frame: TileFrame): void {
-    const canvas = this.pool.pop() ?? Object.assign(document.createElement('canvas'), { width: TILE, height: TILE });
-    const ctx = canvas.getContext('2d')!;
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.clearRect(0, 0, TILE, TILE);
+  /** Draws a tile, or goes on with one begun, until a time; whether it is finished. */
+  private render(set: TileSet<T>, i: number, j: number, frame: TileFrame<T>, until: number): boolean {
+    const key = keyOf(i, j);
+    let tile = set.tiles.get(key);
+    if (tile && !tile.work) return true;
+    if (performance.now() > until) return false;
+    if (!tile) {
+      const objects = frame.objects(grow(set.box(i, j), EDGE / set.zoom));
+      tile = { canvas: null, work: { objects, done: 0 } };
+      set.tiles.set(key, tile);
+      if (!objects.length) {
+        delete tile.work;
+        return true;
+      }
+      tile.canvas = this.pool.pop() ?? Object.assign(document.createElement('canvas'), { width: TILE, height: TILE });
+      set.pictures++;
+      const ctx = tile.canvas.getContext('2d')!;
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.clearRect(0, 0, TILE, TILE);
+    }
+    const work = tile.work!;
+    const ctx = tile.canvas!.getContext('2d')!;
     const s = set.scale;
     ctx.setTransform(s, 0, 0, s, -(i * TILE + set.ox), -(j * TILE + set.oy));
-    const drawn = frame.render(ctx, grow(set.box(i, j), EDGE / set.zoom));
-    if (drawn) set.pictures++;
-    else this.recycle(canvas);
-    set.tiles.set(keyOf(i, j), { canvas: drawn ? canvas : null });
+    while (work.done < work.objects.length) {
+      if (work.done && performance.now() > until) return false;
+      const next = Math.min(work.objects.length, work.done + SLICE);
+      frame.paint(ctx, work.objects.slice(work.done, next));
+      work.done = next;
+    }
+    delete tile.work;
+    return true;
   }
 
   /** Marks a tile as just used; false when it is not there. */
-  private touch(set: TileSet, key: number): boolean {
+  private touch(set: TileSet<T>, key: number): boolean {
     const tile = set.tiles.get(key);
     if (!tile) return false;
     set.tiles.delete(key);
     set.tiles.set(key, tile);
-    return true;
+    return !tile.work;
   }
 
   /** Lets the least recently used tiles go beyond the limit (never those of the view and its ring). */
-  private evict(set: TileSet, needed: number): void {
+  private evict(set: TileSet<T>, needed: number): void {
     const limit = Math.max(MAX_TILES, 2 * needed);
     // Empty tiles cost little, but are bounded too.
     for (const key of set.tiles.keys()) {
@@ -234,7 +258,7 @@ export class TileLayer {
     }
   }
 
-  private forget(set: TileSet, key: number): void {
+  private forget(set: TileSet<T>, key: number): void {
     const tile = set.tiles.get(key);
     if (!tile) return;
     set.tiles.delete(key);
@@ -244,7 +268,7 @@ export class TileLayer {
     }
   }
 
-  private release(set: TileSet): void {
+  private release(set: TileSet<T>): void {
     for (const tile of set.tiles.values()) if (tile.canvas) this.recycle(tile.canvas);
     set.tiles.clear();
     set.pictures = 0;

@@ -69,14 +69,16 @@ async function pan(seconds = 3): Promise<{ fps: number; median: number; p95: num
   return { fps: (count * 1000) / total, median: median(times), p95: p95(times) };
 }
 
-/** Zoom to fit until its frame is drawn. */
-async function fit(): Promise<number> {
+/** Zoom to fit until its first frame is drawn, and until the whole view is sharp. */
+async function fit(): Promise<{ first: number; sharp: number }> {
   await frame();
   const start = performance.now();
   engine!.tools.view.fitContent();
   await frame();
   await frame();
-  return performance.now() - start;
+  const first = performance.now() - start;
+  for (let i = 0; i < 600 && !engine!.canvas.pictureComplete; i++) await frame();
+  return { first, sharp: performance.now() - start };
 }
 
 /** The longest frame interval over `ms` after a pan ends (the autosave falls inside it). */
