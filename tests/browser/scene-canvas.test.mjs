@@ -50,6 +50,11 @@ test('a long pan keeps a bounded number of tiles', async () => {
   assert.ok(kept > 0 && kept <= 384, `${kept} tiles kept`);
 });
 
+test('texts split into the same characters as Unicode segmentation gives', async () => {
+  const texts = ['next step', 'why? ~{}|', '', 'e\u0301te\u0301', 'na\u00efve', '👍🏽 ok', '🇩🇪', 'a\r\nb', '\t tab', 'क्षि'];
+  for (const { split, expected } of await h.call('graphemes', texts)) assert.deepEqual(split, expected);
+});
+
 test('hit-testing through the index finds the topmost object under the pointer', async () => {
   const points = [[160, 20], [1210, 1340], [2905, 2990], [75, 75], [1500, 2000]];
   for (const [x, y] of points) {

@@ -6,6 +6,7 @@ import { ActiveSelection, Canvas, FabricObject, InteractiveFabricObject, type Po
 import { type Box, SceneIndex, grow } from './scene-index';
 import { EDGE, TileLayer } from './tile-layer';
 import type { CanvasParts } from './canvas-text';
+import './lean-objects';
 
 // Per-object cache bitmaps cost more than they save with thousands of objects (each is at least
 // 256 × 256 pixels and is rebuilt at every zoom); the tiles cache the picture instead.

@@ -1,7 +1,7 @@
 // Browser side of the scene canvas tests: what a pan or zoom shows from tiles against a fresh
 // drawing of the same view, objects changed meanwhile, the work a small change costs, and
 // hit-testing through the index.
-import { ActiveSelection, FabricObject, Point, Rect, Shadow, type TMat2D } from 'fabric';
+import { ActiveSelection, FabricObject, IText, Point, Rect, Shadow, type TMat2D } from 'fabric';
 import { SceneCanvas } from '../../src/engine/scene-canvas';
 
 let canvas: SceneCanvas;
@@ -142,6 +142,15 @@ function panFar(): number {
   return canvas.tilePictures;
 }
 
+/** How texts split into the characters they are drawn and edited by, against Unicode segmentation. */
+function graphemes(texts: string[]): Array<{ split: string[]; expected: string[] }> {
+  const segmenter = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+  return texts.map((text) => ({
+    split: new IText(text).graphemeSplit(text),
+    expected: Array.from(segmenter.segment(text), ({ segment }) => segment),
+  }));
+}
+
 /** The object found under a scene point, as a click would find it. */
 function targetAt(view: TMat2D, x: number, y: number): number {
   canvas.setViewportTransform(view);
@@ -152,4 +161,4 @@ function targetAt(view: TMat2D, x: number, y: number): number {
 const indexOfObjectAt = (x: number, y: number): number =>
   canvas.getObjects().findLastIndex((o) => o.containsPoint(new Point(x, y)));
 
-Object.assign(window, { harness: { mount, panAndCompare, pan, moveIntoView, changeInView, panFar, targetAt, indexOfObjectAt } });
+Object.assign(window, { harness: { mount, panAndCompare, pan, moveIntoView, changeInView, panFar, graphemes, targetAt, indexOfObjectAt } });
