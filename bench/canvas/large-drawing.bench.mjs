@@ -8,11 +8,12 @@
 //   memory      memory of the whole process tree after the fit (proportional set sizes)
 //   stall       the longest frame interval in 1.5 s after a pan (the autosave falls inside it), the
 //               longest main-thread task in it (Chromium only), and the autosave's work done at once
+//   undo        growth of the page's JavaScript heap over 20 edits, each an undo step (Chromium only)
 // Set QUILLARY_BENCH_SIZES=1000,5000 to choose sizes, QUILLARY_BENCH_ONLY=chromium|app for one side,
 // QUILLARY_BENCH_BEFORE=<git revision> to measure that revision's page in Chromium side by side
 // (each size alternately, so that both meet the same load on the machine).
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, symlinkSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { openHarness } from '../../tests/browser/lib/harness.mjs';
@@ -22,15 +23,17 @@ import { benchApp } from './app-side.mjs';
 const sizes = (process.env.QUILLARY_BENCH_SIZES ?? '1000,5000,10000').split(',').map(Number);
 const only = process.env.QUILLARY_BENCH_ONLY;
 
+const PAGE = 'web/tests/browser/canvas-bench.ts';
 const rows = [];
 const row = (where, n, figures) => rows.push({ where, n, ...figures });
 
-/** A revision's page and harness, unpacked beside this tree (sharing its node_modules). */
+/** A revision's page and harness, unpacked beside this tree (sharing its node_modules), measured by this tree's page script. */
 function treeAt(revision) {
   const root = resolve(import.meta.dirname, '../..');
   const dir = mkdtempSync(join(tmpdir(), 'quillary-before-'));
   execFileSync('sh', ['-c', 'git -C "$1" archive "$2" web bench tests/browser/lib | tar -x -C "$3"', 'sh', root, revision, dir]);
   symlinkSync(join(root, 'node_modules'), join(dir, 'node_modules'));
+  copyFileSync(join(root, PAGE), join(dir, PAGE));
   return dir;
 }
 
@@ -49,7 +52,7 @@ async function chromium() {
 }
 
 async function chromiumRow(where, openPage, n) {
-  const h = await openPage('web/tests/browser/canvas-bench.ts');
+  const h = await openPage(PAGE);
   try {
     const open = await h.call('open', n);
     const pan = await h.call('pan', 3);
@@ -57,7 +60,15 @@ async function chromiumRow(where, openPage, n) {
     const fitted = await h.call('pan', 3);
     const memory = processTreeMemory(process.pid, (cmd) => cmd.includes('chromium'));
     const stall = await h.call('stallAfterPan');
-    row(where, n, { open, pan, fit, fitted, memory, stall });
+    const cdp = await h.page.context().newCDPSession(h.page);
+    const heap = async () => {
+      await cdp.send('HeapProfiler.collectGarbage');
+      return (await cdp.send('Runtime.getHeapUsage')).usedSize;
+    };
+    const before = await heap();
+    await h.call('edits', 20);
+    const undo = (await heap()) - before;
+    row(where, n, { open, pan, fit, fitted, memory, stall, undo });
   } finally {
     await h.close();
   }
@@ -70,10 +81,11 @@ const fps = (p) => (p ? `${p.fps.toFixed(0)} fps (${p.median.toFixed(1)} / ${p.p
 const mb = (bytes) => (bytes ? `${Math.round(bytes / 1048576)} MB` : '—');
 
 function print() {
-  const header = ['where', 'objects', 'open', 'pan fps (median / p95 ms)', 'fit', 'pan fitted', 'memory', 'stall after pan'];
+  const header = ['where', 'objects', 'open', 'pan fps (median / p95 ms)', 'fit', 'pan fitted', 'memory', 'stall after pan', 'undo (20 steps)'];
   const lines = rows.map((r) => [
     r.where, String(r.n), ms(r.open), fps(r.pan), fitMs(r.fit), fps(r.fitted), mb(r.memory),
     r.stall ? `${ms(r.stall.longest)} (task ${ms(r.stall.longestTask)}, save ${ms(r.stall.saveWork)})` : '—',
+    r.undo === undefined ? '—' : `${Math.round(Math.max(0, r.undo) / 1048576)} MB`,
   ]);
   const widths = header.map((h, i) => Math.max(h.length, ...lines.map((l) => l[i].length)));
   const format = (cells) => `| ${cells.map((c, i) => c.padEnd(widths[i])).join(' | ')} |`;

@@ -28,6 +28,9 @@ export const TILE = 256;
 const MAX_TILES = 384;
 /** Time per frame for drawing the missing tiles of a new zoom while older tiles stand in. */
 const ZOOM_BUDGET_MS = 12;
+/** The same once the view has rested this long: no gesture waits for frames then. */
+const REST_MS = 150;
+const REST_BUDGET_MS = 40;
 /** Time per frame (counted from the frame's start) for drawing tiles just outside the view. */
 const AHEAD_BUDGET_MS = 6;
 /** Pixels beyond its box that an object's antialiased edge may touch. */
@@ -85,6 +88,9 @@ export class TileLayer<T> {
   /** The last complete set of another zoom, standing in while the current one fills. */
   private previous: TileSet<T> | null = null;
   private readonly pool: HTMLCanvasElement[] = [];
+  /** When the view last changed. */
+  private moved = 0;
+  private lastView = '';
 
   /** Tiles with a picture, over both sets (for tests and benchmarks). */
   get pictures(): number {
@@ -125,6 +131,9 @@ export class TileLayer<T> {
     const start = performance.now();
     const [z, , , , vx, vy] = frame.vpt;
     const r = frame.retina;
+    const view = `${z} ${vx} ${vy} ${r}`;
+    if (view !== this.lastView) [this.lastView, this.moved] = [view, start];
+    const resting = start - this.moved > REST_MS;
     if (!this.current || this.current.zoom !== z || this.current.retina !== r) this.rezoom(z, r, vx, vy);
     const set = this.current!;
     // The grid's origin on screen, in device pixels: whole while the view moves by whole pixels.
@@ -140,7 +149,7 @@ export class TileLayer<T> {
     missing.sort((a, b) => Math.hypot(a[0] - ci, a[1] - cj) - Math.hypot(b[0] - ci, b[1] - cj));
     const stand = this.previous;
     // Without older tiles to stand in, the view is drawn whole at once: a gap would be worse.
-    const until = stand ? start + ZOOM_BUDGET_MS : Infinity;
+    const until = stand ? start + (resting ? REST_BUDGET_MS : ZOOM_BUDGET_MS) : Infinity;
     const left = missing.filter(([i, j]) => !this.render(set, i, j, frame, until));
 
     ctx.save();
@@ -163,7 +172,7 @@ export class TileLayer<T> {
     let ahead = this.complete;
     if (ahead) {
       for (const [i, j] of ring(i0 - 1, i1 + 1, j0 - 1, j1 + 1)) {
-        if (this.render(set, i, j, frame, start + AHEAD_BUDGET_MS)) continue;
+        if (this.render(set, i, j, frame, start + (resting ? REST_BUDGET_MS : AHEAD_BUDGET_MS))) continue;
         ahead = false;
         break;
       }

@@ -77,7 +77,8 @@ async function fit(): Promise<{ first: number; sharp: number }> {
   await frame();
   await frame();
   const first = performance.now() - start;
-  for (let i = 0; i < 600 && !engine!.canvas.pictureComplete; i++) await frame();
+  // Pages drawn without tiles have no partial pictures.
+  for (let i = 0; i < 600 && engine!.canvas.pictureComplete === false; i++) await frame();
   return { first, sharp: performance.now() - start };
 }
 
@@ -103,4 +104,19 @@ async function stallAfterPan(ms = 1500): Promise<{ longest: number; longestTask:
   return { longest, longestTask, saves: saves.length, saveWork: Math.max(0, ...saves) };
 }
 
-Object.assign(window, { harness: { open, pan, fit, stallAfterPan } });
+/** Edits `count` objects one after another, each an undo step, with the text written between them. */
+async function edits(count: number): Promise<void> {
+  const e = engine!;
+  const objects = e.canvas.getObjects();
+  for (let i = 0; i < count; i++) {
+    await e.prepareText();
+    e.beginEdit();
+    const object = objects[(i * 37) % objects.length]!;
+    object.set({ left: object.left + 5 });
+    object.setCoords();
+    e.commit();
+  }
+  await e.prepareText();
+}
+
+Object.assign(window, { harness: { open, pan, fit, stallAfterPan, edits } });
