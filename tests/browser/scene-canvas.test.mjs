@@ -55,6 +55,13 @@ test('texts split into the same characters as Unicode segmentation gives', async
   for (const { split, expected } of await h.call('graphemes', texts)) assert.deepEqual(split, expected);
 });
 
+test('paths of every command land exactly where the library puts them', async () => {
+  for (const { path, ours, library } of await h.call('pathBoxes', 400)) {
+    assert.deepEqual(ours.map(String), library.map(String), path);
+    assert.deepEqual(ours.map((v) => Object.is(v, -0)), library.map((v) => Object.is(v, -0)), `${path}: the sign of zero`);
+  }
+});
+
 test('hit-testing through the index finds the topmost object under the pointer', async () => {
   const points = [[160, 20], [1210, 1340], [2905, 2990], [75, 75], [1500, 2000]];
   for (const [x, y] of points) {

@@ -1,7 +1,9 @@
 // Browser side of the scene canvas tests: what a pan or zoom shows from tiles against a fresh
 // drawing of the same view, objects changed meanwhile, the work a small change costs, and
 // hit-testing through the index.
-import { ActiveSelection, FabricObject, IText, Point, Rect, Shadow, type TMat2D } from 'fabric';
+import { ActiveSelection, FabricObject, IText, Path, Point, Rect, Shadow, type TMat2D } from 'fabric';
+// A second copy of the library, as it comes, to hold the engine's changes to it against.
+import { Path as LibraryPath } from 'fabric/es';
 import { SceneCanvas } from '../../src/engine/scene-canvas';
 
 let canvas: SceneCanvas;
@@ -151,6 +153,28 @@ function graphemes(texts: string[]): Array<{ split: string[]; expected: string[]
   }));
 }
 
+/** Paths of every command, seeded: where a path's box lands, here and in the library as it comes. */
+function pathBoxes(count: number): Array<{ path: string; ours: number[]; library: number[] }> {
+  let seed = 7;
+  const random = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
+  const n = () => Math.round((random() - 0.5) * 4000) / 10;
+  const commands = [
+    () => `L ${n()} ${n()}`, () => `Q ${n()} ${n()} ${n()} ${n()}`, () => `C ${n()} ${n()} ${n()} ${n()} ${n()} ${n()}`,
+    () => `H ${n()}`, () => `v ${n()}`, () => `S ${n()} ${n()} ${n()} ${n()}`, () => `T ${n()} ${n()}`,
+    () => `A ${Math.abs(n())} ${Math.abs(n())} ${n()} ${random() < 0.5 ? 0 : 1} ${random() < 0.5 ? 0 : 1} ${n()} ${n()}`,
+    () => 'Z', () => `M ${n()} ${n()}`,
+  ];
+  const paths = ['M 0 0 Q 5 5 10 0 L 20 4', 'M 5 5', 'M 1 1 Z', 'M 0 0 C 10 10 20 20 30 30', 'M 0 0 Q 0 0 0 0', 'M -0 0 L 0 -0'];
+  for (let i = 0; i < count; i++) {
+    const parts = [`M ${n()} ${n()}`];
+    for (let k = 1 + Math.floor(random() * 12); k > 0; k--) parts.push(commands[Math.floor(random() * commands.length)]!());
+    paths.push(parts.join(' '));
+  }
+  const box = (p: { left: number; top: number; width: number; height: number; pathOffset: { x: number; y: number } }) =>
+    [p.left, p.top, p.width, p.height, p.pathOffset.x, p.pathOffset.y];
+  return paths.map((path) => ({ path, ours: box(new Path(path)), library: box(new LibraryPath(path)) }));
+}
+
 /** The object found under a scene point, as a click would find it. */
 function targetAt(view: TMat2D, x: number, y: number): number {
   canvas.setViewportTransform(view);
@@ -161,4 +185,4 @@ function targetAt(view: TMat2D, x: number, y: number): number {
 const indexOfObjectAt = (x: number, y: number): number =>
   canvas.getObjects().findLastIndex((o) => o.containsPoint(new Point(x, y)));
 
-Object.assign(window, { harness: { mount, panAndCompare, pan, moveIntoView, changeInView, panFar, graphemes, targetAt, indexOfObjectAt } });
+Object.assign(window, { harness: { mount, panAndCompare, pan, moveIntoView, changeInView, panFar, graphemes, pathBoxes, targetAt, indexOfObjectAt } });
