@@ -201,9 +201,10 @@ export class SceneCanvas extends Canvas {
     const vpt = this.viewportTransform;
     // A canvas background sits under erasing strokes; it keeps the direct path, as do skewed views.
     const plain = !this.backgroundColor && !this.backgroundImage && vpt[1] === 0 && vpt[2] === 0 && vpt[0] === vpt[3];
+    const direct = (): void => this.renderUnculled(ctx, this.objectsIn(grow(this.viewBox(), EDGE / vpt[0])));
     if (!plain) {
       this.tiles.drop();
-      return this.renderUnculled(ctx, this.objectsIn(grow(this.viewBox(), EDGE / vpt[0])));
+      return direct();
     }
     this.tiles.draw(ctx, {
       vpt,
@@ -212,6 +213,7 @@ export class SceneCanvas extends Canvas {
       height: this.height,
       objects: (box) => this.objectsIn(box),
       paint: (tileCtx, objects) => this.renderUnculled(tileCtx, objects),
+      direct,
       settle: () => {
         this.viewing++;
         try {

@@ -1,9 +1,9 @@
 // The scene drawn in square tiles at the current zoom and reused while the view pans: a pan draws
 // only the tiles it exposes (and a few ahead of it when the frame has time), a change redraws
 // only the tiles its objects touch, and the tiles shown least recently are let go beyond a fixed
-// number. Tiles of a new zoom are drawn within a time budget per frame, a few objects at a time
-// (far out, one tile may hold thousands); until they are all there, the previous zoom's tiles
-// stand in for the missing ones, scaled.
+// number. Tiles are drawn within a time budget per frame, a few objects at a time (far out, one
+// tile may hold thousands); until they are all there, the previous zoom's tiles stand in for the
+// missing ones, scaled, or without those the view is drawn directly.
 import type { TMat2D } from 'fabric';
 import { type Box, grow } from './scene-index';
 
@@ -18,6 +18,8 @@ export interface TileFrame<T> {
   objects(box: Box): T[];
   /** Draws objects onto a context set to scene units. */
   paint(ctx: CanvasRenderingContext2D, objects: T[]): void;
+  /** Draws the objects of the view onto the screen's context as it stands. */
+  direct(ctx: CanvasRenderingContext2D): void;
   /** Asks for another frame without counting it as a change of the drawing. */
   settle(): void;
 }
@@ -148,9 +150,15 @@ export class TileLayer<T> {
     const [ci, cj] = [(i0 + i1) / 2, (j0 + j1) / 2];
     missing.sort((a, b) => Math.hypot(a[0] - ci, a[1] - cj) - Math.hypot(b[0] - ci, b[1] - cj));
     const stand = this.previous;
-    // Without older tiles to stand in, the view is drawn whole at once: a gap would be worse.
-    const until = stand ? start + (resting ? REST_BUDGET_MS : ZOOM_BUDGET_MS) : Infinity;
-    const left = missing.filter(([i, j]) => !this.render(set, i, j, frame, until));
+    const left = missing.filter(([i, j]) => !this.render(set, i, j, frame, start + (resting ? REST_BUDGET_MS : ZOOM_BUDGET_MS)));
+    this.complete = left.length === 0;
+    if (!this.complete && !stand) {
+      // Nothing to stand in for the tiles still missing: the view is drawn directly this time
+      // (each object once, where tiles would draw those on their borders several times).
+      frame.direct(ctx);
+      frame.settle();
+      return;
+    }
 
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -163,7 +171,6 @@ export class TileLayer<T> {
     }
     ctx.restore();
 
-    this.complete = left.length === 0;
     if (this.complete && this.previous) {
       this.release(this.previous);
       this.previous = null;
