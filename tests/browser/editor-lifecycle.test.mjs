@@ -187,13 +187,24 @@ test('texts built by code follow a language change', async () => {
       status: document.getElementById('status').textContent,
     }));
     assert.deepEqual(await texts(), { magnet: 'Coral Disc', pen: 'Pen · Pen (P)', pin: 'Pin sidebar', paper: 'Dots', status: 'Local draft' });
+    // A language's table is fetched when it is first chosen; the texts change together once it is in.
+    const changed = async (from) => {
+      for (let tries = 0; tries < 100; tries++) {
+        const now = await texts();
+        if (now.pen !== from.pen) return now;
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      return texts();
+    };
+    const english = await texts();
     await editor.emit('settings-changed', { ...SETTINGS, language: 'de' });
-    assert.deepEqual(await texts(), {
+    const german = await changed(english);
+    assert.deepEqual(german, {
       magnet: 'Korallenscheibe', pen: 'Stift · Stift (P)', pin: 'Seitenleiste anheften', paper: 'Punkte', status: 'Lokaler Entwurf',
     });
     await editor.emit('file-menu', 'sidebar-pin');
     await editor.emit('settings-changed', { ...SETTINGS, language: 'zh' });
-    assert.equal((await texts()).pin, '取消固定侧边栏');
+    assert.equal((await changed(german)).pin, '取消固定侧边栏');
   } finally {
     await editor.close();
   }

@@ -8,7 +8,7 @@ import { listenForTools } from '../automation/listener';
 import { CanvasEngine } from '../engine/engine';
 import { canvasKeyAction, createDispatcher, shortcutAction } from './actions';
 import { documentDialogOpen } from './dialogs';
-import { onLanguageChange, splitKeyboardChips, t } from './i18n';
+import { loadLanguage, onLanguageChange, splitKeyboardChips, t } from './i18n';
 import { Documents } from './lifecycle';
 import { errorText, showMessage } from './messages';
 import { ContextMenu } from './context-menu';
@@ -155,11 +155,18 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
 
   const quickSearch = new QuickSearch(docs, dispatch, (operation) => queue.user(operation), () => workspaceTree.roots);
 
+  // A record with a new language waits for that language's table, so the page never shows English in
+  // between; a later record wins over one still waiting.
+  let settingsTurn = 0;
   function onSettings(record: AppSettings): void {
-    const before = docs.settings;
-    applySettings(docs, record, false);
-    // The launcher's layout and its previews' colours follow the settings while it shows.
-    if (docs.isLauncherActive() && (before.launcherView !== docs.settings.launcherView || before.appearance !== docs.settings.appearance)) launcher.show();
+    const turn = ++settingsTurn;
+    void loadLanguage(record.language).then(() => {
+      if (turn !== settingsTurn) return;
+      const before = docs.settings;
+      applySettings(docs, record, false);
+      // The launcher's layout and its previews' colours follow the settings while it shows.
+      if (docs.isLauncherActive() && (before.launcherView !== docs.settings.launcherView || before.appearance !== docs.settings.appearance)) launcher.show();
+    });
   }
 
   const launcherHost: LauncherHost = {
