@@ -186,14 +186,22 @@ test('texts built by code follow a language change', async () => {
       paper: document.querySelector('#paper-choices .paper-name').textContent,
       status: document.getElementById('status').textContent,
     }));
+    // Each language's table arrives as a chunk of its own: the texts follow once it has loaded.
+    const settled = async (expected) => {
+      for (let tries = 0; tries < 50; tries++) {
+        const now = await texts();
+        if (Object.entries(expected).every(([key, value]) => now[key] === value)) return now;
+        await new Promise((done) => setTimeout(done, 100));
+      }
+      return texts();
+    };
     assert.deepEqual(await texts(), { magnet: 'Coral Disc', pen: 'Pen · Pen (P)', pin: 'Pin sidebar', paper: 'Dots', status: 'Local draft' });
     await editor.emit('settings-changed', { ...SETTINGS, language: 'de' });
-    assert.deepEqual(await texts(), {
-      magnet: 'Korallenscheibe', pen: 'Stift · Stift (P)', pin: 'Seitenleiste anheften', paper: 'Punkte', status: 'Lokaler Entwurf',
-    });
+    const german = { magnet: 'Korallenscheibe', pen: 'Stift · Stift (P)', pin: 'Seitenleiste anheften', paper: 'Punkte', status: 'Lokaler Entwurf' };
+    assert.deepEqual(await settled(german), german);
     await editor.emit('file-menu', 'sidebar-pin');
     await editor.emit('settings-changed', { ...SETTINGS, language: 'zh' });
-    assert.equal((await texts()).pin, '取消固定侧边栏');
+    assert.equal((await settled({ pin: '取消固定侧边栏' })).pin, '取消固定侧边栏');
   } finally {
     await editor.close();
   }
