@@ -38,6 +38,9 @@ export function webgl2(canvas: HTMLCanvasElement): WebGL2RenderingContext {
 }
 
 export class NaturalSurface {
+  private queue: Promise<void> = Promise.resolve();
+  private held = 0;
+
   constructor(readonly canvas: HTMLCanvasElement = document.createElement('canvas')) {}
 
   /** Whether no stroke has been drawn on any surface yet (the library's shaders are not compiled). */
@@ -78,35 +81,70 @@ export class NaturalSurface {
     brush.clear('#ffffff');
   }
 
+  /** Whether a render or a read holds the surface, or waits to. */
+  get busy(): boolean {
+    return this.held > 0;
+  }
+
   /**
-   * Reads an area of what has been drawn (grey, rows bottom-up) without holding the thread while the
-   * GPU works: the pixels are copied into a buffer before anything drawn later (this call issues the
-   * copy before it first yields), and handed over once a fence says they are there.
+   * Runs `job` alone on the surface, after the jobs queued before it. A job may wait for the GPU
+   * part-way; meanwhile nothing else draws here, so what it reads is what it drew.
+   */
+  exclusive<T>(job: () => Promise<T>): Promise<T> {
+    this.held += 1;
+    const run = this.queue.then(job).finally(() => {
+      this.held -= 1;
+    });
+    this.queue = run.then(
+      () => undefined,
+      () => undefined,
+    );
+    return run;
+  }
+
+  /** Resolves once the jobs queued so far are done. */
+  whenFree(): Promise<void> {
+    return this.queue;
+  }
+
+  /**
+   * Reads an area of what has been drawn (grey, rows bottom-up), from inside a job, without holding
+   * the thread while the GPU works: WebKit holds it in any read of the drawing, even into a buffer,
+   * until the GPU has caught up, so the read waits for a fence first.
    */
   async read(x: number, y: number, w: number, h: number): Promise<Uint8Array> {
     const gl = this.gl;
-    const grey = new Uint8Array(w * h * 4);
-    const bottom = this.canvas.height - y - h;
     const buffer = gl.createBuffer();
-    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, buffer);
-    gl.bufferData(gl.PIXEL_PACK_BUFFER, grey.byteLength, gl.STREAM_READ);
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    gl.readPixels(x, bottom, w, h, gl.RGBA, gl.UNSIGNED_BYTE, 0);
-    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+    const grey = new Uint8Array(w * h * 4);
+    try {
+      await this.finished(gl);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      gl.bindBuffer(gl.PIXEL_PACK_BUFFER, buffer);
+      gl.bufferData(gl.PIXEL_PACK_BUFFER, grey.byteLength, gl.STREAM_READ);
+      gl.readPixels(x, this.canvas.height - y - h, w, h, gl.RGBA, gl.UNSIGNED_BYTE, 0);
+      gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+      await this.finished(gl);
+      gl.bindBuffer(gl.PIXEL_PACK_BUFFER, buffer);
+      gl.getBufferSubData(gl.PIXEL_PACK_BUFFER, 0, grey);
+      return grey;
+    } finally {
+      gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+      gl.deleteBuffer(buffer);
+    }
+  }
+
+  /** Resolves once the GPU has done everything issued so far, checking between tasks. */
+  private async finished(gl: WebGL2RenderingContext): Promise<void> {
     const sync = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
     gl.flush();
+    if (!sync) return;
     try {
-      while (sync && gl.getSyncParameter(sync, gl.SYNC_STATUS) !== gl.SIGNALED) {
+      while (gl.getSyncParameter(sync, gl.SYNC_STATUS) !== gl.SIGNALED) {
         if (gl.isContextLost()) throw new Error('The WebGL context was lost');
         await new Promise((done) => setTimeout(done, 2));
       }
-      gl.bindBuffer(gl.PIXEL_PACK_BUFFER, buffer);
-      gl.getBufferSubData(gl.PIXEL_PACK_BUFFER, 0, grey);
-      gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
-      return grey;
     } finally {
-      if (sync) gl.deleteSync(sync);
-      gl.deleteBuffer(buffer);
+      gl.deleteSync(sync);
     }
   }
 }
