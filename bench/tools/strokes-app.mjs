@@ -44,6 +44,9 @@ const releaseScript = `
     let running = true;
     const loop = (t) => { frames.push(t); if (running) requestAnimationFrame(loop); };
     requestAnimationFrame(loop);
+    const quiet = performance.now();
+    await new Promise((r) => setTimeout(r, 500));
+    const idle = Math.max(0, ...frames.slice(1).map((t, i) => (frames[i] >= quiet ? t - frames[i] : 0)));
     await frame();
     const start = performance.now();
     send('mouseup', ...track.at(-1));
@@ -69,7 +72,7 @@ const releaseScript = `
     const end = start + landed;
     let gap = 0;
     for (let i = 1; i < frames.length; i++) if (frames[i] > start && frames[i - 1] < end) gap = Math.max(gap, frames[i] - Math.max(frames[i - 1], start));
-    done({ landed, gap, waited: pressed.waited, took: pressed.took, firstInk });
+    done({ idle, landed, gap, waited: pressed.waited, took: pressed.took, firstInk });
   })();`;
 
 async function child(cases) {

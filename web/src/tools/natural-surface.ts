@@ -1,15 +1,16 @@
 // The WebGL2 canvas that p5.brush draws on. The library keeps one global target, and every load
 // (even of the same canvas) compiles its shaders again, which under software GL costs hundreds of
 // milliseconds. So the live previews and the final renders share one surface that only grows, and
-// is loaded again only when it grows or another surface was loaded in between.
+// is loaded again only when it grows or another surface was loaded in between. Renders and reads
+// wait for the GPU between their calls instead of holding the thread, one job at a time.
 import type * as BrushLibrary from 'p5.brush/standalone';
 import { PENCIL_BRUSH, WET_BRUSH, softPencil, wetBrush } from './natural-brushes';
 
 let brush: typeof BrushLibrary | null = null;
 let loading: Promise<void> | null = null;
 let registered = false;
-/** The surface the library draws on now, and the size it was loaded with. */
-let current: { surface: NaturalSurface; width: number; height: number } | null = null;
+/** The surface the library draws on now. */
+let current: NaturalSurface | null = null;
 
 /**
  * Evaluates p5.brush, which start-up leaves out: only natural-media strokes need it. It sits in the
@@ -63,13 +64,14 @@ export class NaturalSurface {
    */
   begin(width: number, height: number, seed: number): void {
     const brush = library();
-    const size = this.canvas;
-    webgl2(size);
-    if (current?.surface !== this || size.width < width || size.height < height) {
-      if (size.width < width) size.width = width;
-      if (size.height < height) size.height = height;
-      brush.load(size);
-      current = { surface: this, width: size.width, height: size.height };
+    const canvas = this.canvas;
+    webgl2(canvas);
+    if (current !== this || canvas.width < width || canvas.height < height) {
+      // Setting a size, even the same one, reallocates the drawing buffer.
+      if (canvas.width < width) canvas.width = width;
+      if (canvas.height < height) canvas.height = height;
+      brush.load(canvas);
+      current = this;
     }
     if (!registered) {
       brush.add(PENCIL_BRUSH, softPencil());
