@@ -55,7 +55,7 @@ const staticImports = (file, seen = new Set()) => {
 };
 for (const html of readdirSync(app).filter((f) => f.endsWith('.html'))) {
   const text = readFileSync(join(app, html), 'utf8');
-  const withPreloads = text.replace(/<script type="module" src="([\w-]+\.js)"><\/script>/g, (tag, script) => {
+  const withPreloads = text.replace(/<script type="module" src="([\w-]+\.js)"( async)?><\/script>/g, (tag, script) => {
     const entry = relative(root, join(app, script));
     const links = [...staticImports(entry)].map((path) => `<link rel="modulepreload" href="${relative(app, join(root, path))}">\n  `);
     return links.join('') + tag;

@@ -46,12 +46,13 @@ function showLauncherFirst(settings: AppSettings): Launcher {
   return launcher;
 }
 
+// The page loads this entry as soon as it arrives, so the reads and the language's table are on
+// their way while the markup is still being parsed; the views wait for the parsed document.
 const state = await readStartState();
-
+const parsed = new Promise((done) => (document.readyState === 'loading' ? document.addEventListener('DOMContentLoaded', done, { once: true }) : done(undefined)));
+await Promise.all([loadLanguage(state.settings.language), parsed]);
 // Chips first: translating the markup spells the shortcuts inside them.
 splitKeyboardChips();
-await loadLanguage(state.settings.language);
 const first = (await launcherComesFirst(state)) ? showLauncherFirst(state.settings) : undefined;
 const { openStudio } = await import('../editor/studio');
-
 openStudio(state, first);
