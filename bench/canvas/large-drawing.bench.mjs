@@ -5,12 +5,19 @@
 //   pan         10 px per frame for 3 s at zoom 1: frames per second, median and p95 frame time, and
 //               in the application the CPU time its processes spent per frame (the figure that
 //               holds when the machine is busy); the application also pans a one-object drawing
-//   fit         zoom to fit until its frame is drawn
+//   fit         zoom to fit until its first frame is drawn (and until the whole view is sharp)
 //   pan fitted  the same pan in the fitted view
 //   memory      memory of the whole process tree after the fit (proportional set sizes)
 //   stall       the longest frame interval in 1.5 s after a pan (the autosave falls inside it), the
 //               longest main-thread task in it (Chromium only), and the autosave's work done at once
-// Set QUILLARY_BENCH_SIZES=1000,5000 to choose sizes, QUILLARY_BENCH_ONLY=chromium|app for one side.
+//   undo        growth of the page's JavaScript heap over 20 edits, each an undo step (Chromium only)
+// Set QUILLARY_BENCH_SIZES=1000,5000 to choose sizes, QUILLARY_BENCH_ONLY=chromium|app for one side,
+// QUILLARY_BENCH_BEFORE=<git revision> to measure that revision's page in Chromium side by side
+// (each size alternately, so that both meet the same load on the machine).
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
 import { openHarness } from '../../tests/browser/lib/harness.mjs';
 import { processTreeMemory } from './process-tree.mjs';
 import { benchApp } from './app-side.mjs';
@@ -18,35 +25,69 @@ import { benchApp } from './app-side.mjs';
 const sizes = (process.env.QUILLARY_BENCH_SIZES ?? '1000,5000,10000').split(',').map(Number);
 const only = process.env.QUILLARY_BENCH_ONLY;
 
+const PAGE = 'web/tests/browser/canvas-bench.ts';
 const rows = [];
 const row = (where, n, figures) => rows.push({ where, n, ...figures });
 
+/** A revision's page and harness, unpacked beside this tree (sharing its node_modules), measured by this tree's page script. */
+function treeAt(revision) {
+  const root = resolve(import.meta.dirname, '../..');
+  const dir = mkdtempSync(join(tmpdir(), 'quillary-before-'));
+  execFileSync('sh', ['-c', 'git -C "$1" archive "$2" web bench tests/browser/lib | tar -x -C "$3"', 'sh', root, revision, dir]);
+  symlinkSync(join(root, 'node_modules'), join(dir, 'node_modules'));
+  copyFileSync(join(root, PAGE), join(dir, PAGE));
+  return dir;
+}
+
 async function chromium() {
-  for (const n of sizes) {
-    const h = await openHarness('web/tests/browser/canvas-bench.ts');
-    try {
-      const open = await h.call('open', n);
-      const pan = await h.call('pan', 3);
-      const fit = await h.call('fit');
-      const fitted = await h.call('pan', 3);
-      const memory = processTreeMemory(process.pid, (cmd) => cmd.includes('chromium'));
-      const stall = await h.call('stallAfterPan');
-      row('Chromium', n, { open, pan, fit, fitted, memory, stall });
-    } finally {
-      await h.close();
+  const before = process.env.QUILLARY_BENCH_BEFORE;
+  const sides = [['Chromium', openHarness]];
+  const dir = before ? treeAt(before) : null;
+  if (dir) sides.unshift([`Chromium (${before})`, (await import(join(dir, 'tests/browser/lib/harness.mjs'))).openHarness]);
+  try {
+    for (const n of sizes) {
+      for (const [where, open] of sides) await chromiumRow(where, open, n);
     }
+  } finally {
+    if (dir) rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+async function chromiumRow(where, openPage, n) {
+  const h = await openPage(PAGE);
+  try {
+    const open = await h.call('open', n);
+    const pan = await h.call('pan', 3);
+    const fit = await h.call('fit');
+    const fitted = await h.call('pan', 3);
+    const memory = processTreeMemory(process.pid, (cmd) => cmd.includes('chromium'));
+    const stall = await h.call('stallAfterPan');
+    const cdp = await h.page.context().newCDPSession(h.page);
+    const heap = async () => {
+      await cdp.send('HeapProfiler.collectGarbage');
+      return (await cdp.send('Runtime.getHeapUsage')).usedSize;
+    };
+    const before = await heap();
+    await h.call('edits', 20);
+    const undo = (await heap()) - before;
+    row(where, n, { open, pan, fit, fitted, memory, stall, undo });
+  } finally {
+    await h.close();
   }
 }
 
 const ms = (v) => (v === undefined ? '—' : `${Math.round(v)} ms`);
+// Older pages report the first frame alone.
+const fitMs = (v) => (typeof v === 'object' && v ? `${ms(v.first)} (sharp ${ms(v.sharp)})` : ms(v));
 const fps = (p) => (p ? `${p.fps.toFixed(0)} fps (${p.median.toFixed(1)} / ${p.p95.toFixed(1)}${p.cpu === undefined ? '' : `, cpu ${p.cpu.toFixed(0)}`})` : '—');
 const mb = (bytes) => (bytes ? `${Math.round(bytes / 1048576)} MB` : '—');
 
 function print() {
-  const header = ['where', 'objects', 'open', 'pan fps (median / p95 ms, cpu ms per frame)', 'fit', 'pan fitted', 'memory', 'stall after pan'];
+  const header = ['where', 'objects', 'open', 'pan fps (median / p95 ms, cpu ms per frame)', 'fit', 'pan fitted', 'memory', 'stall after pan', 'undo (20 steps)'];
   const lines = rows.map((r) => [
-    r.where, String(r.n), ms(r.open), fps(r.pan), ms(r.fit), fps(r.fitted), mb(r.memory),
+    r.where, String(r.n), ms(r.open), fps(r.pan), fitMs(r.fit), fps(r.fitted), mb(r.memory),
     r.stall ? `${ms(r.stall.longest)} (task ${ms(r.stall.longestTask)}, save ${ms(r.stall.saveWork)})` : '—',
+    r.undo === undefined ? '—' : `${Math.round(Math.max(0, r.undo) / 1048576)} MB`,
   ]);
   const widths = header.map((h, i) => Math.max(h.length, ...lines.map((l) => l[i].length)));
   const format = (cells) => `| ${cells.map((c, i) => c.padEnd(widths[i])).join(' | ')} |`;

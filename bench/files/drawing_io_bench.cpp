@@ -1,12 +1,17 @@
 // A 25 MiB drawing through checked_write and read_drawing, each beside the bare minimum of the
 // same work on the same bytes, measured in the same run: for a save, reading and hashing the file
-// on disk (the conflict check), then write + flush + rename; for an open, a plain read.
+// on disk (the conflict check), then write + flush + rename + directory flush; for an open, a
+// plain read.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <openssl/evp.h>
+#include <vector>
 #include <unistd.h>
 
 #include "files/drawing_io.hpp"
@@ -15,6 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace quillary;
+using Clock = std::chrono::steady_clock;
+
+double milliseconds_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 const fs::path& work_dir() {
   static const fs::path dir = [] {
@@ -37,39 +47,80 @@ const std::string& drawing() {
   return text;
 }
 
-void bare_write(const fs::path& target, const std::string& bytes) {
-  const fs::path temporary = target.parent_path() / ".bare-tmp";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// The least a durable, checked save must do, one step after the other: read and hash the file on
+// disk (the conflict check: the same SHA-256, read in the same cache-sized pieces), write the new
+// bytes to a temporary file, flush it, rename it over the target and flush the directory so that
+// the rename itself survives a crash. Gives the time the directory flush took.
+double floor_save(const fs::path& target, const std::string& bytes) {
+  std::vector<char> piece(256 * 1024);
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+  int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+  for (ssize_t n; (n = ::read(fd, piece.data(), piece.size())) > 0;) EVP_DigestUpdate(context, piece.data(), n);
+  ::close(fd);
+  unsigned char hash[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_DigestFinal_ex(context, hash, &size);
+  EVP_MD_CTX_free(context);
+  benchmark::DoNotOptimize(hash);
+
+  const fs::path temporary = target.parent_path() / ".floor-tmp";
+  fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   std::string_view rest = bytes;
   while (!rest.empty()) rest.remove_prefix(static_cast<std::size_t>(::write(fd, rest.data(), rest.size())));
   ::fsync(fd);
   ::close(fd);
   ::rename(temporary.c_str(), target.c_str());
+  const auto flushed = Clock::now();
+  const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ::fsync(dir);
+  ::close(dir);
+  return milliseconds_since(flushed);
 }
 
-void BM_checked_write(benchmark::State& state) {
-  const fs::path target = work_dir() / "checked.quillary";
-  bare_write(target, drawing());
-  std::string stamp = digest(drawing());
-  for (auto _ : state) {
-    auto written = checked_write(target, stamp, drawing());
-    if (!written) state.SkipWithError(written.error().c_str());
-  }
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void BM_bare_write(benchmark::State& state) {
-  const fs::path target = work_dir() / "bare.quillary";
-  bare_write(target, drawing());
+struct SaveFigures {
+  double ours = 0, floor = 0, directory_flush = 0;
+} save_figures;
+
+// checked_write and the floor in alternating order on two files of the same size, so that both
+// meet the same disk and the same neighbours; the figures are the medians.
+void BM_save_side_by_side(benchmark::State& state) {
+  const fs::path ours_file = work_dir() / "checked.quillary", floor_file = work_dir() / "floor.quillary";
+  floor_save(ours_file, drawing());
+  floor_save(floor_file, drawing());
+  const std::string stamp = digest(drawing());
+  std::vector<double> ours, floor, directory;
+  bool ours_first = true;
   for (auto _ : state) {
-    auto current = read_bytes(target);
-    benchmark::DoNotOptimize(digest(*current));
-    bare_write(target, drawing());
+    auto run_ours = [&] {
+      const auto start = Clock::now();
+      auto written = checked_write(ours_file, stamp, drawing());
+      ours.push_back(milliseconds_since(start));
+      if (!written) state.SkipWithError(written.error().c_str());
+    };
+    auto run_floor = [&] {
+      const auto start = Clock::now();
+      directory.push_back(floor_save(floor_file, drawing()));
+      floor.push_back(milliseconds_since(start));
+    };
+    if (ours_first) run_ours(), run_floor();
+    else run_floor(), run_ours();
+    ours_first = !ours_first;
+    state.SetIterationTime(ours.back() / 1e3);
   }
+  save_figures = {median(ours), median(floor), median(directory)};
+  state.counters["floor_ms"] = save_figures.floor;
+  state.counters["ratio"] = save_figures.floor > 0 ? save_figures.ours / save_figures.floor : 0;
 }
 
 void BM_read(benchmark::State& state) {
   const fs::path target = work_dir() / "read.quillary";
-  bare_write(target, drawing());
+  floor_save(target, drawing());
   for (auto _ : state) {
     auto document = read_drawing(target);
     if (!document) state.SkipWithError(document.error().c_str());
@@ -79,7 +130,7 @@ void BM_read(benchmark::State& state) {
 
 void BM_bare_read(benchmark::State& state) {
   const fs::path target = work_dir() / "read.quillary";
-  bare_write(target, drawing());
+  floor_save(target, drawing());
   for (auto _ : state) {
     std::string bytes(kMaxDrawingBytes, '\0');
     int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
@@ -90,16 +141,15 @@ void BM_bare_read(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_checked_write)->Unit(benchmark::kMillisecond)->Iterations(12);
-BENCHMARK(BM_bare_write)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_save_side_by_side)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(16);
 BENCHMARK(BM_read)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_bare_read)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Keeps each benchmark's real time per iteration so the ratios can be printed at the end.
+// Keeps each benchmark's real time per iteration so the read ratio can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const auto& run : runs) times[run.run_name.function_name] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
@@ -111,14 +161,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* ours, const char* bare) {
-    const double a = reporter.times[std::string(ours) + "/iterations:" + (std::string(ours).find("read") != std::string::npos ? "20" : "12")];
-    const double b = reporter.times[std::string(bare) + "/iterations:" + (std::string(bare).find("read") != std::string::npos ? "20" : "12")];
-    return b > 0 ? a / b : 0.0;
-  };
-  std::printf("\n25 MiB drawing, ratio to the bare minimum (1.00 = no overhead):\n");
-  std::printf("  checked_write / (read + hash, write + flush + rename): %.2f\n", ratio("BM_checked_write", "BM_bare_write"));
-  std::printf("  read / (plain read):                                   %.2f\n", ratio("BM_read", "BM_bare_read"));
+  const auto& f = save_figures;
+  const double read = reporter.times["BM_bare_read"] > 0 ? reporter.times["BM_read"] / reporter.times["BM_bare_read"] : 0;
+  std::printf("\n25 MiB drawing, ratio to the bare minimum of the same work (1.00 = no overhead), medians:\n");
+  std::printf("  checked_write %.1f ms / (read + hash, write + flush + rename + flush directory) %.1f ms: %.2f\n", f.ours,
+              f.floor, f.floor > 0 ? f.ours / f.floor : 0.0);
+  std::printf("    of the floor, flushing the directory: %.1f ms\n", f.directory_flush);
+  std::printf("  read / (plain read): %.2f\n", read);
   fs::remove_all(work_dir());
   benchmark::Shutdown();
   return 0;

@@ -1,9 +1,13 @@
 // Brush latency and finalising cost in headless Chromium (software WebGL), beside the frame budget.
 //   input-to-ink: a pointer move until the frame that shows it on the top layer (includes the wait
 //                 for that frame), and the work inside it (event handling + drawing the preview)
-//   finalise:     turning a 2,000-point track into the object the stroke leaves (the marker with its
-//                 live raster already painted, as when drawing, and once from nothing), and an
-//                 everyday 300-point one
+//   finalise:     turning a 2,000-point track into the object the stroke leaves (the marker and the
+//                 pencil with their live raster already painted, as when drawing, and once from
+//                 nothing), and an everyday 300-point one
+//   release:      a pencil or watercolor stroke drawn live and released, with the next stroke begun
+//                 right after: the longest frame gap and main-thread task until the stroke has
+//                 landed, how long the next press waited and took, when its first ink showed, and
+//                 when the released stroke landed
 import { openHarness } from '../../tests/browser/lib/harness.mjs';
 
 const BUDGET = 1000 / 60;
@@ -11,17 +15,30 @@ const h = await openHarness('web/tests/browser/tools-bench.ts');
 try {
   const kinds = await h.call('kinds');
   const f = (ms) => `${ms.toFixed(2).padStart(8)} ms  ${(ms / BUDGET).toFixed(2).padStart(5)} × frame`;
+  const ms = (v) => `${v.toFixed(0).padStart(6)} ms`;
   console.log(`frame budget ${BUDGET.toFixed(1)} ms`);
   console.log('\ninput-to-ink latency (200 moves; median, p95) and the work per move (median, p95)');
   for (const kind of kinds) {
     const { median, p95, work, workP95 } = await h.call('latency', kind, 200);
     console.log(`  ${kind.padEnd(11)} ${f(median)} ${f(p95)}   work ${f(work)} ${f(workP95)}`);
   }
-  console.log('\nfinalising a 2,000-point stroke (median of 5)');
-  for (const kind of kinds) console.log(`  ${kind.padEnd(11)} ${f(await h.call('finalise', kind, 2000, 5))}`);
-  console.log(`  ${'marker, no live raster'.padEnd(11)} ${f(await h.call('finalise', 'marker', 2000, 5, true))}`);
+  console.log('\nfinalising a 2,000-point stroke until its object exists (median of 5)');
+  for (const kind of kinds) console.log(`  ${kind.padEnd(22)} ${f(await h.call('finalise', kind, 2000, 5))}`);
+  for (const kind of ['marker', 'pencil']) console.log(`  ${`${kind}, no live raster`.padEnd(22)} ${f(await h.call('finalise', kind, 2000, 5, false))}`);
   console.log('\nfinalising an everyday 300-point stroke, about 600 × 60 units (median of 5)');
-  for (const kind of kinds) console.log(`  ${kind.padEnd(11)} ${f(await h.call('finalise', kind, 300, 5))}`);
+  for (const kind of kinds) console.log(`  ${kind.padEnd(22)} ${f(await h.call('finalise', kind, 300, 5))}`);
+  console.log(`  ${'pencil, no live raster'.padEnd(22)} ${f(await h.call('finalise', 'pencil', 300, 5, false))}`);
+  console.log('\nreleasing a live stroke and starting the next (worst of 3): until landed, longest frame gap / longest task;');
+  console.log('the next press: waited / took, first ink; the released stroke landed');
+  console.log(`  ${'brush'.padEnd(11)} ${'points'.padStart(6)} ${'frame gap'.padStart(9)} ${'task'.padStart(9)} ${'waited'.padStart(9)} ${'took'.padStart(9)} ${'first ink'.padStart(9)} ${'landed'.padStart(9)}`);
+  for (const kind of ['pencil', 'watercolor']) {
+    for (const points of [300, 2000]) {
+      const runs = [];
+      for (let r = 0; r < 3; r++) runs.push(await h.call('release', kind, points));
+      const worst = (key) => Math.max(...runs.map((run) => run[key]));
+      console.log(`  ${kind.padEnd(11)} ${String(points).padStart(6)} ${['gap', 'task', 'waited', 'took', 'firstInk', 'landed'].map((k) => ms(worst(k)).padStart(9)).join(' ')}`);
+    }
+  }
 } finally {
   await h.close();
 }

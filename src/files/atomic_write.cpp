@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <cerrno>
+#include <utility>
 #include <fcntl.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
@@ -77,10 +78,10 @@ std::expected<void, std::string> flush_directory(const fs::path& dir) {
   return {};
 }
 
-// Writes a flushed temporary file beside `path` and puts it in place with `persist` (0 or an error number).
-template <typename Persist>
-std::expected<void, std::string> write_then(const fs::path& path, std::string_view bytes, std::optional<mode_t> mode,
-                                            Persist persist) {
+}  // namespace
+
+std::expected<StagedFile, std::string> StagedFile::write(const fs::path& path, std::string_view bytes,
+                                                         std::optional<mode_t> mode) {
   const fs::path dir = path.parent_path();
   if (dir.empty() || !path.has_filename()) return std::unexpected("文件位置无效");
   auto created = create_temporary(dir);
@@ -90,31 +91,48 @@ std::expected<void, std::string> write_then(const fs::path& path, std::string_vi
   if (::close(fd) != 0 && filled) filled = std::unexpected(errno_message());
   if (!filled) {
     ::unlink(temporary.c_str());
-    return filled;
+    return std::unexpected(filled.error());
   }
-  if (auto failed = persist(temporary)) {
-    ::unlink(temporary.c_str());
-    return std::unexpected(std::move(*failed));
-  }
-  return flush_directory(dir);
+  return StagedFile(path, std::move(temporary));
 }
 
-}  // namespace
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})) {}
+
+StagedFile::~StagedFile() {
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+// `error` is what the rename left: 0 or an error number.
+std::expected<void, std::string> StagedFile::placed(int error, std::optional<std::string_view> taken) {
+  if (error != 0) {
+    if (error == EEXIST && taken) return std::unexpected(std::string(*taken));
+    return std::unexpected("failed to persist temporary file: " + errno_message(error));
+  }
+  temporary_.clear();
+  return flush_directory(target_.parent_path());
+}
+
+std::expected<void, std::string> StagedFile::replace() {
+  if (temporary_.empty()) return std::unexpected(errno_message(ENOENT));
+  return placed(::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno, std::nullopt);
+}
+
+std::expected<void, std::string> StagedFile::create(std::string_view taken) {
+  if (temporary_.empty()) return std::unexpected(errno_message(ENOENT));
+  return placed(rename_no_replace(temporary_, target_), taken);
+}
 
 std::expected<void, std::string> atomic_write(const fs::path& path, std::string_view bytes, std::optional<mode_t> mode) {
-  return write_then(path, bytes, mode, [&](const fs::path& temporary) -> std::optional<std::string> {
-    if (::rename(temporary.c_str(), path.c_str()) == 0) return std::nullopt;
-    return "failed to persist temporary file: " + errno_message();
-  });
+  auto staged = StagedFile::write(path, bytes, mode);
+  if (!staged) return std::unexpected(staged.error());
+  return staged->replace();
 }
 
 std::expected<void, std::string> atomic_create(const fs::path& path, std::string_view bytes, std::string_view taken) {
-  return write_then(path, bytes, std::nullopt, [&](const fs::path& temporary) -> std::optional<std::string> {
-    const int error = rename_no_replace(temporary, path);
-    if (error == 0) return std::nullopt;
-    if (error == EEXIST) return std::string(taken);
-    return "failed to persist temporary file: " + errno_message(error);
-  });
+  auto staged = StagedFile::write(path, bytes);
+  if (!staged) return std::unexpected(staged.error());
+  return staged->create(taken);
 }
 
 }  // namespace quillary

@@ -6,10 +6,10 @@
 #include <fcntl.h>
 #include <future>
 #include <glib.h>
-#include <openssl/sha.h>
 #include <unistd.h>
 
 #include "files/atomic_write.hpp"
+#include "files/sha256.hpp"
 #include "files/system_error.hpp"
 
 namespace quillary {
@@ -29,18 +29,7 @@ bool supported(const fs::path& path) {
   return false;
 }
 
-std::string digest(std::string_view bytes) {
-  std::array<unsigned char, SHA256_DIGEST_LENGTH> hash{};
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), hash.data());
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(hash.size() * 2);
-  for (unsigned char byte : hash) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-  }
-  return text;
-}
+std::string digest(std::string_view bytes) { return Sha256().update(bytes).hex(); }
 
 std::expected<std::string, std::string> read_bytes(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -54,16 +43,14 @@ std::expected<std::string, std::string> read_bytes(const fs::path& path) {
   for (;;) {
     // Once the expected length is in, a small probe finds the end without growing the buffer.
     const bool full = got == bytes.size();
-    ssize_t n = full ? ::read(fd, probe.data(), probe.size()) : ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
+    auto n = full ? read_some(fd, probe.data(), probe.size()) : read_some(fd, bytes.data() + got, bytes.size() - got);
+    if (!n) {
       ::close(fd);
-      return std::unexpected(errno_message(error));
+      return std::unexpected(n.error());
     }
-    if (n == 0) break;
-    if (full) bytes.append(probe.data(), static_cast<std::size_t>(n));
-    got += static_cast<std::size_t>(n);
+    if (*n == 0) break;
+    if (full) bytes.append(probe.data(), *n);
+    got += *n;
   }
   ::close(fd);
   bytes.resize(got);
@@ -103,13 +90,18 @@ std::expected<Document, std::string> read_drawing(const fs::path& path) {
 
 std::expected<std::string, std::string> checked_write(const fs::path& path, std::string_view stamp,
                                                       std::string_view text) {
-  // The new stamp is hashed on a second core while the old file is checked and the new one written
-  // and flushed, so a save costs little more than the disk work it must do.
-  auto new_stamp = std::async(std::launch::async | std::launch::deferred, [text] { return digest(text); });
-  auto current = read_bytes(path);
+  // The check of the file on disk, the hash of the new text and the write of the temporary file do
+  // not depend on each other, so they run side by side; only the final rename waits for the check.
+  // A failed check drops the temporary file, leaving the target as it was.
+  constexpr auto kBeside = std::launch::async | std::launch::deferred;
+  auto new_stamp = std::async(kBeside, [text] { return digest(text); });
+  auto on_disk = std::async(kBeside, [&path] { return sha256_of_file(path); });
+  auto staged = StagedFile::write(path, text);
+  auto current = on_disk.get();
   if (!current) return std::unexpected(current.error());
-  if (digest(*current) != stamp) return std::unexpected("磁盘版本已更改，请另存副本");
-  if (auto written = atomic_write(path, text); !written) return std::unexpected(written.error());
+  if (*current != stamp) return std::unexpected("磁盘版本已更改，请另存副本");
+  if (!staged) return std::unexpected(staged.error());
+  if (auto placed = staged->replace(); !placed) return std::unexpected(placed.error());
   return new_stamp.get();
 }
 

@@ -210,18 +210,6 @@ std::expected<void, std::string> GtkHost::open_window(const WindowOptions& optio
     webkit_web_view_set_background_color(web_view, &colour);
   }
 
-  GtkWidget* gtk_window = gtk_application_window_new(application_);
-  // A window the audience sees (often full screen) goes without the application menu.
-  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(gtk_window), options.menu_bar);
-  gtk_window_set_title(GTK_WINDOW(gtk_window), options.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(gtk_window), options.width, options.height);
-  if (options.min_width || options.min_height) gtk_widget_set_size_request(GTK_WIDGET(web_view), options.min_width, options.min_height);
-  gtk_window_set_child(GTK_WINDOW(gtk_window), GTK_WIDGET(web_view));
-  install_accelerators(GTK_WINDOW(gtk_window), G_ACTION_GROUP(application_));
-
-  windows_[options.label] = {GTK_WINDOW(gtk_window), web_view};
-  g_object_set_data_full(G_OBJECT(gtk_window), "quillary-label", g_strdup(options.label.c_str()), g_free);
-
   g_signal_connect(content, "script-message-with-reply-received::quillary",
                    G_CALLBACK(+[](WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
                                   gpointer self) -> gboolean {
@@ -238,6 +226,22 @@ std::expected<void, std::string> GtkHost::open_window(const WindowOptions& optio
                    }),
                    this);
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  // The page starts loading (and WebKit its web process) while GTK builds and maps the window.
+  const std::string uri = std::string(kAppOrigin) + options.page;
+  webkit_web_view_load_uri(web_view, uri.c_str());
+
+  GtkWidget* gtk_window = gtk_application_window_new(application_);
+  // A window the audience sees (often full screen) goes without the application menu.
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(gtk_window), options.menu_bar);
+  gtk_window_set_title(GTK_WINDOW(gtk_window), options.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(gtk_window), options.width, options.height);
+  if (options.min_width || options.min_height) gtk_widget_set_size_request(GTK_WIDGET(web_view), options.min_width, options.min_height);
+  gtk_window_set_child(GTK_WINDOW(gtk_window), GTK_WIDGET(web_view));
+  install_accelerators(GTK_WINDOW(gtk_window), G_ACTION_GROUP(application_));
+
+  windows_[options.label] = {GTK_WINDOW(gtk_window), web_view};
+  g_object_set_data_full(G_OBJECT(gtk_window), "quillary-label", g_strdup(options.label.c_str()), g_free);
+
   g_signal_connect(gtk_window, "close-request", G_CALLBACK(+[](GtkWindow* closing, gpointer self) -> gboolean {
                      auto* host = static_cast<GtkHost*>(self);
                      const char* label = static_cast<const char*>(g_object_get_data(G_OBJECT(closing), "quillary-label"));
@@ -252,9 +256,6 @@ std::expected<void, std::string> GtkHost::open_window(const WindowOptions& optio
                    this);
 
   if (options.accepts_drops) install_drop_target(GTK_WINDOW(gtk_window));
-
-  const std::string uri = std::string(kAppOrigin) + options.page;
-  webkit_web_view_load_uri(web_view, uri.c_str());
 
   if (options.fullscreen_monitor) {
     GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());

@@ -1,7 +1,7 @@
 // The document store in the real application: dialogs answered by the test rig, saving with
 // conflict detection, settings broadcast, and documents handed over by a second launch.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile, spawn, spawnSync } from 'node:child_process';
 import { once } from 'node:events';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -116,4 +116,30 @@ test('a second launch hands its documents to the running application', async () 
     `return [...document.querySelectorAll('#tab-list .tab-label')].some((label) => label.textContent === 'plan')`),
   { what: 'the handed-over drawing in a tab' });
   assert.deepEqual(await app.invoke('document_open_queue'), { ok: true, value: [] });
+});
+
+test('drawings named on the command line open at start-up, in order, the last one in front', async () => {
+  // A start of its own (WebDriver cannot pass files): its own session bus, read through X.
+  const folder = mkdtempSync(join(tmpdir(), 'quillary-argv-'));
+  const [first, second] = ['first', 'second'].map((name) => join(folder, `${name}.quillary`));
+  for (const path of [first, second]) writeFileSync(path, '{"version":4,"json":{"objects":[]},"background":"paper"}');
+  const started = spawn('dbus-run-session', ['--', appBinary, first, second], {
+    stdio: 'ignore',
+    detached: true,
+    env: { ...process.env, XDG_CONFIG_HOME: folder, QUILLARY_SOFTWARE_RENDERING: '1', GTK_A11Y: 'none' },
+  });
+  const exited = once(started, 'exit');
+  const titled = (title) => waitFor(() => spawnSync('xdotool', ['search', '--name', `^${title}$`]).status === 0,
+    { timeout: 30000, what: `a window titled "${title}"` });
+  try {
+    await titled('second — Quillary');
+    // Closing the front drawing (Ctrl+W) brings the one opened before it to the front.
+    spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^second — Quillary$', 'windowfocus', '--sync']);
+    spawnSync('xdotool', ['key', '--clearmodifiers', 'ctrl+w']);
+    await titled('first — Quillary');
+  } finally {
+    process.kill(-started.pid, 'SIGKILL');
+    await exited;
+    rmSync(folder, { recursive: true, force: true });
+  }
 });

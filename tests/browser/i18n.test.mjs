@@ -32,6 +32,12 @@ test('Arabic turns the page right to left; Chinese gets the zh-CN locale', async
   assert.equal(german.objects, 'Objekte: 1.234');
 });
 
+test('a language set before its table is fetched shows English, then itself once the table lands', async () => {
+  const r = await h.call('applyUnfetched', 'ja');
+  assert.deepEqual(r.texts, ['New Tab (Ctrl+T)', '新規タブ (Ctrl+T)']);
+  assert.equal(r.now, '新規タブ');
+});
+
 test('"auto" follows the browser languages', async () => {
   const r = await h.call('apply', 'auto');
   const primary = r.preferred.map((tag) => tag.split(/[-_]/)[0].toLowerCase());

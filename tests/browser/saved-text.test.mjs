@@ -25,3 +25,12 @@ test('a change while the text is being written is in the text a save then takes'
   assert.equal(left, 12345);
   assert.ok(matchesFresh);
 });
+
+test('undo steps share the text of the objects an edit left alone, and a click that changed nothing is no step', async () => {
+  await h.call('mount', 400);
+  const { shared, objects, lefts } = await h.call('undoSteps');
+  // The two steps differ in the one object the second edit moved.
+  assert.equal(shared, objects - 1);
+  const [start] = lefts;
+  assert.deepEqual(lefts, [start, [500, start[1]], start, [500, start[1]], [500, 600]]);
+});

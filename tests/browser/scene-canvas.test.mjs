@@ -1,6 +1,7 @@
-// The scene canvas in headless Chromium: panning from the cached picture shows what a fresh
-// drawing of the same view shows, objects moved meanwhile appear, and hit-testing through the
-// spatial index finds the same object as a full search.
+// The scene canvas in headless Chromium: panning and zooming from tiles shows what a fresh drawing
+// of the same view shows, changes appear while only the tiles they touch are redrawn, the tiles'
+// memory stays bounded, and hit-testing through the spatial index finds the same object as a full
+// search.
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
 import { openHarness } from './lib/harness.mjs';
@@ -12,11 +13,12 @@ before(async () => {
 after(() => h?.close());
 beforeEach(() => h.call('mount'));
 
-describe('panning from the cached picture', () => {
+describe('panning and zooming from tiles', () => {
   const cases = [
-    ['at zoom 1, past the picture\'s margin', 1, 90, 10, 4, [0, 0]],
+    ['at zoom 1, across several tiles', 1, 90, 10, 4, [0, 0]],
     ['at zoom 2.5 with a diagonal pan', 2.5, 30, 7, 5, [-500, -300]],
-    ['zoomed out so that the whole drawing is one picture', 0.1, 60, 3, -2, [20, 20]],
+    ['zoomed out to the whole drawing', 0.1, 60, 3, -2, [20, 20]],
+    ['at a zoom and start between device pixels', 0.73, 40, 6, 3, [-101.3, -57.7]],
   ];
   for (const [name, zoom, steps, dx, dy, from] of cases) {
     test(name, async () => {
@@ -32,6 +34,32 @@ describe('panning from the cached picture', () => {
   test('an object moved into the view while panning is drawn', async () => {
     assert.ok((await h.call('moveIntoView')).differing < 1000);
   });
+});
+
+test('a change shows at once and redraws only the tiles it touches; one that leaves no trace redraws the view', async () => {
+  const results = await h.call('changeInView');
+  for (const { change, differing } of results) assert.ok(differing < 1000, `${change}: ${differing} pixels differ`);
+  const everything = results.find((r) => r.change.includes('without a trace')).rendered;
+  for (const { change, rendered } of results.filter((r) => r !== results.at(-1))) {
+    assert.ok(rendered * 2 < everything, `${change}: ${rendered} objects drawn against ${everything} for the whole view`);
+  }
+});
+
+test('a long pan keeps a bounded number of tiles', async () => {
+  const kept = await h.call('panFar');
+  assert.ok(kept > 0 && kept <= 384, `${kept} tiles kept`);
+});
+
+test('texts split into the same characters as Unicode segmentation gives', async () => {
+  const texts = ['next step', 'why? ~{}|', '', 'e\u0301te\u0301', 'na\u00efve', '👍🏽 ok', '🇩🇪', 'a\r\nb', '\t tab', 'क्षि'];
+  for (const { split, expected } of await h.call('graphemes', texts)) assert.deepEqual(split, expected);
+});
+
+test('paths of every command land exactly where the library puts them', async () => {
+  for (const { path, ours, library } of await h.call('pathBoxes', 400)) {
+    assert.deepEqual(ours.map(String), library.map(String), path);
+    assert.deepEqual(ours.map((v) => Object.is(v, -0)), library.map((v) => Object.is(v, -0)), `${path}: the sign of zero`);
+  }
 });
 
 test('hit-testing through the index finds the topmost object under the pointer', async () => {

@@ -101,6 +101,16 @@ describe('natural media', () => {
     });
   }
 
+  test('a stroke renders the same on the shared surface, grown by a large live preview, as on a surface of its own', async () => {
+    for (const kind of ['pencil', 'watercolor']) {
+      const { sameBox, painted, differing, largest } = await h.call('sharedSurfaceMatches', kind, track);
+      assert.ok(sameBox, kind);
+      assert.ok(painted > 500, `${kind}: ${painted} painted pixels`);
+      // Float rounding moves the odd stamp by a fraction of a pixel on the larger surface, no more.
+      assert.ok(differing < painted / 100 && largest <= 32, `${kind}: ${differing} channels of ${painted} pixels differ, by up to ${largest}`);
+    }
+  });
+
   test('without WebGL2 the stroke falls back to a vector path in the live colour, with a warning', async () => {
     const cases = [
       ['pencil', 'rgba(32, 80, 192, 0.8)', 3.2, 'round'],
@@ -134,8 +144,7 @@ describe('live drawing on a canvas', () => {
     for (const [kind, type] of [['normal', 'Path'], ['fountain', 'Path'], ['marker', 'Image'], ['pencil', 'Image'], ['watercolor', 'Image']]) {
       await h.call('mount', kind);
       await drag(path);
-      await h.page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-      assert.equal(await h.call('topLayerInked'), true, `${kind} preview`);
+      assert.equal(await h.call('inkedWithin', 5000), true, `${kind} preview`);
       await h.page.mouse.up();
       const { commits, records } = await h.call('settle');
       assert.equal(commits, 1, kind);
@@ -159,6 +168,28 @@ describe('live drawing on a canvas', () => {
       assert.equal(await h.call('alphaAt', 140, 300), 0, `${kind} clear off the track`);
       assert.deepEqual(await h.call('lastPicture'), { element: 'IMG', src: 'data:image/png;base64,' }, kind);
     }
+  });
+
+  test('a stroke begun while the last is still finishing: both stay on screen, they land in order, one undo step each', async () => {
+    await h.call('mount', 'watercolor');
+    await h.call('closeGate');
+    await drag([{ x: 40, y: 60 }, { x: 120, y: 80 }, { x: 200, y: 60 }]);
+    await h.page.mouse.up();
+    await h.call('useBrush', 'normal');
+    await drag([{ x: 40, y: 300 }, { x: 120, y: 320 }, { x: 200, y: 300 }]);
+    const first = { x: 100, y: 55, width: 40, height: 40 };
+    assert.equal(await h.call('inkedWithin', 5000, first), true, 'the waiting stroke shows while the next is drawn');
+    await h.page.mouse.up();
+    await h.page.evaluate(() => new Promise((done) => setTimeout(done, 100)));
+    assert.equal(await h.call('count'), 0, 'the vector stroke waits for the one before it');
+    assert.equal(await h.call('topLayerInked', first), true, 'both still show');
+    assert.equal(await h.call('topLayerInked', { x: 100, y: 295, width: 40, height: 40 }), true);
+    await h.call('openGate');
+    const { records, commits, snapshots } = await h.call('settle');
+    assert.deepEqual(records.map((r) => r.sketchloomBrushKind), ['watercolor', 'normal']);
+    assert.equal(commits, 2);
+    assert.deepEqual(snapshots, [0, 1], 'the second undo step is taken after the first stroke landed');
+    assert.equal(await h.call('topLayerInked'), false);
   });
 
   test('the eraser removes what lies beneath it', async () => {

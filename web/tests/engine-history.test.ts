@@ -4,14 +4,16 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { History, UNDO_LIMIT } from '../src/engine/history';
 
+const strings = () => new History<string>((a, b) => a === b);
+
 /** Plays edits on a history the way the engine does: record the state, then change it. */
-function edit(history: History, from: string, to: string): string {
+function edit(history: History<string>, from: string, to: string): string {
   history.record(from);
   return to;
 }
 
 test('undo walks back through edits and redo forward again', () => {
-  const history = new History();
+  const history = strings();
   let state = edit(history, 'a', 'b');
   state = edit(history, state, 'c');
   assert.equal(history.undo(state), 'b');
@@ -23,7 +25,7 @@ test('undo walks back through edits and redo forward again', () => {
 });
 
 test('a new edit empties redo; a repeated state is stored once', () => {
-  const history = new History();
+  const history = strings();
   history.record('a');
   history.record('a');
   assert.deepEqual(history.depth, { undo: 1, redo: 0 });
@@ -33,7 +35,7 @@ test('a new edit empties redo; a repeated state is stored once', () => {
 });
 
 test(`${UNDO_LIMIT + 1} edits keep ${UNDO_LIMIT} steps; the first can no longer be undone`, () => {
-  const history = new History();
+  const history = strings();
   let state = 's0';
   for (let i = 1; i <= UNDO_LIMIT + 1; i++) state = edit(history, state, `s${i}`);
   const reached: string[] = [];
@@ -43,7 +45,7 @@ test(`${UNDO_LIMIT + 1} edits keep ${UNDO_LIMIT} steps; the first can no longer 
 });
 
 test('an edit that changed nothing does not make undo look dead', () => {
-  const history = new History();
+  const history = strings();
   const state = edit(history, 'a', 'b');
   history.record(state); // e.g. a click with the pen that drew nothing
   assert.equal(history.undo(state), 'a');
@@ -51,7 +53,7 @@ test('an edit that changed nothing does not make undo look dead', () => {
 });
 
 test('clear forgets both directions', () => {
-  const history = new History();
+  const history = strings();
   history.record('a');
   history.undo('b');
   history.record('c');

@@ -100,6 +100,8 @@ TEST_F(StoreTest, SecondTabSavingWithAnOldStampConflicts) {
   EXPECT_EQ(error("save_file", {{"path", file.string()}, {"stamp", second["stamp"]}, {"text", "tab two"}, {"name", "shared"}}),
             "磁盘版本已更改，请另存副本");
   EXPECT_EQ(read_file(file), "tab one");
+  // The new text was written beside the file while the check ran: that copy is gone too.
+  EXPECT_TRUE(temporaries(work).empty());
 
   // Save as still works and grants the new place.
   host.choices = {(work / "copy.quillary").string()};

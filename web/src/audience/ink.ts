@@ -8,7 +8,7 @@ import { MarkerStroke } from '../tools/finalise';
 import { fountainShape } from '../tools/fountain-outline';
 import { parseRgb } from '../tools/marker-raster';
 import { NaturalPreview } from '../tools/natural-preview';
-import { brushLibraryLoaded, loadBrushLibrary } from '../tools/natural-render';
+import { brushLibraryLoaded, loadBrushLibrary } from '../tools/natural-surface';
 
 const RASTER_KINDS = new Set(['marker', 'pencil', 'watercolor']);
 
@@ -21,6 +21,10 @@ interface Raster {
 
 export class Ink {
   private raster: Raster | null = null;
+
+  /** `changed` is told when ink read back from the GPU has reached the raster, to draw again. */
+  constructor(private readonly changed: () => void = () => {}) {}
+
   /** A raster failure turns this page to the vector line until the cache is discarded. */
   private fallback = false;
 
@@ -66,6 +70,7 @@ export class Ink {
       const natural = marker
         ? null
         : new NaturalPreview(stroke.kind as 'pencil' | 'watercolor', view, stroke.width, size.width, size.height, ratio, parseRgb(stroke.color), stroke.seed ?? 1);
+      if (natural) natural.onRead = this.changed;
       this.raster = { key, added: 0, marker, natural };
     }
     const raster = this.raster;

@@ -24,7 +24,8 @@ export class AudienceStage implements AudienceSurface {
   private readonly paperCanvas = document.createElement('canvas');
   private readonly inkCtx: CanvasRenderingContext2D;
   private readonly overlayCtx: CanvasRenderingContext2D;
-  private readonly ink = new Ink();
+  private readonly ink = new Ink(() => this.requestInkFrame());
+  private inkFrame = 0;
   private readonly objectsById = new Map<string, FabricObject>();
   private order: string[] = [];
   private view: AudienceView | null = null;
@@ -122,6 +123,13 @@ export class AudienceStage implements AudienceSurface {
     this.stroke = stroke;
     this.renderInk();
     if (eraser) this.canvas.requestRenderAll();
+  }
+
+  private requestInkFrame(): void {
+    this.inkFrame ||= requestAnimationFrame(() => {
+      this.inkFrame = 0;
+      this.renderInk();
+    });
   }
 
   private renderInk(): void {

@@ -3,6 +3,7 @@ export {
   LANGUAGES as languages,
   LANGUAGE_NAMES as languageNames,
   currentLanguage,
+  loadLanguage,
   locale,
   onLanguageChange,
   resolveLanguage,

@@ -1,6 +1,7 @@
-// Start-up of the editor page, run once with the page inert: settings, the recovery draft,
-// subscriptions, ready, the open queue, then the launcher or a blank drawing.
-import { currentWindow, hasNative, invoke, listen } from '../native';
+// Start-up of the editor page's studio, run once with the page inert: settings, the recovery draft,
+// subscriptions, ready, the open queue, then the launcher or a blank drawing. The page's entry has
+// read the settings, the draft and the first queued documents already (see start-state).
+import { currentWindow, hasNative, listen } from '../native';
 import type { Dispatch } from './actions';
 import { applyAppearance, applyLanguage, applyRulers } from './apply-settings';
 import { drainOpenQueue, handleDrop } from './incoming';
@@ -8,6 +9,7 @@ import type { Documents } from './lifecycle';
 import { errorText, showMessage } from './messages';
 import type { SerialQueue } from './queue';
 import { type AppSettings, normaliseSettings } from './settings';
+import type { StartState } from './start-state';
 import { setStatus } from './status';
 import { t } from './i18n';
 import { inTextField } from '../tools/focus';
@@ -30,8 +32,8 @@ export function applySettings(docs: Documents, record: AppSettings, first: boole
     docs.engine.setStrokeWidth(docs.settings.defaultStrokeWidth);
 }
 
-async function recoverDraft(docs: Documents): Promise<void> {
-  const stored = await invoke<string | null>('recovery', {});
+async function recoverDraft(docs: Documents, read: Promise<string | null>): Promise<void> {
+  const stored = await read;
   if (!stored) return;
   const draft = JSON.parse(stored) as { name?: unknown; text?: unknown };
   if (typeof draft.text !== 'string') throw 'Invalid document';
@@ -62,17 +64,13 @@ function subscribe({ docs, queue, dispatch, onSettings }: StartContext): void {
   currentWindow.interceptClose();
 }
 
-export async function start(context: StartContext): Promise<void> {
+export async function start(context: StartContext, initial: StartState): Promise<void> {
   const { docs, queue } = context;
   try {
-    try {
-      applySettings(docs, await invoke<AppSettings>('get_settings'), true);
-    } catch {
-      applySettings(docs, docs.settings, true);
-    }
+    applySettings(docs, initial.settings, true);
     docs.engine.clear(docs.settings.defaultBackground);
     try {
-      await recoverDraft(docs);
+      await recoverDraft(docs, initial.draft);
     } catch (error) {
       showMessage(errorText(error));
     }
@@ -83,6 +81,8 @@ export async function start(context: StartContext): Promise<void> {
     // The rest is a document operation like any other: nothing the user starts can run beside it.
     await queue.user(async () => {
       try {
+        for (const path of await initial.queued) await docs.open(path);
+        // Documents handed over after the entry read the queue, before the studio listened.
         if (hasNative()) await drainOpenQueue(docs);
       } catch (error) {
         showMessage(errorText(error));

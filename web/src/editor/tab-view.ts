@@ -9,6 +9,33 @@ type Run = (operation: () => Promise<unknown>) => void;
 const homeIcon = '<svg viewBox="0 0 24 24"><path d="M4 11.5 12 5l8 6.5V19a1 1 0 0 1-1 1h-4.5v-5h-5v5H5a1 1 0 0 1-1-1z"/></svg>';
 const closeIcon = '<svg viewBox="0 0 24 24"><path d="M7 7l10 10M17 7 7 17"/></svg>';
 
+/** A tab's element as the strip shows it, before the strip wires its clicks. */
+export function tabElement(tab: Tab, active: boolean, closable: boolean): HTMLElement {
+  const item = document.createElement('div');
+  item.className = `tab tab-${tab.kind}`;
+  item.id = `tab-button-${tab.id}`;
+  item.dataset.tabId = tab.id;
+  item.setAttribute('role', 'tab');
+  item.setAttribute('aria-selected', String(active));
+  item.classList.toggle('active', active);
+  item.classList.toggle('dirty', isDirty(tab));
+  item.classList.toggle('error', tab.autoBlocked);
+  item.title = tab.path ?? tab.name;
+  const label = document.createElement('span');
+  label.className = 'tab-label';
+  label.textContent = tab.kind === 'launcher' ? t('tabs.launcher') : tab.name;
+  if (tab.kind === 'launcher') item.insertAdjacentHTML('afterbegin', homeIcon);
+  item.append(label);
+  if (closable) {
+    const close = document.createElement('button');
+    close.className = 'tab-close';
+    close.title = `${t('tabs.close')} (Ctrl+W)`;
+    close.innerHTML = closeIcon;
+    item.append(close);
+  }
+  return item;
+}
+
 export class TabView {
   private menuTab: Tab | undefined;
   private shown: { tabs: Tab[]; key: string } | null = null;
@@ -44,32 +71,11 @@ export class TabView {
     this.shown = { tabs: [...strip.tabs], key };
     list.replaceChildren(
       ...strip.tabs.map((tab) => {
-        const item = document.createElement('div');
-        item.className = `tab tab-${tab.kind}`;
-        item.id = `tab-button-${tab.id}`;
-        item.dataset.tabId = tab.id;
-        item.setAttribute('role', 'tab');
-        item.setAttribute('aria-selected', String(tab.id === strip.activeId));
-        item.classList.toggle('active', tab.id === strip.activeId);
-        item.classList.toggle('dirty', isDirty(tab));
-        item.classList.toggle('error', tab.autoBlocked);
-        item.title = tab.path ?? tab.name;
-        const label = document.createElement('span');
-        label.className = 'tab-label';
-        label.textContent = tab.kind === 'launcher' ? t('tabs.launcher') : tab.name;
-        if (tab.kind === 'launcher') item.insertAdjacentHTML('afterbegin', homeIcon);
-        item.append(label);
-        if (strip.canClose(tab)) {
-          const close = document.createElement('button');
-          close.className = 'tab-close';
-          close.title = `${t('tabs.close')} (Ctrl+W)`;
-          close.innerHTML = closeIcon;
-          close.addEventListener('click', (event) => {
-            event.stopPropagation();
-            this.run(() => this.docs.close(tab));
-          });
-          item.append(close);
-        }
+        const item = tabElement(tab, tab.id === strip.activeId, strip.canClose(tab));
+        item.querySelector('.tab-close')?.addEventListener('click', (event) => {
+          event.stopPropagation();
+          this.run(() => this.docs.close(tab));
+        });
         item.addEventListener('click', () => this.run(() => this.docs.activate(tab)));
         item.addEventListener('auxclick', (event) => {
           if (event.button === 1 && strip.canClose(tab)) this.run(() => this.docs.close(tab));

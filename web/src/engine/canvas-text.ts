@@ -1,6 +1,8 @@
 // The canvas part of a drawing's file text, written a few objects at a time between frames, so
 // that serialising a large drawing for a save or an undo step never holds up drawing. The text is
-// exactly the one JSON.stringify gives for the whole canvas object.
+// exactly the one JSON.stringify gives for the whole canvas object. It is also kept in pieces, one
+// per object, that later texts share while their objects write the same: undo steps then cost
+// the objects an edit changed, not the whole drawing each.
 import type { FabricObject } from 'fabric';
 
 /** A canvas's JSON taken apart: everything but the objects, the objects, and how one is written. */
@@ -10,10 +12,41 @@ export interface CanvasParts {
   write(object: FabricObject): object;
 }
 
+/** A canvas text as `head + objects.join(',') + tail`. */
+export interface CanvasPieces {
+  head: string;
+  objects: readonly string[];
+  tail: string;
+}
+
 export interface CanvasText {
   json: string;
-  /** The same text as the inside of a JSON string literal. */
-  quoted: string;
+  /** The same text as the inside of a JSON string literal; null when not worked out yet. */
+  quoted: string | null;
+  pieces: CanvasPieces;
+}
+
+export const joinPieces = (pieces: CanvasPieces): string => pieces.head + pieces.objects.join(',') + pieces.tail;
+
+/** Whether two canvas texts are the same (pieces shared between them compare at once). */
+export const samePieces = (a: CanvasPieces, b: CanvasPieces): boolean =>
+  a.head === b.head && a.tail === b.tail && a.objects.length === b.objects.length && a.objects.every((text, i) => text === b.objects[i]);
+
+// The text last written for each object, handed out again while the object writes the same.
+const lastWritten = new WeakMap<FabricObject, string>();
+
+function writeObject(parts: CanvasParts, object: FabricObject): string {
+  const text = JSON.stringify(parts.write(object));
+  const last = lastWritten.get(object);
+  if (last === text) return last;
+  lastWritten.set(object, text);
+  return text;
+}
+
+/** The canvas text in pieces, written at once. */
+export function canvasPieces(parts: CanvasParts): CanvasPieces {
+  const [head, tail] = around(parts.shell);
+  return { head, objects: parts.objects.map((object) => writeObject(parts, object)), tail };
 }
 
 /** Work done before letting a frame through. */
@@ -29,6 +62,7 @@ export async function writeCanvasText(parts: CanvasParts, current: () => boolean
   // Each slice's objects are joined as they are written, so that the end joins a few long pieces.
   const slices: string[] = [];
   const quotedSlices: string[] = [];
+  const objects: string[] = [];
   let slice: string[] = [];
   let sliceStart = performance.now();
   const close = (): void => {
@@ -45,14 +79,17 @@ export async function writeCanvasText(parts: CanvasParts, current: () => boolean
       if (!current()) return null;
       sliceStart = performance.now();
     }
-    slice.push(JSON.stringify(parts.write(object)));
+    const text = writeObject(parts, object);
+    slice.push(text);
+    objects.push(text);
   }
   close();
-  const [before, after] = around(parts.shell);
+  const [head, tail] = around(parts.shell);
   return {
-    json: before + slices.join(',') + after,
+    json: head + slices.join(',') + tail,
     // JSON escapes character by character, so the literal of a join is the join of the literals.
-    quoted: inner(before) + quotedSlices.join(',') + inner(after),
+    quoted: inner(head) + quotedSlices.join(',') + inner(tail),
+    pieces: { head, objects, tail },
   };
 }
 

@@ -17,7 +17,7 @@ import { PaperLayer } from './paper-layer';
 import { Selection } from '../selection/selection';
 import { Styling } from '../styling/styling';
 import { type DocumentText, SavedText } from './saved-text';
-import { writeCanvasText } from './canvas-text';
+import { type CanvasPieces, canvasPieces, joinPieces, samePieces, writeCanvasText } from './canvas-text';
 import { SceneCanvas } from './scene-canvas';
 import { audienceFrame } from '../export/frame';
 import type { ExportScope } from '../export/region';
@@ -42,7 +42,7 @@ export class CanvasEngine {
   private changeListener: (reason: ChangeReason) => void = () => {};
   private readonly commitListeners: Array<() => void> = [];
   private readonly toolListeners: Array<() => void> = [];
-  private readonly history = new History();
+  private readonly history = new History<CanvasPieces>(samePieces);
   private readonly savedText = new SavedText();
   readonly tools: MountedTools;
   readonly selection: Selection;
@@ -283,18 +283,25 @@ export class CanvasEngine {
     }
   }
 
-  private historyState(): string {
-    return this.documentText().text;
+  /** The canvas as an undo step keeps it: its text in pieces shared with the steps before. */
+  private historyState(): CanvasPieces {
+    const version = this.canvas.pictureVersion;
+    const kept = this.savedText.piecesOf(version);
+    if (kept) return kept;
+    normaliseIdentities(this.canvas.getObjects());
+    const pieces = canvasPieces(this.canvas.jsonParts([...CUSTOM_KEYS]));
+    this.savedText.keep(version, { json: joinPieces(pieces), quoted: null, pieces });
+    return pieces;
   }
 
   /** Loads a history state in restoring mode (the paper and the view stay as they are), then commits. */
-  private async travel(take: (current: string) => string | null): Promise<void> {
+  private async travel(take: (current: CanvasPieces) => CanvasPieces | null): Promise<void> {
     if (this.restoring) return;
     const state = take(this.historyState());
     if (state === null) return;
     this.restoring += 1;
     try {
-      const result = await loadDocument(JSON.parse(state));
+      const result = await loadDocument({ version: 4, json: joinPieces(state) });
       if (result.partial) throw 'Incomplete drawing';
       this.replaceContent(result);
       this.reapplySmartColors();

@@ -1,14 +1,16 @@
-// The undo history: snapshots of the canvas as text, newest last. The paper and the view are not
-// part of it.
+// The undo history: snapshots of the canvas, newest last. The paper and the view are not part of it.
 export const UNDO_LIMIT = 100;
 
-export class History {
-  private undoList: string[] = [];
-  private redoList: string[] = [];
+export class History<T> {
+  private undoList: T[] = [];
+  private redoList: T[] = [];
+
+  constructor(private readonly same: (a: T, b: T) => boolean) {}
 
   /** Stores the state before an edit; a repeat of the last state is not stored twice. */
-  record(state: string): void {
-    if (this.undoList.at(-1) !== state) {
+  record(state: T): void {
+    const last = this.undoList.at(-1);
+    if (last === undefined || !this.same(last, state)) {
       this.undoList.push(state);
       if (this.undoList.length > UNDO_LIMIT) this.undoList.shift();
     }
@@ -16,13 +18,13 @@ export class History {
   }
 
   /** The state to go back to, or null; `current` moves to the redo list. */
-  undo(current: string): string | null {
-    return step(this.undoList, this.redoList, current);
+  undo(current: T): T | null {
+    return this.step(this.undoList, this.redoList, current);
   }
 
   /** The state to go forward to, or null; `current` moves to the undo list. */
-  redo(current: string): string | null {
-    return step(this.redoList, this.undoList, current);
+  redo(current: T): T | null {
+    return this.step(this.redoList, this.undoList, current);
   }
 
   clear(): void {
@@ -33,14 +35,14 @@ export class History {
   get depth(): { undo: number; redo: number } {
     return { undo: this.undoList.length, redo: this.redoList.length };
   }
-}
 
-// A snapshot equal to the current state (an edit that changed nothing, like a discarded click)
-// would make the step look dead, so such entries are passed over.
-function step(from: string[], to: string[], current: string): string | null {
-  while (from.at(-1) === current) from.pop();
-  const state = from.pop();
-  if (state === undefined) return null;
-  to.push(current);
-  return state;
+  // A snapshot equal to the current state (an edit that changed nothing, like a discarded click)
+  // would make the step look dead, so such entries are passed over.
+  private step(from: T[], to: T[], current: T): T | null {
+    while (from.length && this.same(from.at(-1)!, current)) from.pop();
+    const state = from.pop();
+    if (state === undefined) return null;
+    to.push(current);
+    return state;
+  }
 }

@@ -1,7 +1,7 @@
 // The drawing's file text, keeping its canvas part while the picture has not changed: an autosave
 // after a pan or zoom then joins strings instead of serialising every object again.
 import type { CanvasJSON, DocumentEnvelope } from '../model/types';
-import { type CanvasText, inner } from './canvas-text';
+import { type CanvasPieces, type CanvasText, inner } from './canvas-text';
 
 export interface DocumentText {
   /** The compact file text. */
@@ -17,6 +17,7 @@ export class SavedText {
   private json = '';
   private quotedJson: string | null = null;
   private quotedVersion = NaN;
+  private pieces: CanvasPieces | null = null;
 
   /**
    * The text of an envelope whose canvas part is `canvas()`, reused while `version` (a counter of
@@ -26,6 +27,7 @@ export class SavedText {
     if (version !== this.version) {
       this.json = JSON.stringify(canvas());
       this.version = version;
+      this.pieces = null;
     }
     const json = this.json;
     const head = `{"version":${JSON.stringify(rest.version)},"json":`;
@@ -51,11 +53,17 @@ export class SavedText {
     return version === this.version;
   }
 
+  /** The kept canvas part in pieces, when it is of this picture version and was written so. */
+  piecesOf(version: number): CanvasPieces | null {
+    return version === this.version ? this.pieces : null;
+  }
+
   /** Keeps a canvas part written elsewhere for a picture version. */
   keep(version: number, text: CanvasText): void {
     this.version = this.quotedVersion = version;
     this.json = text.json;
     this.quotedJson = text.quoted;
+    this.pieces = text.pieces;
   }
 
   /** Forgets the kept canvas part. */
@@ -64,5 +72,6 @@ export class SavedText {
     this.json = '';
     this.quotedJson = null;
     this.quotedVersion = NaN;
+    this.pieces = null;
   }
 }

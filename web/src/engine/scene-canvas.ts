@@ -1,19 +1,22 @@
 // The drawing canvas with rendering and hit-testing that scale with what is on screen: a spatial
-// index chooses the objects a frame draws and the pointer may hit, and a cached picture of the
-// scene is moved instead of redrawn while only the view pans. Rendering follows Fabric's own
-// rules (stacking order, on-screen test); only the work shrinks.
+// index chooses the objects a frame draws and the pointer may hit, and the scene is shown from
+// tiles that a pan reuses and a change redraws only where it happened. Rendering follows
+// Fabric's own rules (stacking order, on-screen test); only the work shrinks.
 import { ActiveSelection, Canvas, FabricObject, InteractiveFabricObject, type Point, type TMat2D } from 'fabric';
 import { type Box, SceneIndex, grow } from './scene-index';
-import { SceneLayer } from './scene-layer';
+import { EDGE, TileLayer } from './tile-layer';
 import type { CanvasParts } from './canvas-text';
+import './lean-objects';
 
 // Per-object cache bitmaps cost more than they save with thousands of objects (each is at least
-// 256 × 256 pixels and is rebuilt at every zoom); the scene layer caches the whole picture instead.
+// 256 × 256 pixels and is rebuilt at every zoom); the tiles cache the picture instead.
 // The flag is not part of an object's JSON, so files do not change.
 FabricObject.ownDefaults.objectCaching = false;
 
-/** Pixels beyond its box that an object's antialiased edge may touch. */
-const EDGE = 2;
+/** Changes between two frames beyond which all tiles are redrawn. */
+const MAX_LOCAL_CHANGES = 256;
+
+const meets = (a: Box, b: Box): boolean => a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
 
 /** Pixels around the pointer within which hit-testing considers an object. */
 const HIT_SLACK = 8;
@@ -42,19 +45,35 @@ Object.defineProperty(FabricObject.prototype, 'oCoords', {
   },
 });
 
+/** How far an object's shadows (its own or its parts') reach beyond its box, in its own units. */
+function shadowReach(object: FabricObject): number {
+  const shadow = object.shadow;
+  let reach = shadow ? shadow.blur + Math.max(Math.abs(shadow.offsetX), Math.abs(shadow.offsetY)) : 0;
+  const parts = (object as FabricObject & { _objects?: FabricObject[] })._objects;
+  if (parts) for (const part of parts) reach = Math.max(reach, shadowReach(part) * Math.max(Math.abs(part.scaleX), Math.abs(part.scaleY)));
+  return reach;
+}
+
+/** The scene box an object paints into: its bounding box and its shadows. */
 const boxOf = (object: FabricObject): Box => {
   const { left, top, width, height } = object.getBoundingRect();
-  return { left, top, right: left + width, bottom: top + height };
+  const box = { left, top, right: left + width, bottom: top + height };
+  const reach = shadowReach(object);
+  return reach ? grow(box, reach * Math.max(Math.abs(object.scaleX), Math.abs(object.scaleY))) : box;
 };
 
 
 export class SceneCanvas extends Canvas {
   private readonly index = new SceneIndex<FabricObject>();
   private order: Map<FabricObject, number> | null = null;
-  private readonly layer = new SceneLayer();
+  private readonly tiles = new TileLayer<FabricObject>();
   /** Counts changes that may alter the picture (anything but a view change). */
   private content = 0;
   private drawnContent = -1;
+  /** Scene boxes changed since the last frame; null when the change is not known to be local. */
+  private changes: Box[] | null = [];
+  /** Where the active selection was last filed (it is not in the index itself). */
+  private selectionBox: Box | null = null;
   private viewing = 0;
   private requested = false;
 
@@ -74,11 +93,22 @@ export class SceneCanvas extends Canvas {
     return this.index.bounds();
   }
 
-  /** Objects meeting a scene box, in stacking order, plus the members of the active selection. */
+  /** Whether the last frame showed the whole view sharp (tiles of a new zoom fill in over a few frames). */
+  get pictureComplete(): boolean {
+    return this.tiles.complete;
+  }
+
+  /** Tiles holding a picture (their memory is bounded). */
+  get tilePictures(): number {
+    return this.tiles.pictures;
+  }
+
+  /** Objects meeting a scene box, in stacking order; the members of the active selection by its box. */
   objectsIn(box: Box): FabricObject[] {
     const found = this.index.query(box);
     const active = this._activeObject;
-    if (active instanceof ActiveSelection) for (const member of active.getObjects()) found.add(member);
+    // Members of a moving selection are placed by it, while their own filed boxes wait for its end.
+    if (active instanceof ActiveSelection && meets(boxOf(active), box)) for (const member of active.getObjects()) found.add(member);
     const order = this.stackOrder();
     return [...found].filter((o) => order.has(o)).sort((a, b) => order.get(a)! - order.get(b)!);
   }
@@ -102,7 +132,15 @@ export class SceneCanvas extends Canvas {
 
   /** An object's geometry changed: re-file it (objects inside groups follow their top-level object). */
   moved(object: FabricObject): void {
-    if (this.index.has(object)) this.index.set(object, boxOf(object));
+    if (this.index.has(object)) {
+      this.changed(this.index.boxOf(object));
+      const box = boxOf(object);
+      this.index.set(object, box);
+      this.changed(box);
+    } else if (object instanceof ActiveSelection && object === this._activeObject) {
+      this.changed(this.selectionBox);
+      this.changed((this.selectionBox = boxOf(object)));
+    }
   }
 
   override setViewportTransform(vpt: TMat2D): void {
@@ -135,37 +173,47 @@ export class SceneCanvas extends Canvas {
 
   override _onObjectAdded(object: FabricObject): void {
     super._onObjectAdded(object);
-    this.index?.set(object, boxOf(object));
+    if (!this.index) return;
+    const box = boxOf(object);
+    this.index.set(object, box);
+    this.changed(box);
     this.order = null;
   }
 
   override _onObjectRemoved(object: FabricObject): void {
     super._onObjectRemoved(object);
-    this.index?.delete(object);
+    if (!this.index) return;
+    this.changed(this.index.boxOf(object));
+    this.index.delete(object);
     this.order = null;
   }
 
   override _onStackOrderChanged(): void {
     this.order = null;
+    this.changes = null;
     super._onStackOrderChanged();
   }
 
   override _renderObjects(ctx: CanvasRenderingContext2D, objects: FabricObject[]): void {
     // Exports and snapshots render through other contexts and get Fabric's plain loop.
     if (ctx !== this.getContext() || objects.length !== this._objects.length) return super._renderObjects(ctx, objects);
-    const changed = this.content !== this.drawnContent;
-    this.drawnContent = this.content;
+    this.takeChanges();
     const vpt = this.viewportTransform;
     // A canvas background sits under erasing strokes; it keeps the direct path, as do skewed views.
-    const plain = !this.backgroundColor && !this.backgroundImage && vpt[1] === 0 && vpt[2] === 0;
-    if (changed || !plain) this.layer.drop();
-    const shown = !changed && plain && this.layer.draw(ctx, {
+    const plain = !this.backgroundColor && !this.backgroundImage && vpt[1] === 0 && vpt[2] === 0 && vpt[0] === vpt[3];
+    const direct = (): void => this.renderUnculled(ctx, this.objectsIn(grow(this.viewBox(), EDGE / vpt[0])));
+    if (!plain) {
+      this.tiles.drop();
+      return direct();
+    }
+    this.tiles.draw(ctx, {
       vpt,
       retina: this.getRetinaScaling(),
       width: this.width,
       height: this.height,
-      content: this.contentBox(),
-      render: (layerCtx, box) => this.renderUnculled(layerCtx, this.objectsIn(box)),
+      objects: (box) => this.objectsIn(box),
+      paint: (tileCtx, objects) => this.renderUnculled(tileCtx, objects),
+      direct,
       settle: () => {
         this.viewing++;
         try {
@@ -175,7 +223,26 @@ export class SceneCanvas extends Canvas {
         }
       },
     });
-    if (!shown) this.renderUnculled(ctx, this.objectsIn(grow(this.viewBox(), EDGE / vpt[0])));
+  }
+
+  /** Forgets the tiles that changes since the last frame reach. */
+  private takeChanges(): void {
+    let changes = this.changes;
+    this.changes = [];
+    if (this.content !== this.drawnContent) {
+      this.drawnContent = this.content;
+      // Fabric marks an object dirty when a property that changes its look is set.
+      const active = this._activeObject;
+      for (const object of active && !this.index.has(active) ? [...this._objects, active] : this._objects) {
+        if (!object.dirty) continue;
+        object.dirty = false;
+        changes?.push(this.index.boxOf(object) ?? boxOf(object));
+      }
+      // A change that left no trace may be anywhere.
+      if (changes?.length === 0) changes = null;
+    }
+    if (!changes || changes.length > MAX_LOCAL_CHANGES) this.tiles.drop();
+    else for (const box of changes) this.tiles.invalidate(box);
   }
 
   override searchPossibleTargets(objects: FabricObject[], pointer: Point) {
@@ -194,6 +261,13 @@ export class SceneCanvas extends Canvas {
     } finally {
       this.skipOffscreen = skip;
     }
+  }
+
+  private changed(box: Box | null | undefined): void {
+    if (!box || !this.changes) return;
+    this.changes.push(box);
+    // Beyond this many, redrawing everything is as cheap and the list need not grow.
+    if (this.changes.length > MAX_LOCAL_CHANGES) this.changes = null;
   }
 
   private stackOrder(): Map<FabricObject, number> {

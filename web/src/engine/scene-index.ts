@@ -86,6 +86,11 @@ export class SceneIndex<T> {
     return this.entries.has(item);
   }
 
+  /** Where an item is filed, or undefined. */
+  boxOf(item: T): Box | undefined {
+    return this.entries.get(item)?.box;
+  }
+
   /** The items whose boxes meet the query box (edges touching count). */
   query(box: Box): Set<T> {
     const found = new Set<T>();

@@ -3,8 +3,8 @@ import type { Parameters } from './format';
 import { directionOf, isLanguage, localeOf, resolveLanguage, type Language } from './languages';
 import { lookup } from './lookup';
 import { KEY_GLYPHS, spellShortcut, usesMacGlyphs } from './shortcut';
-import { TABLES } from './tables';
-import type { TranslationKey } from './tables/en';
+import { en, type Table, type TranslationKey } from './tables/en';
+import { LOADERS } from './tables/load';
 
 export const LANGUAGE_STORAGE_KEY = 'studio-language';
 
@@ -14,13 +14,32 @@ let current: Language = 'zh';
 let followSystem = false;
 let watchingSystem = false;
 const listeners = new Set<Listener>();
+const tables: Partial<Record<Language, Table>> = { en };
+const loading = new Map<Language, Promise<void>>();
 const macGlyphs = usesMacGlyphs();
 
 export const currentLanguage = (): Language => current;
 export const locale = (language: Language = current): string => localeOf(language);
 
 export function t(key: TranslationKey | (string & {}), parameters?: Parameters): string {
-  return lookup(TABLES, current, key, parameters, macGlyphs);
+  return lookup(tables, current, key, parameters, macGlyphs);
+}
+
+/**
+ * Fetches the table of the language a setting value ("auto" or a code) stands for. A page awaits
+ * it before its first texts; a table that cannot be fetched leaves English in its place.
+ */
+export function loadLanguage(value: unknown): Promise<void> {
+  const language = resolveLanguage(value, preferredLanguages());
+  if (language === 'en' || tables[language]) return Promise.resolve();
+  const known = loading.get(language);
+  if (known) return known;
+  const pending = LOADERS[language]().then(
+    (table) => void (tables[language] = table),
+    () => void loading.delete(language),
+  );
+  loading.set(language, pending);
+  return pending;
 }
 
 /** A shortcut written with Mac glyphs, spelled for this platform. */
@@ -48,6 +67,12 @@ export function setLanguage(value: unknown, root: HTMLElement = document.documen
     watchingSystem = true;
     window.addEventListener('languagechange', () => {
       if (followSystem) setLanguage('auto', root);
+    });
+  }
+  if (!tables[language]) {
+    // Shown in English until the table arrives, then translated again.
+    void loadLanguage(language).then(() => {
+      if (current === language && tables[language]) setLanguage(value, root);
     });
   }
   root.lang = localeOf(language);

@@ -55,7 +55,13 @@ export class Launcher {
   private readonly root = document.getElementById('launcher') as HTMLElement;
   private built = false;
 
-  constructor(private readonly host: LauncherHost) {}
+  constructor(private host: LauncherHost) {}
+
+  /** Hands the launcher to a new host: the studio takes over the one the page showed first. */
+  attach(host: LauncherHost): this {
+    this.host = host;
+    return this;
+  }
 
   private get compare(): (a: string, b: string) => number {
     return new Intl.Collator(locale()).compare;

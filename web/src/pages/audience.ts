@@ -1,15 +1,17 @@
 // The audience window of a local or full-screen show: receives the editor's scene packets as the
 // event "audience-update" and asks for a full scene at start and whenever it loses track.
 import { mountAudience } from '../audience/mount';
-import { setLanguage, t } from '../i18n';
+import { loadLanguage, setLanguage, t } from '../i18n';
 import { currentWindow, invoke, listen } from '../native';
 import type { AudiencePacket } from '../show/packet';
 
 const ready = () => void invoke('audience_ready').catch(() => {});
 const { receiver } = mountAudience(ready);
 
-function applyLanguage(language: unknown): void {
-  setLanguage(typeof language === 'string' ? language : 'auto');
+async function applyLanguage(value: unknown): Promise<void> {
+  const language = typeof value === 'string' ? value : 'auto';
+  await loadLanguage(language);
+  setLanguage(language);
   document.getElementById('audience-stage')?.setAttribute('aria-label', t('present.title'));
   document.title = `Quillary · ${t('present.local')}`;
   try {
@@ -20,7 +22,7 @@ function applyLanguage(language: unknown): void {
 }
 
 listen<AudiencePacket>('audience-update', (packet) => receiver.receive(packet));
-listen<{ language?: unknown }>('settings-changed', (settings) => applyLanguage(settings?.language));
+listen<{ language?: unknown }>('settings-changed', (settings) => void applyLanguage(settings?.language));
 void invoke<{ language?: unknown }>('get_settings')
   .then((settings) => applyLanguage(settings?.language), () => applyLanguage('auto'))
   .finally(ready);

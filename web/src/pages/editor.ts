@@ -1,293 +1,57 @@
-// The editor page: wires the canvas engine, the tabs and the document lifecycle to the page.
-import { flowDiagram } from '../automation/diagram-ops';
-import { editorHost } from '../automation/editor-host';
-import { executeTool } from '../automation/executor';
-import { listenForTools } from '../automation/listener';
-import { CanvasEngine } from '../engine/engine';
-import { canvasKeyAction, createDispatcher, shortcutAction } from '../editor/actions';
-import { documentDialogOpen } from '../editor/dialogs';
-import { onLanguageChange, splitKeyboardChips, t } from '../editor/i18n';
-import { Documents } from '../editor/lifecycle';
-import { errorText, showMessage } from '../editor/messages';
-import { ContextMenu } from '../editor/context-menu';
-import { askName } from '../editor/name-prompt';
+// The editor page's entry. It reads what start-up needs in one round trip and, when the launcher is
+// the first view, shows it with its window title straight away; the studio (the canvas engine,
+// Fabric, the tools) is evaluated after that and takes the page over. The page stays inert until
+// then, so nothing can ask the first launcher for an action.
+import { applyAppearance, applyLanguage, applyRulers } from '../editor/apply-settings';
+import { loadLanguage, splitKeyboardChips, t } from '../editor/i18n';
+import { showMessage } from '../editor/messages';
 import { drawingLists } from '../editor/recent';
+import type { AppSettings } from '../editor/settings';
+import { launcherComesFirst, readStartState } from '../editor/start-state';
+import { setWindowTitle } from '../editor/status';
+import { tabElement } from '../editor/tab-view';
+import { TabStrip } from '../editor/tabs';
 import { Launcher } from '../launcher/launcher';
-import { startTemplate } from '../templates/start';
-import { StylePanel } from '../styling/panel';
-import { openHistory } from '../versions/dialog';
-import { LocalVersions } from '../versions/local-versions';
-import { closeInspector, closePanels, closePopovers, renderPaperChoices, setupPanels, titlePin, togglePanel } from '../editor/panels';
-import { SerialQueue } from '../editor/queue';
-import { setupRename } from '../editor/rename';
-import { withShortcutKey } from '../editor/shortcut-key';
-import { pageDefaults, type AppSettings } from '../editor/settings';
-import { renderStatus, setWindowTitle } from '../editor/status';
-import { applySettings, start } from '../editor/startup';
-import { TabView } from '../editor/tab-view';
-import { hasNative, invoke } from '../native';
-import { mountPresenterControls, presenterKey } from '../presenter/controls';
-import { PointerTools } from '../presenter/pointer-tools';
-import { ShowArchive } from '../recording/archive';
-import { ShowController } from '../show/controller';
-import { inTextField } from '../tools/focus';
-import { QuickSearch } from '../search/quick-search';
-import { WorkspaceTree } from '../workspace/tree';
+import { invoke } from '../native';
 
-const studio = document.getElementById('studio') as HTMLElement;
-const engine = new CanvasEngine(
-  document.getElementById('drawing') as HTMLCanvasElement,
-  document.getElementById('paper') as HTMLElement,
-  {
-    elements: {
-      dock: document.getElementById('dock') as HTMLElement,
-      magnetList: document.getElementById('magnet-popover'),
-      flowPopover: document.getElementById('flowchart-popover'),
-      rulerX: document.querySelector<HTMLCanvasElement>('#ruler-x canvas'),
-      rulerY: document.querySelector<HTMLCanvasElement>('#ruler-y canvas'),
-      zoomReadout: document.getElementById('zoom'),
-    },
+function showLauncherFirst(settings: AppSettings): Launcher {
+  applyAppearance(settings);
+  applyLanguage(settings.language);
+  applyRulers(settings.showRulers);
+  let projectId = 'default';
+  const launcher = new Launcher({
+    lists: drawingLists(),
+    home: (window as { __quillaryHome?: string }).__quillaryHome ?? '',
+    launcherView: () => settings.launcherView,
+    invoke: (command, args) => invoke(command, args),
+    projectId: () => projectId,
+    setProjectId: (id) => void (projectId = id),
+    defaultPaper: () => settings.defaultBackground,
     message: showMessage,
-    t: (key) => t(key),
-    dialogOpen: documentDialogOpen,
-  },
-);
-const versions = new LocalVersions(
-  (error) => showMessage(`${t('history.failed')} · ${errorText(error)}`),
-  async (documentId) => (docs.active?.documentId === documentId ? engine.thumbnail() ?? undefined : undefined),
-);
-const pointerTools = new PointerTools(
-  document.getElementById('paper') as HTMLElement,
-  () => show.markAudienceChanged(),
-  (overlay) => engine.setOverlayCanvas(overlay),
-);
-const archive = new ShowArchive({ frame: () => engine.audienceFrame(), objects: () => engine.audience.serializeCanvas().objects });
-const show: ShowController = new ShowController(engine.audience, engine.canvas, pointerTools, archive);
-const presenterControls = mountPresenterControls(pointerTools, document.getElementById('dock') as HTMLElement);
-const queue = new SerialQueue(
-  (inert) => {
-    studio.inert = inert;
-    studio.classList.toggle('busy', inert);
-  },
-  (error) => showMessage(errorText(error)),
-);
-
-let tabView: TabView;
-let tree: WorkspaceTree | undefined;
-const docs: Documents = new Documents(
-  engine,
-  {
-    renderTabs: () => {
-      tabView.render();
-      const tab = docs.active;
-      (document.getElementById('filename') as HTMLElement).textContent = tab?.kind === 'canvas' ? tab.name : '';
-      tree?.markTabs();
-    },
-    showLauncher: (visible) => {
-      studio.classList.toggle('launcher-active', visible);
-      if (visible) launcher.show(true);
-    },
-    closePopovers: () => void closePopovers(),
-    stopShow: () => show.stop(),
-    refreshTree: () => void tree?.refresh(),
-    saved: (documentId, saved, text) => void versions.afterSave(documentId, saved, text),
-  },
-  pageDefaults(localStorage),
-  (operation) => void queue.background(operation),
-);
-tabView = new TabView(docs, (operation) => void queue.user(operation), () => queue.busy);
-tree = new WorkspaceTree(docs, (operation) => queue.user(operation), () => launcher.refreshWorkspace());
-const workspaceTree = tree;
-
-async function openSample(name = t('doc.sample')): Promise<void> {
-  try {
-    const response = await fetch('sample.quillary');
-    // Every copy of the sample is a drawing of its own, with local versions of its own.
-    const sample = { ...(await response.json()), documentId: crypto.randomUUID() };
-    await docs.openContent(sample, { name, reusePristine: false, fit: true });
-  } catch {
-    throw t('status.exampleFailed');
-  }
+    run: async () => false,
+    dispatch: () => {},
+    open: async () => {},
+    startTemplate: async () => {},
+    saveLauncherView: () => {},
+    openSidebar: () => {},
+    refreshTree: () => {},
+    closeMenus: () => false,
+    closePanels: () => false,
+    askName: async () => null,
+  });
+  launcher.show(true);
+  const tab = new TabStrip().ensureLauncher(t('tabs.launcher'));
+  document.getElementById('tab-list')?.replaceChildren(tabElement(tab, true, false));
+  setWindowTitle(t('tabs.launcher'));
+  return launcher;
 }
 
-const inspector = new StylePanel(engine, t);
-const dispatch = createDispatcher(docs, queue, {
-  toggle: (name) => {
-    togglePanel(name);
-    if (name === 'inspector' && !(document.getElementById('inspector') as HTMLElement).hidden) {
-      inspector.refresh();
-      inspector.place();
-    }
-  },
-  closeInspector,
-  openSample: () => openSample(),
-  toggleAppearance: () => {
-    const record = { ...docs.settings, appearance: docs.settings.appearance === 'dark' ? 'light' : 'dark' };
-    invoke<AppSettings>('save_settings', { settings: record }).then(onSettings, () => onSettings(record));
-  },
-  history: () => openHistory(docs, versions),
-  escape: () => {
-    if (tabView.closeMenu() || contextMenu.close() || workspaceTree.closeMenu() || show.dismiss()) return;
-    if (pointerTools.getMode() !== 'off') return pointerTools.setMode('off');
-    if (closePanels()) return;
-    if (engine.canvas.getActiveObject()) {
-      engine.canvas.discardActiveObject();
-      engine.canvas.requestRenderAll();
-      return;
-    }
-    // Nothing left to dismiss: Escape ends a running show.
-    void show.stop();
-  },
-}, {
-  show: () => void show.open(),
-  search: () => quickSearch.open(),
-  'launcher-mount': () => launcher.mount(),
-  laser: () => pointerTools.toggle('laser'),
-  spotlight: () => pointerTools.toggle('spotlight'),
-});
+const state = await readStartState();
 
-const quickSearch = new QuickSearch(docs, dispatch, (operation) => queue.user(operation), () => workspaceTree.roots);
-
-function onSettings(record: AppSettings): void {
-  const before = docs.settings;
-  applySettings(docs, record, false);
-  // The launcher's layout and its previews' colours follow the settings while it shows.
-  if (docs.isLauncherActive() && (before.launcherView !== docs.settings.launcherView || before.appearance !== docs.settings.appearance)) launcher.show();
-}
-
-const launcher: Launcher = new Launcher({
-  lists: drawingLists(),
-  home: (window as { __quillaryHome?: string }).__quillaryHome ?? '',
-  launcherView: () => docs.settings.launcherView,
-  saveLauncherView: (view) => {
-    const record = { ...docs.settings, launcherView: view };
-    docs.settings = record;
-    invoke<AppSettings>('save_settings', { settings: record }).then(onSettings, () => {});
-  },
-  run: (operation) => queue.user(operation),
-  dispatch: (action) => dispatch(action),
-  open: (path) => docs.open(path),
-  startTemplate: (template) => startTemplate(docs, template, openSample),
-  invoke: (command, args) => invoke(command, args),
-  projectId: () => docs.projectId,
-  setProjectId: (id) => void (docs.projectId = id),
-  defaultPaper: () => docs.settings.defaultBackground,
-  openSidebar: (root) => workspaceTree.showRoot(root),
-  refreshTree: () => docs.shell.refreshTree(),
-  message: showMessage,
-  closeMenus: () => {
-    const treeOpen = workspaceTree.closeMenu();
-    return tabView.closeMenu() || treeOpen;
-  },
-  closePanels,
-  askName,
-});
-
-// Texts built by code follow the language like the markup does (whether set here or by the system).
-onLanguageChange(() => {
-  renderStatus();
-  tabView.render();
-  engine.tools.retitle();
-  show.refreshLanguage();
-  presenterControls.refreshLanguage();
-  titlePin();
-  renderPaperChoices(engine);
-  workspaceTree.refreshLanguage();
-  quickSearch.refreshLanguage();
-  if (docs.isLauncherActive()) {
-    launcher.show();
-    setWindowTitle(t('tabs.launcher'));
-  }
-});
-
-document.addEventListener('click', (event) => {
-  const button = (event.target as HTMLElement).closest<HTMLElement>('[data-action]');
-  if (!button || !studio.contains(button)) return;
-  const menu = document.getElementById('file-menu') as HTMLDetailsElement;
-  if (menu.contains(button)) menu.open = false;
-  dispatch(button.dataset.action ?? '');
-});
-
-window.addEventListener('keydown', (pressed) => {
-  const event = withShortcutKey(pressed);
-  if (!queue.ready || queue.busy || event.isComposing || documentDialogOpen()) return;
-  if ((document.getElementById('search-dialog') as HTMLDialogElement).open) return;
-  const tool = presenterKey(event);
-  if (tool && !docs.isLauncherActive() && !inTextField(event.target)) {
-    event.preventDefault();
-    dispatch(tool);
-    return;
-  }
-  if (docs.isLauncherActive() && launcher.handleKey(event, inTextField(event.target))) {
-    event.preventDefault();
-    return;
-  }
-  const action = shortcutAction(event);
-  if (!action) {
-    if (docs.isLauncherActive()) return;
-    const canvasAction = canvasKeyAction(event);
-    if (canvasAction) {
-      // Text fields and a text being edited keep their own undo and typing.
-      if (inTextField(event.target) || engine.editingText) return;
-      event.preventDefault();
-      dispatch(canvasAction);
-      return;
-    }
-    if (inTextField(event.target) || engine.editingText) return;
-    if (engine.flow.handleKey(event) || engine.selection.nudgeKey(event) || inspector.handleKey(event) || engine.tools.handleKey(event))
-      event.preventDefault();
-    return;
-  }
-  if (docs.isLauncherActive() && (action === 'show' || action === 'escape')) return;
-  event.preventDefault();
-  dispatch(action);
-});
-
-// Copy and paste arrive as clipboard events from the keys and the Edit menu alike. Cancelling the
-// "before" events tells the web view that the page handles them even with no text selected.
-const canvasOwnsClipboard = (): boolean =>
-  queue.ready && !queue.busy && !docs.isLauncherActive() && !documentDialogOpen() && !inTextField(document.activeElement) && !engine.editingText;
-for (const type of ['beforecopy', 'beforepaste']) document.addEventListener(type, (event) => canvasOwnsClipboard() && event.preventDefault());
-document.addEventListener('copy', (event) => {
-  if (!canvasOwnsClipboard()) return;
-  event.preventDefault();
-  dispatch('copy');
-});
-document.addEventListener('paste', (event) => {
-  if (!canvasOwnsClipboard()) return;
-  engine.tools.handlePaste(event, () => void engine.selection.operations.paste().catch((error) => showMessage(errorText(error))));
-});
-
-// The ruler canvases follow the studio's rulers-visible class, whoever sets it.
-const rulersToggle = document.getElementById('rulers-toggle') as HTMLInputElement;
-rulersToggle.addEventListener('change', () => dispatch('rulers'));
-new MutationObserver(() => {
-  const shown = studio.classList.contains('rulers-visible');
-  const rulers = engine.tools.rulers;
-  if (rulers && rulers.shown !== shown) rulers.toggle();
-  rulers?.redraw(engine.tools.view.view);
-  rulersToggle.checked = shown;
-}).observe(studio, { attributes: true, attributeFilter: ['class'] });
-
-const contextMenu = new ContextMenu(engine, dispatch, () => queue.ready && !queue.busy && docs.active?.kind === 'canvas', () => closePanels());
-
+// Chips first: translating the markup spells the shortcuts inside them.
 splitKeyboardChips();
-setupPanels(engine);
-setupRename(docs, (operation) => queue.user(operation), () => queue.ready && !queue.busy);
-const automation = editorHost({
-  engine, docs, queue,
-  frame: async () => engine.audienceFrame(),
-  diagram: () => flowDiagram(engine.flow, () => engine.canvas.getObjects()),
-  show: () => ({
-    status: () => show.getStatus(),
-    start: async (mode, screen) => void (await show.startWithOptions(mode, screen)),
-    setPaused: (paused) => void show.setPaused(paused),
-    stop: () => show.stop(),
-  }),
-});
-if (hasNative()) void workspaceTree.refresh();
-void start({ docs, queue, dispatch, onSettings }).finally(() =>
-  listenForTools((tool, args) => executeTool(automation, tool, args), (projectId) => {
-    void workspaceTree.refresh(projectId).then(() => launcher.refreshWorkspace());
-  }),
-);
+await loadLanguage(state.settings.language);
+const first = (await launcherComesFirst(state)) ? showLauncherFirst(state.settings) : undefined;
+const { openStudio } = await import('../editor/studio');
+
+openStudio(state, first);

@@ -1,5 +1,5 @@
 // The settings page: edits the settings record, saving every change at once.
-import { languageNames, languages, setLanguage, t } from '../editor/i18n';
+import { languageNames, languages, loadLanguage, setLanguage, t } from '../editor/i18n';
 import type { AppSettings } from '../editor/settings';
 import { currentWindow, hasNative, invoke, listen } from '../native';
 import { setAppearance } from '../palette/themes';
@@ -17,11 +17,14 @@ function toast(text: string): void {
   toastTimer = window.setTimeout(() => (element.hidden = true), 2200);
 }
 
-function show(record: AppSettings): void {
+async function show(record: AppSettings): Promise<void> {
   shown = record;
   setAppearance(record.appearance);
   const language = record.language || 'auto';
   localStorage.setItem('studio-language', language);
+  await loadLanguage(language);
+  // A newer record may have arrived while the table was fetched.
+  if (shown !== record) return;
   setLanguage(language);
   document.title = t('settings.winTitle');
   if (hasNative()) currentWindow.setTitle(document.title);
@@ -48,7 +51,7 @@ selectTab('general');
 
 watchControls((key, value) => {
   if (!shown) return;
-  invoke<AppSettings>('save_settings', { settings: { ...shown, [key]: value } }).then(show, (error: unknown) =>
+  invoke<AppSettings>('save_settings', { settings: { ...shown, [key]: value } }).then((record) => void show(record), (error: unknown) =>
     toast(String(error)),
   );
 });
@@ -64,7 +67,7 @@ window.addEventListener('keydown', (event) => {
     currentWindow.close();
   }
 });
-window.addEventListener('languagechange', () => shown?.language === 'auto' && show(shown));
+window.addEventListener('languagechange', () => void (shown?.language === 'auto' && show(shown)));
 
 if (hasNative()) {
   // Listening first: a change saved while the record is being read is never missed, and it wins
@@ -72,12 +75,12 @@ if (hasNative()) {
   let changed = false;
   listen<AppSettings>('settings-changed', (record) => {
     changed = true;
-    show(record);
+    void show(record);
   });
   void (async () => {
     try {
       const record = await invoke<AppSettings>('get_settings');
-      if (!changed) show(record);
+      if (!changed) await show(record);
     } catch (error) {
       toast(String(error));
     }

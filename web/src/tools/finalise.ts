@@ -5,7 +5,8 @@ import { fountainShape } from './fountain-outline';
 import { MarkerPath } from './marker-path';
 import { MarkerRaster, parseRgb } from './marker-raster';
 import type { NaturalPreview } from './natural-preview';
-import { type NaturalKind, loadBrushLibrary, maxTextureSize, naturalSamples, renderNatural } from './natural-render';
+import { type NaturalKind, naturalSamples, renderNatural } from './natural-render';
+import { type NaturalSurface, loadBrushLibrary, sharedSurface } from './natural-surface';
 import { type PathCommand, normalPath } from './normal-path';
 import { canvasPixelRatio, naturalMargin, strokeRaster } from './raster-size';
 import { type Sample, boundsOf, thinPoints } from './sample';
@@ -27,8 +28,8 @@ export interface StrokeInput {
   marker?: MarkerStroke | null;
   /** The pencil's or watercolor's live preview, reused when present. */
   natural?: NaturalPreview | null;
-  /** The WebGL2 canvas of the natural-media brushes. */
-  glCanvas?: HTMLCanvasElement;
+  /** Where the natural-media brushes render; the page's shared surface unless given. */
+  surface?: NaturalSurface;
 }
 
 /** The marker's raster and centre line while a stroke is drawn (screen space × pixel ratio). */
@@ -78,8 +79,8 @@ async function markerObject(input: StrokeInput): Promise<FabricObject | null> {
 }
 
 /** Cuts the stroke (its samples grown by the brush margin) out of the live preview raster. */
-function naturalFromPreview(input: StrokeInput, kind: NaturalKind, preview: NaturalPreview): FabricObject | null {
-  preview.frame();
+async function naturalFromPreview(input: StrokeInput, kind: NaturalKind, preview: NaturalPreview): Promise<FabricObject | null> {
+  await preview.finish();
   const r = preview.pixelRatio;
   const [z, , , , x, y] = input.view;
   const bounds = boundsOf(naturalSamples(input.samples, input.style.width));
@@ -99,19 +100,14 @@ function naturalFromPreview(input: StrokeInput, kind: NaturalKind, preview: Natu
 
 async function naturalObject(input: StrokeInput, kind: NaturalKind, points: Sample[]): Promise<FabricObject> {
   await loadBrushLibrary();
-  const gl = input.glCanvas ?? document.createElement('canvas');
+  const surface = input.surface ?? sharedSurface();
   const samples = naturalSamples(points, input.style.width);
-  const raster = strokeRaster(boundsOf(samples), naturalMargin(kind, input.style.width), input.devicePixelRatio, maxTextureSize(gl));
-  gl.width = raster.width;
-  gl.height = raster.height;
+  const raster = strokeRaster(boundsOf(samples), naturalMargin(kind, input.style.width), input.devicePixelRatio, surface.maxTextureSize);
   const r = raster.pixelRatio;
   const local = samples.map((s) => ({ ...s, x: (s.x - raster.left) * r, y: (s.y - raster.top) * r }));
-  const out = renderNatural(gl, kind, local, Math.max(0.75, input.style.width * r), parseRgb(input.style.colour), input.seed);
-  // The render surface is reused by the next stroke; the stroke keeps a copy.
-  const copy = document.createElement('canvas');
-  [copy.width, copy.height] = [out.width, out.height];
-  copy.getContext('2d')!.drawImage(out, 0, 0);
-  return rasterStroke(kind, copy, raster.left, raster.top, 1 / r, input.style);
+  const weight = Math.max(0.75, input.style.width * r);
+  const out = await renderNatural(surface, kind, local, weight, parseRgb(input.style.colour), input.seed, raster.width, raster.height);
+  return rasterStroke(kind, out, raster.left, raster.top, 1 / r, input.style);
 }
 
 /** The finished object, or null when the stroke leaves nothing. */
@@ -139,7 +135,7 @@ export async function finaliseStroke(input: StrokeInput): Promise<FabricObject |
         if (kind === 'marker') return await markerObject(input);
         // A tap leaves too little in the preview; it is rendered from its samples. The watercolor's
         // preview under WebKitGTK's software GL comes back too faint to stand for the final stroke.
-        if (kind === 'pencil' && input.natural && input.samples.length > 1) return naturalFromPreview(input, kind, input.natural);
+        if (kind === 'pencil' && input.natural && input.samples.length > 1) return await naturalFromPreview(input, kind, input.natural);
         return await naturalObject(input, kind, points);
       } catch (error) {
         console.warn(`Raster ${kind} stroke drawn as a vector path:`, error);

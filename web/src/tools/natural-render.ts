@@ -1,63 +1,12 @@
 // Renders pencil and watercolor strokes with p5.brush on WebGL2 and turns the grey result into
 // the stroke colour with alpha (255 − luminance).
-import type * as BrushLibrary from 'p5.brush/standalone';
-import { PENCIL_BRUSH, WET_BRUSH, softPencil, wetBrush } from './natural-brushes';
+import { PENCIL_BRUSH, WET_BRUSH } from './natural-brushes';
+import { NaturalSurface, library, loadBrushLibrary, sharedSurface } from './natural-surface';
 import type { Sample } from './sample';
 
 export type NaturalKind = 'pencil' | 'watercolor';
 
-let registered = false;
-let brush: typeof BrushLibrary | null = null;
-let loading: Promise<void> | null = null;
-
-/**
- * Evaluates p5.brush, which start-up leaves out: only natural-media strokes need it. It sits in the
- * page's bundle, so it is ready a moment after the first call (choosing the brush makes that call).
- */
-export function loadBrushLibrary(): Promise<void> {
-  loading ??= import('p5.brush/standalone').then((library) => {
-    brush = library;
-  });
-  return loading;
-}
-
-export const brushLibraryLoaded = (): boolean => brush !== null;
-
-function library(): typeof BrushLibrary {
-  if (brush) return brush;
-  void loadBrushLibrary();
-  throw new Error('The brush library is still loading');
-}
-const surfaces = new WeakMap<HTMLCanvasElement, HTMLCanvasElement>();
-
-/** Throws when the canvas has no WebGL2 (tests force this to cover the vector fallback). */
-export function webgl2(canvas: HTMLCanvasElement): WebGL2RenderingContext {
-  const gl = canvas.getContext('webgl2', { premultipliedAlpha: true, preserveDrawingBuffer: true });
-  if (!gl) throw new Error('WebGL2 is unavailable');
-  return gl;
-}
-
-export const maxTextureSize = (canvas: HTMLCanvasElement): number => {
-  const gl = webgl2(canvas);
-  return gl.getParameter(gl.MAX_TEXTURE_SIZE) as number;
-};
-
 export const randomSeed = (): number => 1 + Math.floor(Math.random() * 2147483646);
-
-/** Makes the WebGL2 canvas the library's target, seeds its generators and clears it to white. */
-export function beginNatural(gl: HTMLCanvasElement, seed: number): void {
-  const brush = library();
-  webgl2(gl);
-  brush.load(gl);
-  if (!registered) {
-    brush.add(PENCIL_BRUSH, softPencil());
-    brush.add(WET_BRUSH, wetBrush());
-    registered = true;
-  }
-  brush.seed(seed);
-  brush.noiseSeed(seed);
-  brush.clear('#ffffff');
-}
 
 /** Draws samples (raster coordinates) as straight segments onto the current target. */
 export function drawNaturalSegment(gl: HTMLCanvasElement, kind: NaturalKind, samples: readonly Sample[], weight: number): void {
@@ -73,45 +22,67 @@ export function drawNaturalSegment(gl: HTMLCanvasElement, kind: NaturalKind, sam
   brush.render();
 }
 
-/** Renders a whole stroke and returns the coloured result in a 2D canvas of the same size. */
-export function renderNatural(
-  gl: HTMLCanvasElement,
+/**
+ * Loads p5.brush and, once the page is idle, draws a dab with each brush on the shared surface at
+ * the size the live previews need (width × height pixels): compiling the library's shaders takes
+ * long under software GL, and the first stroke should not wait for it.
+ */
+export function prepareNaturalBrushes(width: number, height: number): Promise<void> {
+  return loadBrushLibrary().then(() => {
+    const warm = (): void => {
+      if (!NaturalSurface.cold) return;
+      try {
+        const surface = sharedSurface();
+        surface.begin(width, height, 1);
+        for (const kind of ['pencil', 'watercolor'] as const) drawNaturalSegment(surface.canvas, kind, [{ x: 20, y: 32 }, { x: 44, y: 32 }], 4);
+        void surface.read(0, 0, 1, 1).catch(() => {});
+      } catch (error) {
+        console.warn('Natural-media brushes unavailable:', error);
+      }
+    };
+    if ('requestIdleCallback' in window) requestIdleCallback(warm, { timeout: 2000 });
+    else setTimeout(warm, 200);
+  });
+}
+
+/** Pixels converted per slice, so that a large stroke leaves frames in between. */
+const SLICE_PIXELS = 1 << 18;
+
+const nextTask = (): Promise<void> => new Promise((done) => setTimeout(done, 0));
+
+/**
+ * Renders a whole stroke into the top-left width × height pixels of the surface and returns the
+ * coloured result in a canvas of its own. The thread is free while the GPU works and between
+ * slices of the colour conversion.
+ */
+export async function renderNatural(
+  surface: NaturalSurface,
   kind: NaturalKind,
   samples: readonly Sample[],
   weight: number,
   colour: [number, number, number],
   seed: number,
-): HTMLCanvasElement {
-  beginNatural(gl, seed);
-  drawNaturalSegment(gl, kind, samples, weight);
-  let out = surfaces.get(gl);
-  if (!out) {
-    out = document.createElement('canvas');
-    surfaces.set(gl, out);
+  width: number,
+  height: number,
+): Promise<HTMLCanvasElement> {
+  surface.begin(width, height, seed);
+  drawNaturalSegment(surface.canvas, kind, samples, weight);
+  const grey = await surface.read(0, 0, width, height);
+  const out = document.createElement('canvas');
+  out.width = width;
+  out.height = height;
+  const rows = Math.max(1, Math.floor(SLICE_PIXELS / width));
+  for (let top = 0; top < height; top += rows) {
+    if (top) await nextTask();
+    const h = Math.min(rows, height - top);
+    // Rows come bottom-up: image rows top .. top + h are the buffer's rows height − top − h .. height − top.
+    putGrey(grey.subarray((height - top - h) * width * 4, (height - top) * width * 4), out, colour, 0, top, width, h);
   }
-  out.width = gl.width;
-  out.height = gl.height;
-  greyToAlphaRect(gl, out, colour, { left: 0, top: 0, right: gl.width, bottom: gl.height });
   return out;
 }
 
-/** Copies an area of the rendered grey into `out` as the stroke colour with alpha 255 − luminance. */
-export function greyToAlphaRect(
-  source: HTMLCanvasElement,
-  out: HTMLCanvasElement,
-  [r, g, b]: [number, number, number],
-  area: { left: number; top: number; right: number; bottom: number },
-): void {
-  const x = Math.max(0, Math.floor(area.left));
-  const y = Math.max(0, Math.floor(area.top));
-  const w = Math.min(source.width, Math.ceil(area.right)) - x;
-  const h = Math.min(source.height, Math.ceil(area.bottom)) - y;
-  if (w <= 0 || h <= 0) return;
-  // Reading only the area from the framebuffer (bottom-up rows) avoids a whole-canvas readback.
-  const gl = webgl2(source);
-  const grey = new Uint8Array(w * h * 4);
-  gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-  gl.readPixels(x, source.height - y - h, w, h, gl.RGBA, gl.UNSIGNED_BYTE, grey);
+/** Puts grey rows (stored bottom-up) into `out` at (x, y) as the stroke colour with alpha 255 − luminance. */
+export function putGrey(grey: Uint8Array, out: HTMLCanvasElement, [r, g, b]: [number, number, number], x: number, y: number, w: number, h: number): void {
   const image = new ImageData(w, h);
   const d = image.data;
   for (let row = 0; row < h; row++) {

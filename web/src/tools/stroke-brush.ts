@@ -1,6 +1,6 @@
 // The canvas's free-drawing brush for the pen (any brush kind) and the eraser: records samples,
 // previews them on the top layer once per frame and finalises the stroke on release.
-import { BaseBrush, type Canvas, type Path, type Point, type TBrushEventData, type TMat2D } from 'fabric';
+import { BaseBrush, type Canvas, type FabricObject, type Path, type Point, type TBrushEventData, type TMat2D } from 'fabric';
 import { BRUSHES, ERASER_COLOUR, SAMPLE_SPACING, type StrokeKind } from './brushes';
 import { MarkerStroke, finaliseStroke } from './finalise';
 import { fountainShape } from './fountain-outline';
@@ -9,6 +9,7 @@ import { parseRgb } from './marker-raster';
 import { NaturalPreview } from './natural-preview';
 import { randomSeed } from './natural-render';
 import { normalPath } from './normal-path';
+import { pendingStrokes } from './pending-strokes';
 import { type Sample, acceptsSample } from './sample';
 import { eraserStroke, liveColour } from './stroke-objects';
 import type { LiveStroke } from '../show/packet';
@@ -26,8 +27,9 @@ export class StrokeBrush extends BaseBrush {
   private strokeId = 0;
   /** A released stroke stays live until its object is on the canvas, so the audience never sees a gap. */
   private finishing: LiveStroke | null = null;
+  /** Set when the stroke began while others were still landing: its undo step is taken after theirs. */
+  private snapshotOnLanding = false;
   private frame = 0;
-  private readonly glCanvas = document.createElement('canvas');
 
   constructor(
     canvas: Canvas,
@@ -57,7 +59,8 @@ export class StrokeBrush extends BaseBrush {
   }
 
   override onMouseDown(pointer: Point, { e }: TBrushEventData): void {
-    this.host.beginEdit();
+    this.snapshotOnLanding = pendingStrokes(this.canvas).size > 0;
+    if (!this.snapshotOnLanding) this.host.beginEdit();
     this.view = [...this.canvas.viewportTransform] as TMat2D;
     this.samples = [];
     this.strokeId = ++strokeCounter;
@@ -68,6 +71,7 @@ export class StrokeBrush extends BaseBrush {
     } else if (this.kind === 'pencil' || this.kind === 'watercolor') {
       try {
         this.natural = new NaturalPreview(this.kind, this.view, width, this.canvas.width, this.canvas.height, this.host.devicePixelRatio(), parseRgb(colour), this.seed);
+        this.natural.onRead = () => this.requestFrame();
       } catch (error) {
         console.warn('Live raster preview unavailable:', error);
         this.natural = null; // the vector preview stands in
@@ -85,19 +89,27 @@ export class StrokeBrush extends BaseBrush {
     return false;
   }
 
-  /** Ends the stroke in progress as if the pointer were released there. */
+  /**
+   * Ends the stroke in progress as if the pointer were released there. Its live picture stays on the
+   * top layer until the finished object lands, after every stroke released before it.
+   */
   finish(): void {
     if (!this.drawing) return;
     cancelAnimationFrame(this.frame);
     this.frame = 0;
-    this.finishing = this.liveStroke();
+    const queue = pendingStrokes(this.canvas);
+    const finishing = (this.finishing = this.liveStroke());
     const samples = this.samples;
     const marker = this.marker;
     const natural = this.natural;
+    const liveEraser = this.liveEraser;
+    const snapshot = this.snapshotOnLanding;
+    // A vector stroke lands at once unless others are ahead of it; then it needs a picture to wait with.
+    const picture = natural?.canvas ?? marker?.raster.canvas ?? (queue.size && !liveEraser ? this.vectorPicture() : null);
     this.samples = [];
     this.marker = null;
     this.natural = null;
-    this.removeLiveEraser();
+    this.liveEraser = null;
     const style = this.host.style();
     const finished = finaliseStroke({
       kind: this.kind,
@@ -110,17 +122,20 @@ export class StrokeBrush extends BaseBrush {
       seed: this.seed,
       marker,
       natural,
-      glCanvas: this.glCanvas,
     });
-    void this.host
-      .later(finished, (object) => {
-        if (!object) return;
-        this.canvas.add(object);
-        this.host.commit();
-      })
+    const land = (object: FabricObject | null): void => {
+      if (liveEraser) this.canvas.remove(liveEraser);
+      if (!object) return;
+      if (snapshot) this.host.beginEdit();
+      this.canvas.add(object);
+      this.host.commit();
+    };
+    void queue
+      .add(picture, finished, (ordered) => this.host.later(ordered, land))
       .finally(() => {
-        this.finishing = null;
-        this.canvas.clearContext(this.canvas.contextTop);
+        if (liveEraser) this.canvas.remove(liveEraser);
+        if (this.finishing === finishing) this.finishing = null;
+        this.repaintTop();
         this.canvas.requestRenderAll();
       });
   }
@@ -133,7 +148,7 @@ export class StrokeBrush extends BaseBrush {
     this.marker = null;
     this.natural = null;
     this.removeLiveEraser();
-    this.canvas.clearContext(this.canvas.contextTop);
+    this.repaintTop();
     this.canvas.requestRenderAll();
   }
 
@@ -146,6 +161,10 @@ export class StrokeBrush extends BaseBrush {
     this.samples.push(sample);
     this.marker?.add(sample);
     this.natural?.add(sample);
+    this.requestFrame();
+  }
+
+  private requestFrame(): void {
     if (!this.frame) this.frame = requestAnimationFrame(() => this.showFrame());
   }
 
@@ -153,8 +172,7 @@ export class StrokeBrush extends BaseBrush {
     this.frame = 0;
     if (!this.drawing) return;
     if (this.kind === 'eraser') return this.showEraser();
-    if (this.marker || this.natural) return this.showRaster();
-    this.canvas.clearContext(this.canvas.contextTop);
+    if ((this.marker || this.natural) && !pendingStrokes(this.canvas).size) return this.showRaster();
     this._render();
   }
 
@@ -206,10 +224,36 @@ export class StrokeBrush extends BaseBrush {
     this.liveEraser = null;
   }
 
+  /** Redraws the top layer: the strokes still landing, then the one in progress, whichever brush draws it. */
+  private repaintTop(): void {
+    const brush = this.canvas.freeDrawingBrush;
+    if (brush instanceof StrokeBrush && brush.drawing) return brush._render();
+    this.canvas.clearContext(this.canvas.contextTop);
+    pendingStrokes(this.canvas).draw(this.canvas.contextTop);
+  }
+
+  /** The vector preview alone, in top-layer pixels, to stand for the stroke while it waits to land. */
+  private vectorPicture(): HTMLCanvasElement {
+    const top = this.canvas.contextTop;
+    const picture = document.createElement('canvas');
+    picture.width = top.canvas.width;
+    picture.height = top.canvas.height;
+    const ctx = picture.getContext('2d')!;
+    ctx.setTransform(top.getTransform());
+    this.drawLive(ctx);
+    return picture;
+  }
+
   override _render(): void {
     const ctx = this.canvas.contextTop;
-    const { colour, width } = this.host.style();
+    this.canvas.clearContext(ctx);
+    pendingStrokes(this.canvas).draw(ctx);
     this.renderNatural();
+    this.drawLive(ctx);
+  }
+
+  private drawLive(ctx: CanvasRenderingContext2D): void {
+    const { colour, width } = this.host.style();
     const raster = this.marker?.raster.canvas ?? this.natural?.canvas;
     if (raster) {
       ctx.save();
@@ -218,6 +262,7 @@ export class StrokeBrush extends BaseBrush {
       ctx.restore();
       return;
     }
+    if (!this.samples.length) return;
     ctx.save();
     const v = this.view;
     ctx.transform(v[0], v[1], v[2], v[3], v[4], v[5]);

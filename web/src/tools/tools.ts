@@ -9,7 +9,8 @@ import { MAGNET_FOLLOW_ZOOM_STORAGE, magnetScale } from './magnet-presets';
 import { createMagnet, isMagnet, restrictMagnet, syncMagnetScales } from './magnets';
 import { type ShapeKind, dragBox, keepsShape } from './shape-box';
 import { createShape, resizeShape } from './shapes';
-import { loadBrushLibrary } from './natural-render';
+import { prepareNaturalBrushes } from './natural-render';
+import { canvasPixelRatio } from './raster-size';
 import { StrokeBrush } from './stroke-brush';
 import { DEFAULT_FONT_FAMILY, createText } from './text';
 import { type ToolName, cursorOf } from './tool-keys';
@@ -50,7 +51,7 @@ export class Tools {
     const stored = storage.getItem(BRUSH_KIND_STORAGE);
     this.brushKind = isBrushKind(stored) ? stored : 'normal';
     // A natural-media brush remembered from last time needs p5.brush soon, but not during start-up.
-    if (natural(this.brushKind)) window.setTimeout(() => void loadBrushLibrary(), 1000);
+    if (natural(this.brushKind)) window.setTimeout(() => this.prepareBrushes(), 1000);
     this.magnetFollowZoom = storage.getItem(MAGNET_FOLLOW_ZOOM_STORAGE) !== 'false';
     this.style = { colour: '#252c2a', token: 'ink', width: defaultWidth, fill: 'transparent', outlineHidden: false, text: defaultTextStyle() };
     this.host = {
@@ -98,7 +99,7 @@ export class Tools {
   /** Keys 1–5: the brush, the pen, and a message naming the brush. */
   setBrushKind(kind: BrushKind, announce = false): void {
     this.brushKind = kind;
-    if (natural(kind)) void loadBrushLibrary();
+    if (natural(kind)) this.prepareBrushes();
     this.storage.setItem(BRUSH_KIND_STORAGE, kind);
     this.setTool('pen');
     if (announce) this.engine.message(`${this.engine.t('inspect.brush')} · ${this.engine.t(brushLabelKey(kind))}`);
@@ -180,6 +181,13 @@ export class Tools {
   setPanning(on: boolean): void {
     this.panning = on;
     this.configure();
+  }
+
+  /** Gets p5.brush ready on a surface the size of the live previews. */
+  private prepareBrushes(): void {
+    const { width, height } = this.engine.canvas;
+    const ratio = canvasPixelRatio(this.engine.devicePixelRatio(), width, height);
+    void prepareNaturalBrushes(Math.ceil(width * ratio), Math.ceil(height * ratio));
   }
 
   /** The drawing is about to be put away: a stroke in progress is ended where it is and kept. */

@@ -69,14 +69,17 @@ async function pan(seconds = 3): Promise<{ fps: number; median: number; p95: num
   return { fps: (count * 1000) / total, median: median(times), p95: p95(times) };
 }
 
-/** Zoom to fit until its frame is drawn. */
-async function fit(): Promise<number> {
+/** Zoom to fit until its first frame is drawn, and until the whole view is sharp. */
+async function fit(): Promise<{ first: number; sharp: number }> {
   await frame();
   const start = performance.now();
   engine!.tools.view.fitContent();
   await frame();
   await frame();
-  return performance.now() - start;
+  const first = performance.now() - start;
+  // Pages drawn without tiles have no partial pictures.
+  for (let i = 0; i < 600 && engine!.canvas.pictureComplete === false; i++) await frame();
+  return { first, sharp: performance.now() - start };
 }
 
 /** The longest frame interval over `ms` after a pan ends (the autosave falls inside it). */
@@ -101,4 +104,19 @@ async function stallAfterPan(ms = 1500): Promise<{ longest: number; longestTask:
   return { longest, longestTask, saves: saves.length, saveWork: Math.max(0, ...saves) };
 }
 
-Object.assign(window, { harness: { open, pan, fit, stallAfterPan } });
+/** Edits `count` objects one after another, each an undo step, with the text written between them. */
+async function edits(count: number): Promise<void> {
+  const e = engine!;
+  const objects = e.canvas.getObjects();
+  for (let i = 0; i < count; i++) {
+    await e.prepareText();
+    e.beginEdit();
+    const object = objects[(i * 37) % objects.length]!;
+    object.set({ left: object.left + 5 });
+    object.setCoords();
+    e.commit();
+  }
+  await e.prepareText();
+}
+
+Object.assign(window, { harness: { open, pan, fit, stallAfterPan, edits } });

@@ -1,5 +1,5 @@
 // Browser side of the localisation tests: run by tests/browser/i18n.test.mjs through the harness.
-import { onLanguageChange, setLanguage, splitKeyboardChips, t } from '../../src/i18n';
+import { loadLanguage, onLanguageChange, setLanguage, splitKeyboardChips, t } from '../../src/i18n';
 
 const MARKUP = `
   <button id="new-tab" data-i18n="tabs.newTab" data-i18n-shortcut="⌘T" data-i18n-title="tabs.newTab">新建标签页</button>
@@ -8,7 +8,8 @@ const MARKUP = `
   <span id="unknown" data-i18n="no.such.key">?</span>
   <p id="hint"><kbd>⇧⌘S</kbd> <kbd></kbd></p>`;
 
-function apply(value: string) {
+async function apply(value: string) {
+  await loadLanguage(value);
   document.body.innerHTML = MARKUP;
   const changes: Array<[string, boolean]> = [];
   const stop = onLanguageChange((language, changed) => changes.push([language, changed]));
@@ -37,4 +38,21 @@ function apply(value: string) {
   };
 }
 
-Object.assign(window, { harness: { apply } });
+/** A language set before its table was fetched: English at once, the language when the table lands. */
+async function applyUnfetched(value: string) {
+  document.body.innerHTML = MARKUP;
+  const texts: string[] = [];
+  let landed: () => void = () => {};
+  const stop = onLanguageChange(() => {
+    texts.push((document.getElementById('new-tab') as HTMLElement).textContent ?? '');
+    if (texts.length === 2) landed();
+  });
+  await new Promise<void>((done) => {
+    landed = done;
+    setLanguage(value);
+  });
+  stop();
+  return { texts, now: t('tabs.newTab') };
+}
+
+Object.assign(window, { harness: { apply, applyUnfetched } });

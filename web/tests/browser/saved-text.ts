@@ -56,4 +56,39 @@ async function changedWhileWriting(): Promise<{ left: number; matchesFresh: bool
   return { left: saved.json.objects[0]!.left, matchesFresh: timeless(text) === timeless(e.documentText(ID, true).text) };
 }
 
-Object.assign(window, { harness: { mount, written, changedWhileWriting } });
+/** Moves an object the way a tool does, inside an undo step; `written` lets the text be written between frames first. */
+async function move(index: number, left: number, written: boolean): Promise<void> {
+  const e = engine!;
+  if (written) await e.prepareText();
+  e.beginEdit();
+  const object = e.canvas.getObjects()[index]!;
+  object.set({ left });
+  object.setCoords();
+  e.commit();
+}
+
+/**
+ * Two moves (one from text written between frames, one serialised at once), then a click that
+ * changed nothing: how much of the two undo steps' text is shared, and where undo and redo lead.
+ */
+async function undoSteps(): Promise<{ shared: number; objects: number; lefts: number[][] }> {
+  const e = engine!;
+  e.canvas.discardActiveObject();
+  const lefts: number[][] = [];
+  const read = () => lefts.push([0, 1].map((i) => e.canvas.getObjects()[i]!.left));
+  read();
+  await move(0, 500, true);
+  await move(1, 600, false);
+  e.beginEdit();
+  e.commit();
+  const steps = (e as unknown as { history: { undoList: Array<{ objects: string[] }> } }).history.undoList;
+  const [first, second] = steps.slice(-2).map((step) => step.objects);
+  const shared = first!.filter((text, i) => text === second![i]).length;
+  for (const travel of ['undo', 'undo', 'redo', 'redo'] as const) {
+    await e[travel]();
+    read();
+  }
+  return { shared, objects: first!.length, lefts };
+}
+
+Object.assign(window, { harness: { mount, written, changedWhileWriting, undoSteps } });

@@ -4,6 +4,9 @@ import { CUSTOM_KEYS } from '../../src/model';
 import type { StrokeKind } from '../../src/tools/brushes';
 import { finaliseStroke } from '../../src/tools/finalise';
 import type { DrawingStyle, ToolHost } from '../../src/tools/host';
+import { NaturalPreview } from '../../src/tools/natural-preview';
+import { NaturalSurface } from '../../src/tools/natural-surface';
+import { pendingStrokes } from '../../src/tools/pending-strokes';
 import type { Sample } from '../../src/tools/sample';
 import { StrokeBrush } from '../../src/tools/stroke-brush';
 
@@ -61,8 +64,12 @@ async function finish(kind: StrokeKind, track: Sample[], options: Options = {}) 
   const warnings: string[] = [];
   const warn = console.warn;
   console.warn = (...args: unknown[]) => warnings.push(args.map(String).join(' '));
-  const glCanvas = document.createElement('canvas');
-  if (options.noWebGL) glCanvas.getContext = () => null;
+  let surface: NaturalSurface | undefined;
+  if (options.noWebGL) {
+    const glCanvas = document.createElement('canvas');
+    glCanvas.getContext = () => null;
+    surface = new NaturalSurface(glCanvas);
+  }
   try {
     const object = await finaliseStroke({
       kind,
@@ -73,7 +80,7 @@ async function finish(kind: StrokeKind, track: Sample[], options: Options = {}) 
       canvasHeight: 600,
       devicePixelRatio: options.dpr ?? 1,
       seed: 1234,
-      glCanvas,
+      surface,
     });
     if (!object) return { record: null, warnings };
     const stats = object.type === 'image' ? await alphaOf(object as FabricImage) : null;
@@ -87,6 +94,37 @@ async function finish(kind: StrokeKind, track: Sample[], options: Options = {}) 
   }
 }
 
+/**
+ * Renders one track twice with the same seed: on a surface of its own sized to the stroke (as every
+ * stroke was rendered before the surface was shared), and on the shared surface after a live
+ * preview of a large canvas has grown it. Returns how far the two rasters' pixels differ.
+ */
+async function sharedSurfaceMatches(kind: 'pencil' | 'watercolor', track: Sample[]) {
+  const input = {
+    kind, samples: track, style: { colour: '#2050c0', token: 'ocean', width: 6 }, view: [1, 0, 0, 1, 0, 0] as TMat2D,
+    canvasWidth: 800, canvasHeight: 600, devicePixelRatio: 1, seed: 4321,
+  };
+  // Read at once: the raster, before its PNG takes its place.
+  const pixels = (image: FabricImage) => {
+    const element = image.getElement() as HTMLCanvasElement;
+    return { box: [image.width, image.height, image.left, image.top, image.scaleX], data: element.getContext('2d')!.getImageData(0, 0, element.width, element.height).data };
+  };
+  const own = pixels((await finaliseStroke({ ...input, surface: new NaturalSurface() })) as FabricImage);
+  new NaturalPreview(kind, [1, 0, 0, 1, 0, 0], 6, 1600, 1000, 1, [0, 0, 0], 5);
+  const shared = pixels((await finaliseStroke(input)) as FabricImage);
+  const [a, b] = [own.data, shared.data];
+  let painted = 0;
+  let differing = 0;
+  let largest = 0;
+  for (let i = 0; i < a.length; i++) {
+    const d = Math.abs(a[i]! - b[i]!);
+    largest = Math.max(largest, d);
+    if (d > 8) differing += 1;
+    if (i % 4 === 3 && a[i]) painted += 1;
+  }
+  return { sameBox: JSON.stringify(own.box) === JSON.stringify(shared.box), painted, differing, largest };
+}
+
 const style: DrawingStyle = {
   colour: '#252c2a',
   token: 'ink',
@@ -98,6 +136,11 @@ const style: DrawingStyle = {
 
 let canvas: Canvas;
 let commits = 0;
+/** Objects on the canvas at each undo snapshot. */
+let snapshots: number[] = [];
+/** While closed, finished strokes wait before they may land. */
+let gate: Promise<void> = Promise.resolve();
+let openGate = () => {};
 
 /** A live canvas whose free-drawing brush is a stroke brush; pointer input comes from the test. */
 function mount(kind: StrokeKind) {
@@ -108,15 +151,17 @@ function mount(kind: StrokeKind) {
   document.body.append(element);
   canvas = new Canvas(element, { width: 600, height: 400 });
   commits = 0;
+  snapshots = [];
+  gate = Promise.resolve();
   const host: ToolHost = {
     canvas,
-    beginEdit() {},
+    beginEdit: () => void snapshots.push(canvas.getObjects().length),
     commit: () => void (commits += 1),
     style: () => style,
     devicePixelRatio: () => 1,
     switchTool() {},
     message() {},
-    later: (work, land) => work.then(land),
+    later: (work, land) => gate.then(() => work).then(land),
   };
   canvas.isDrawingMode = true;
   useBrush = (next) => void (canvas.freeDrawingBrush = new StrokeBrush(canvas, host, next));
@@ -125,19 +170,35 @@ function mount(kind: StrokeKind) {
 
 let useBrush: (kind: StrokeKind) => void = () => {};
 
-/** Waits for a finalised stroke, then lists the canvas's records and samples the top layer. */
+const tick = (ms = 0) => new Promise((done) => setTimeout(done, ms));
+
+/** Waits for the released strokes to land, then lists the canvas's records. */
 async function settle() {
-  await new Promise((done) => setTimeout(done, 50));
-  return { commits, records: canvas.getObjects().map(record).map((r) => ({ ...r, src: typeof r.src === 'string' ? r.src.slice(0, 22) : undefined })) };
+  for (let waited = 0; pendingStrokes(canvas).size && waited < 10000; waited += 10) await tick(10);
+  await tick(50);
+  return { commits, snapshots, records: canvas.getObjects().map(record).map((r) => ({ ...r, src: typeof r.src === 'string' ? r.src.slice(0, 22) : undefined })) };
 }
 
-/** Whether the top layer (live preview) has any painted pixel right now. */
-function topLayerInked() {
+/** Holds finished strokes back from landing until `release` is called. */
+function closeGate() {
+  gate = new Promise((done) => (openGate = done));
+}
+
+/** Whether the top layer (live preview) has any painted pixel right now, in an area or anywhere. */
+function topLayerInked(area?: { x: number; y: number; width: number; height: number }) {
   const ctx = canvas.contextTop;
-  const { width, height } = ctx.canvas;
-  const data = ctx.getImageData(0, 0, width, height).data;
+  const { x, y, width, height } = area ?? { x: 0, y: 0, width: ctx.canvas.width, height: ctx.canvas.height };
+  const data = ctx.getImageData(x, y, width, height).data;
   for (let i = 3; i < data.length; i += 4) if (data[i]) return true;
   return false;
+}
+
+/** Whether the top layer shows ink within `ms` (a natural brush's ink arrives once the GPU has drawn it). */
+async function inkedWithin(ms: number, area?: { x: number; y: number; width: number; height: number }) {
+  for (const end = performance.now() + ms; performance.now() < end; await new Promise(requestAnimationFrame)) {
+    if (topLayerInked(area)) return true;
+  }
+  return topLayerInked(area);
 }
 
 /** Pixel alpha of the rendered canvas at a scene point (eraser checks). */
@@ -158,8 +219,8 @@ async function releaseTimed(x: number, y: number) {
   const before = canvas.getObjects().length;
   const start = performance.now();
   canvas.upperCanvasEl.dispatchEvent(new MouseEvent('mouseup', { clientX: x, clientY: y, bubbles: true, button: 0 }));
-  while (canvas.getObjects().length === before) await Promise.resolve();
+  while (canvas.getObjects().length === before) await tick();
   return performance.now() - start;
 }
 
-Object.assign(window, { harness: { finish, mount, useBrush: (k: StrokeKind) => useBrush(k), settle, topLayerInked, alphaAt, lastPicture, releaseTimed } });
+Object.assign(window, { harness: { finish, sharedSurfaceMatches, count: () => canvas.getObjects().length, mount, useBrush: (k: StrokeKind) => useBrush(k), settle, topLayerInked, inkedWithin, closeGate, openGate: () => openGate(), alphaAt, lastPicture, releaseTimed } });
