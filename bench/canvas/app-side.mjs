@@ -67,7 +67,7 @@ const panScript = `${PAGE_HELPERS}
       last = now;
     }
     const total = times.reduce((a, b) => a + b, 0);
-    done({ fps: (times.length * 1000) / total, median: pick(times, 0.5), p95: pick(times, 0.95) });
+    done({ fps: (times.length * 1000) / total, median: pick(times, 0.5), p95: pick(times, 0.95), frames: times.length });
   })();`;
 
 const fitScript = `${PAGE_HELPERS}
@@ -103,7 +103,13 @@ const stallScript = `${PAGE_HELPERS}
 
 async function child(sizes) {
   const { launchEditor, answerDialogs } = await import('../../tests/app/lib/editor.mjs');
-  const { processTreeMemory } = await import('./process-tree.mjs');
+  const { processTreeMemory, processTreeCpu } = await import('./process-tree.mjs');
+  // A pan with the CPU time the application's processes spent per frame.
+  const pan = async (driver) => {
+    const before = processTreeCpu(process.pid);
+    const figures = await driver.executeAsyncScript(panScript, 3);
+    return { ...figures, cpu: (processTreeCpu(process.pid) - before) / figures.frames };
+  };
   const { seededDrawing } = await import('./seeded-drawing.mjs');
   const rows = [];
   for (const [where, software] of MODES) {
@@ -117,13 +123,13 @@ async function child(sizes) {
         writeFileSync(path, JSON.stringify(seededDrawing(n)));
         answerDialogs(answers, path);
         const open = await app.driver.executeAsyncScript(openScript, name);
-        const pan = await app.driver.executeAsyncScript(panScript, 3);
+        const panned = await pan(app.driver);
         const fit = await app.driver.executeAsyncScript(fitScript);
-        const fitted = await app.driver.executeAsyncScript(panScript, 3);
+        const fitted = await pan(app.driver);
         const pid = await app.appPid();
         const memory = pid ? processTreeMemory(process.pid) : undefined;
         const stall = await app.driver.executeAsyncScript(stallScript);
-        rows.push({ where, n, open: open ?? undefined, pan, fit, fitted, memory, stall });
+        rows.push({ where, n, open: open ?? undefined, pan: panned, fit, fitted, memory, stall });
       } catch (error) {
         console.error(`${where}, ${n} objects: ${error.message}`);
       } finally {
@@ -134,4 +140,5 @@ async function child(sizes) {
   console.log(JSON.stringify(rows));
 }
 
-if (process.argv[1] === new URL(import.meta.url).pathname) await child(process.argv[2].split(',').map(Number));
+// One object first: what a frame costs the web view itself, whatever the drawing.
+if (process.argv[1] === new URL(import.meta.url).pathname) await child([...new Set([1, ...process.argv[2].split(',').map(Number)])]);

@@ -2,7 +2,9 @@
 // autosaved, in headless Chromium (the canvas engine on its own) and in the real application
 // under Xvfb (software rendering, and WebKit's default acceleration policy). One table per run.
 //   open        load to the first quiet frame
-//   pan         10 px per frame for 3 s at zoom 1: frames per second, median and p95 frame time
+//   pan         10 px per frame for 3 s at zoom 1: frames per second, median and p95 frame time, and
+//               in the application the CPU time its processes spent per frame (the figure that
+//               holds when the machine is busy); the application also pans a one-object drawing
 //   fit         zoom to fit until its first frame is drawn (and until the whole view is sharp)
 //   pan fitted  the same pan in the fitted view
 //   memory      memory of the whole process tree after the fit (proportional set sizes)
@@ -77,11 +79,11 @@ async function chromiumRow(where, openPage, n) {
 const ms = (v) => (v === undefined ? '—' : `${Math.round(v)} ms`);
 // Older pages report the first frame alone.
 const fitMs = (v) => (typeof v === 'object' && v ? `${ms(v.first)} (sharp ${ms(v.sharp)})` : ms(v));
-const fps = (p) => (p ? `${p.fps.toFixed(0)} fps (${p.median.toFixed(1)} / ${p.p95.toFixed(1)})` : '—');
+const fps = (p) => (p ? `${p.fps.toFixed(0)} fps (${p.median.toFixed(1)} / ${p.p95.toFixed(1)}${p.cpu === undefined ? '' : `, cpu ${p.cpu.toFixed(0)}`})` : '—');
 const mb = (bytes) => (bytes ? `${Math.round(bytes / 1048576)} MB` : '—');
 
 function print() {
-  const header = ['where', 'objects', 'open', 'pan fps (median / p95 ms)', 'fit', 'pan fitted', 'memory', 'stall after pan', 'undo (20 steps)'];
+  const header = ['where', 'objects', 'open', 'pan fps (median / p95 ms, cpu ms per frame)', 'fit', 'pan fitted', 'memory', 'stall after pan', 'undo (20 steps)'];
   const lines = rows.map((r) => [
     r.where, String(r.n), ms(r.open), fps(r.pan), fitMs(r.fit), fps(r.fitted), mb(r.memory),
     r.stall ? `${ms(r.stall.longest)} (task ${ms(r.stall.longestTask)}, save ${ms(r.stall.saveWork)})` : '—',

@@ -22,7 +22,9 @@ function processes() {
       const close = stat.lastIndexOf(')');
       const fields = stat.slice(close + 2).split(' ');
       const command = readFileSync(`/proc/${name}/cmdline`, 'utf8').replace(/\0/g, ' ');
-      all.push({ pid: Number(name), ppid: Number(fields[1]), command, memory: proportional(name) ?? Number(fields[21]) * 4096 });
+      // utime + stime, in clock ticks of 10 ms.
+      const cpu = (Number(fields[11]) + Number(fields[12])) * 10;
+      all.push({ pid: Number(name), ppid: Number(fields[1]), command, cpu, memory: proportional(name) ?? Number(fields[21]) * 4096 });
     } catch {
       // the process ended meanwhile
     }
@@ -30,18 +32,27 @@ function processes() {
   return all;
 }
 
-/** The summed memory of the descendants of `root` whose command matches. */
-export function processTreeMemory(root, matches = () => true) {
+/** The sum of one figure over the descendants of `root` whose command matches. */
+function treeSum(root, figure, matches) {
   const all = processes();
   const children = new Map();
   for (const p of all) children.set(p.ppid, [...(children.get(p.ppid) ?? []), p]);
   let total = 0;
   const visit = (pid) => {
     for (const child of children.get(pid) ?? []) {
-      if (matches(child.command)) total += child.memory;
+      if (matches(child.command)) total += child[figure];
       visit(child.pid);
     }
   };
   visit(root);
   return total;
 }
+
+/** The summed memory of the descendants of `root` whose command matches. */
+export const processTreeMemory = (root, matches = () => true) => treeSum(root, 'memory', matches);
+
+/**
+ * The CPU time (ms, user and system) the descendants of `root` have used so far. Per frame it tells
+ * what a frame costs whatever else the machine is running, where frame rates only tell what it got.
+ */
+export const processTreeCpu = (root, matches = () => true) => treeSum(root, 'cpu', matches);

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,18 +23,14 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/read.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/empty_body.hpp>
-#include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
-#include <boost/beast/http/write.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/write.hpp>
 #include <fmt/format.h>
 
 #include "main/runtime.hpp"
 #include "present/audience_server.hpp"
 
 namespace asio = boost::asio;
-namespace http = boost::beast::http;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -69,67 +64,77 @@ double cpu_seconds() {
 
 // ---- viewer process -------------------------------------------------------------------------
 
+// A lean client, so that the figures are the server's: each viewer's request is written with one
+// call into a reused string, and the answer is read as head then Content-Length bytes, with
+// no locks shared between viewers.
 struct Viewer {
   Viewer(asio::io_context& io, int n) : socket(io), id("viewer-" + std::to_string(n)) {}
   asio::ip::tcp::socket socket;
   std::string id;
   std::uint64_t since = 0;
-  boost::beast::flat_buffer buffer;
-  http::request<http::empty_body> request;
-  http::response<http::string_body> response;
+  std::string request, input;
+  std::vector<std::int64_t> latencies;
+  bool answered = false;
 };
 
 struct ViewerRun {
   asio::io_context io{2};
-  std::mutex mutex;  // guards the figures below
-  std::string host, token;
+  std::string head_fields;  // Host and Authorization
   std::vector<std::unique_ptr<Viewer>> viewers;
-  int first_answers = 0;
+  std::atomic<int> first_answers = 0;
   std::atomic<bool> measuring = false;
-  std::vector<std::int64_t> latencies;
-  std::uint64_t delivered = 0;
 
   void poll(Viewer& v) {
-    v.request = {http::verb::get, "/scene?since=" + std::to_string(v.since) + "&commentSeq=0", 11};
-    v.request.set(http::field::host, host);
-    v.request.set(http::field::authorization, "Bearer " + token);
-    v.request.set("X-Viewer-Id", v.id);
-    http::async_write(v.socket, v.request, [this, &v](boost::system::error_code ec, std::size_t) {
-      if (ec) return;
-      v.response = {};
-      http::async_read(v.socket, v.buffer, v.response, [this, &v](boost::system::error_code ec, std::size_t) {
-        if (ec) return;
-        on_answer(v);
-        poll(v);
-      });
+    v.request.clear();
+    v.request.append("GET /scene?since=").append(std::to_string(v.since)).append("&commentSeq=0 HTTP/1.1\r\n");
+    v.request.append(head_fields).append("X-Viewer-Id: ").append(v.id).append("\r\n\r\n");
+    asio::async_write(v.socket, asio::buffer(v.request), [this, &v](boost::system::error_code ec, std::size_t) {
+      if (!ec) read_head(v);
     });
   }
 
-  void on_answer(Viewer& v) {
+  void read_head(Viewer& v) {
+    asio::async_read_until(v.socket, asio::dynamic_buffer(v.input), "\r\n\r\n",
+                           [this, &v](boost::system::error_code ec, std::size_t head) {
+                             if (ec) return;
+                             std::size_t length = 0;
+                             if (auto at = v.input.find("Content-Length: "); at < head)
+                               length = std::stoull(v.input.substr(at + 16, 20));
+                             const std::size_t whole = head + length;
+                             if (v.input.size() >= whole) return on_answer(v, head, whole);
+                             asio::async_read(v.socket, asio::dynamic_buffer(v.input), asio::transfer_exactly(whole - v.input.size()),
+                                              [this, &v, head, whole](boost::system::error_code ec, std::size_t) {
+                                                if (!ec) on_answer(v, head, whole);
+                                              });
+                           });
+  }
+
+  void on_answer(Viewer& v, std::size_t head, std::size_t whole) {
     const auto at = now_ns();
-    const std::string& body = v.response.body();
-    std::lock_guard lock(mutex);
+    const std::string_view body = std::string_view(v.input).substr(head, whole - head);
     if (!body.empty()) {
       // Packets are compact JSON with sorted keys: the first "t" is the oldest packet's publish time.
-      if (auto t = body.find("\"t\":"); t != std::string::npos && measuring) {
-        latencies.push_back(at - std::stoll(body.substr(t + 4, 24)));
-        ++delivered;
+      if (auto t = body.find("\"t\":"); t != std::string::npos && measuring)
+        v.latencies.push_back(at - std::stoll(std::string(body.substr(t + 4, 24))));
+      if (auto r = body.rfind("\"revision\":"); r != std::string::npos)
+        v.since = std::stoull(std::string(body.substr(r + 11, 24)));
+    }
+    v.input.erase(0, whole);
+    if (!v.answered) {
+      v.answered = true;
+      if (++first_answers == static_cast<int>(viewers.size())) {
+        std::cout << "ready" << std::endl;
+        measuring = true;
       }
-      if (auto r = body.rfind("\"revision\":"); r != std::string::npos) v.since = std::stoull(body.substr(r + 11, 24));
     }
-    if (!v.socket.is_open()) return;
-    if (++first_answers == static_cast<int>(viewers.size())) {
-      std::cout << "ready" << std::endl;
-      measuring = true;
-    }
+    poll(v);
   }
 };
 
 int run_viewers(std::uint16_t port, std::string token, int count) {
   raise_fd_limit();
   ViewerRun run;
-  run.host = "127.0.0.1:" + std::to_string(port);
-  run.token = std::move(token);
+  run.head_fields = "Host: 127.0.0.1:" + std::to_string(port) + "\r\nAuthorization: Bearer " + token + "\r\n";
   for (int i = 0; i < count; ++i) {
     auto v = std::make_unique<Viewer>(run.io, i);
     v->socket.connect({asio::ip::make_address("127.0.0.1"), port});
@@ -143,10 +148,11 @@ int run_viewers(std::uint16_t port, std::string token, int count) {
   std::thread second([&] { run.io.run(); });
   run.io.run();
   second.join();
-  auto& l = run.latencies;
+  std::vector<std::int64_t> l;
+  for (const auto& v : run.viewers) l.insert(l.end(), v->latencies.begin(), v->latencies.end());
   std::sort(l.begin(), l.end());
   auto pct = [&](double p) { return l.empty() ? 0 : l[std::min(l.size() - 1, static_cast<std::size_t>(p * l.size()))]; };
-  std::cout << "result " << run.delivered << " " << pct(0.50) << " " << pct(0.99) << " " << cpu_seconds() << std::endl;
+  std::cout << "result " << l.size() << " " << pct(0.50) << " " << pct(0.99) << " " << cpu_seconds() << std::endl;
   return 0;
 }
 

@@ -7,8 +7,9 @@
 //   release:      a pencil or watercolor stroke drawn live and released, with the next stroke begun
 //                 right after: the longest frame gap and main-thread task until the stroke has
 //                 landed, how long the next press waited and took, when its first ink showed, and
-//                 when the released stroke landed
+//                 when the released stroke landed; in headless Chromium and in the real application
 import { openHarness } from '../../tests/browser/lib/harness.mjs';
+import { benchApp } from './strokes-app.mjs';
 
 const BUDGET = 1000 / 60;
 const h = await openHarness('web/tests/browser/tools-bench.ts');
@@ -30,15 +31,31 @@ try {
   console.log(`  ${'pencil, no live raster'.padEnd(22)} ${f(await h.call('finalise', 'pencil', 300, 5, false))}`);
   console.log('\nreleasing a live stroke and starting the next (worst of 3): until landed, longest frame gap / longest task;');
   console.log('the next press: waited / took, first ink; the released stroke landed');
-  console.log(`  ${'brush'.padEnd(11)} ${'points'.padStart(6)} ${'frame gap'.padStart(9)} ${'task'.padStart(9)} ${'waited'.padStart(9)} ${'took'.padStart(9)} ${'first ink'.padStart(9)} ${'landed'.padStart(9)}`);
+  console.log('(idle gap: the longest frame gap over 500 ms with nothing to do, just before; the noise floor)');
+  console.log(`  ${'brush'.padEnd(11)} ${'points'.padStart(6)} ${'idle gap'.padStart(9)} ${'frame gap'.padStart(9)} ${'task'.padStart(9)} ${'waited'.padStart(9)} ${'took'.padStart(9)} ${'first ink'.padStart(9)} ${'landed'.padStart(9)}`);
   for (const kind of ['pencil', 'watercolor']) {
     for (const points of [300, 2000]) {
       const runs = [];
       for (let r = 0; r < 3; r++) runs.push(await h.call('release', kind, points));
       const worst = (key) => Math.max(...runs.map((run) => run[key]));
-      console.log(`  ${kind.padEnd(11)} ${String(points).padStart(6)} ${['gap', 'task', 'waited', 'took', 'firstInk', 'landed'].map((k) => ms(worst(k)).padStart(9)).join(' ')}`);
+      console.log(`  ${kind.padEnd(11)} ${String(points).padStart(6)} ${['idle', 'gap', 'task', 'waited', 'took', 'firstInk', 'landed'].map((k) => ms(worst(k)).padStart(9)).join(' ')}`);
     }
   }
 } finally {
   await h.close();
+}
+
+// The same release in the real application under Xvfb (software rendering; no long-task timing in WebKit).
+const cases = ['pencil', 'watercolor'].flatMap((kind) => [300, 2000].map((points) => ({ kind, points, runs: 3 })));
+const rows = benchApp(cases);
+if (rows) {
+  const ms = (v) => `${v.toFixed(0).padStart(6)} ms`;
+  console.log('\nthe application: releasing a live stroke and starting the next (worst of 3), columns as above but the task');
+  console.log(`  ${'brush'.padEnd(11)} ${'points'.padStart(6)} ${'idle gap'.padStart(9)} ${'frame gap'.padStart(9)} ${'waited'.padStart(9)} ${'took'.padStart(9)} ${'first ink'.padStart(9)} ${'landed'.padStart(9)}`);
+  for (const { kind, points } of cases) {
+    const runs = rows.filter((r) => r.kind === kind && r.points === points);
+    if (!runs.length) continue;
+    const worst = (key) => Math.max(...runs.map((run) => run[key]));
+    console.log(`  ${kind.padEnd(11)} ${String(points).padStart(6)} ${['idle', 'gap', 'waited', 'took', 'firstInk', 'landed'].map((k) => ms(worst(k)).padStart(9)).join(' ')}`);
+  }
 }

@@ -63,6 +63,7 @@ std::optional<std::string> Journal::publish(const json& packet) {
     bytes_ = 0;
     revision_ = *revision;
     cached_snapshot_.reset();
+    joined_.clear();
     return std::nullopt;
   }
 
@@ -80,6 +81,7 @@ std::optional<std::string> Journal::publish(const json& packet) {
   }
   revision_ = *revision;
   cached_snapshot_.reset();
+  joined_.clear();
   return std::nullopt;
 }
 
@@ -158,6 +160,8 @@ SharedBytes Journal::since(std::uint64_t asked) {
   if (asked > 0 && asked < revision_ && !entries_.empty() && asked + 1 >= entries_.front().revision) {
     auto first = std::ranges::find_if(entries_, [&](const Entry& e) { return e.revision > asked; });
     if (std::next(first) == entries_.end()) return first->bytes;
+    for (const auto& [from, bytes] : joined_)
+      if (from == asked) return bytes;
     std::size_t size = 1;
     for (auto it = first; it != entries_.end(); ++it) size += it->bytes->size() - 1;
     auto joined = std::make_shared<std::string>();
@@ -168,6 +172,7 @@ SharedBytes Journal::since(std::uint64_t asked) {
       joined->append(bytes, 1, bytes.size() - 2);
     }
     joined->push_back(']');
+    joined_.emplace_back(asked, joined);
     return joined;
   }
   if (!cached_snapshot_) cached_snapshot_ = encode(snapshot_);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -44,6 +46,8 @@ class Journal {
   nlohmann::json snapshot_ = nlohmann::json::object();
   std::uint64_t revision_ = 0;
   SharedBytes cached_snapshot_;
+  // Joined answers of this revision: many viewers lag by the same few packets.
+  std::vector<std::pair<std::uint64_t, SharedBytes>> joined_;
   std::size_t bytes_ = 0;
 };
 

@@ -14,7 +14,12 @@
 
 namespace quillary {
 
-App::App(Host& host_) : host(host_) { register_command_bodies(*this); }
+App::App(Host& host_)
+    : host(host_),
+      requests([this](RequestQueue::Task task) { host.post_to_main(std::move(task)); },
+               [this](RequestQueue::Task task) { boost::asio::post(runtime.tasks, std::move(task)); }) {
+  register_command_bodies(*this);
+}
 
 // Both servers stop before the runtime does; neither waits for its peers.
 App::~App() {
@@ -63,6 +68,15 @@ void App::invoke(std::string window, std::string name, json args, std::function<
                                     reply = std::move(reply)]() mutable {
     auto answer = run(*spec, window, args);
     host.post_to_main([reply = std::move(reply), answer = std::move(answer)]() mutable { reply(std::move(answer)); });
+  });
+}
+
+void App::receive(std::string window, std::string text, std::function<void(Reply)> reply) {
+  requests.push(std::move(text), [this, window = std::move(window), reply = std::move(reply)](json request) mutable {
+    if (!request.is_object() || !request.contains("command") || !request["command"].is_string())
+      return reply(std::unexpected("invalid command message"));
+    json args = request.contains("args") ? std::move(request["args"]) : json::object();
+    invoke(std::move(window), request["command"].get<std::string>(), std::move(args), std::move(reply));
   });
 }
 

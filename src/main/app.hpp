@@ -12,6 +12,7 @@
 #include "files/files.hpp"
 #include "main/commands.hpp"
 #include "main/host.hpp"
+#include "main/request_queue.hpp"
 #include "main/runtime.hpp"
 #include "mcp/bridge.hpp"
 #include "present/presentation.hpp"
@@ -36,6 +37,10 @@ class App {
   // at once for synchronous commands, later for asynchronous ones.
   void invoke(std::string window, std::string name, json args, std::function<void(Reply)> reply);
 
+  // A page's request as sent, {"command": name, "args": {...}}, from window `window`: invoked in
+  // the order the window's requests arrived. Called on the main thread.
+  void receive(std::string window, std::string text, std::function<void(Reply)> reply);
+
   // Event routing, called by the shell on the main thread.
   void on_menu(std::string_view id);
   void on_files_dropped(const std::vector<std::string>& paths, double x, double y,
@@ -52,6 +57,8 @@ class App {
 
  private:
   Reply run(const CommandSpec& spec, const std::string& window, const json& args);
+
+  RequestQueue requests;
 };
 
 }  // namespace quillary

@@ -14,4 +14,6 @@ void Exchange::read_body(std::size_t limit, std::function<void(std::optional<std
 
 void Exchange::respond(Response response) const { session_->respond(std::move(response)); }
 
+void Exchange::respond(std::shared_ptr<const SharedResponse> response) const { session_->respond(std::move(response)); }
+
 }  // namespace quillary::net

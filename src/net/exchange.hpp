@@ -15,6 +15,7 @@
 namespace quillary::net {
 
 class Session;
+class SharedResponse;
 using RequestHead = boost::beast::http::request_header<>;
 
 class Exchange {
@@ -31,6 +32,8 @@ class Exchange {
   // the next request.
   void read_body(std::size_t limit, std::function<void(std::optional<std::string>)> done) const;
   void respond(Response response) const;
+  // The same answer as many other exchanges give (see SharedResponse).
+  void respond(std::shared_ptr<const SharedResponse> response) const;
 
  private:
   std::shared_ptr<Session> session_;

@@ -90,6 +90,9 @@ void HttpServer::on_accept(const boost::system::error_code& ec, tcp::socket sock
   // Over the cap, the newcomer takes the place of the connection that has waited longest for a
   // request; one that is busy is never closed for it.
   if (at_cap()) evict_oldest_waiting();
+  // Answers go out whole in one write: holding a small one back for an acknowledgement only adds delay.
+  boost::system::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
   std::make_shared<Session>(std::move(socket), shared_from_this())->start();
   accept_next();
 }

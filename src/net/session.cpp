@@ -4,6 +4,7 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 
@@ -115,13 +116,19 @@ void Session::respond(Response response) {
                  [self = shared_from_this(), response = std::move(response)]() mutable { self->write(std::move(response)); });
 }
 
+void Session::respond(std::shared_ptr<const SharedResponse> response) {
+  asio::dispatch(stream_.get_executor(),
+                 [self = shared_from_this(), response = std::move(response)]() mutable { self->write(std::move(response)); });
+}
+
 void Session::write(Response response) {
   if (phase_ != Phase::handling) return;  // already answered, or the connection is gone
   if (!parser_->is_done()) keep_alive_ = false;
   response_.emplace(std::move(response.head));
   response_->body() = {response.body.data(), response.body.size()};
   body_owner_ = std::move(response.owner);
-  response_->keep_alive(keep_alive_ && !stopping_);
+  keep_after_write_ = keep_alive_ && !stopping_;
+  response_->keep_alive(keep_after_write_);
   response_->prepare_payload();
   enter(Phase::writing);
   stream_.expires_after(server_->limits_.write_time);
@@ -129,14 +136,26 @@ void Session::write(Response response) {
                     [self = shared_from_this()](const beast::error_code& ec, std::size_t) { self->on_written(ec); });
 }
 
+void Session::write(std::shared_ptr<const SharedResponse> response) {
+  if (phase_ != Phase::handling) return;
+  if (!parser_->is_done()) keep_alive_ = false;
+  if (!keep_alive_ || stopping_) return write(Response(response->response()));
+  const std::string_view wire = response->wire();
+  body_owner_ = std::move(response);
+  keep_after_write_ = true;
+  enter(Phase::writing);
+  stream_.expires_after(server_->limits_.write_time);
+  asio::async_write(stream_, asio::buffer(wire.data(), wire.size()),
+                    [self = shared_from_this()](const beast::error_code& ec, std::size_t) { self->on_written(ec); });
+}
+
 void Session::on_written(const beast::error_code& ec) {
   if (phase_ != Phase::writing) return;
-  const bool keep = response_->keep_alive();
   response_.reset();
   body_owner_.reset();
   stream_.expires_never();
   if (ec) return close();
-  if (!keep || stopping_) return linger();
+  if (!keep_after_write_ || stopping_) return linger();
   wait_for_request();
 }
 

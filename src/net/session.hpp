@@ -17,6 +17,7 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include "net/http_server.hpp"
+#include "net/shared_response.hpp"
 
 namespace quillary::net {
 
@@ -36,6 +37,7 @@ class Session : public std::enable_shared_from_this<Session> {
   boost::asio::any_io_executor executor() { return stream_.get_executor(); }
   void read_body(std::size_t limit, std::function<void(std::optional<std::string>)> done);
   void respond(Response response);
+  void respond(std::shared_ptr<const SharedResponse> response);
 
  private:
   friend class HttpServer;
@@ -45,6 +47,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void on_head(const boost::system::error_code& ec);
   void on_body(const boost::system::error_code& ec, const std::function<void(std::optional<std::string>)>& done);
   void write(Response response);
+  void write(std::shared_ptr<const SharedResponse> response);
   void on_written(const boost::system::error_code& ec);
   void close();
   void linger();
@@ -56,9 +59,10 @@ class Session : public std::enable_shared_from_this<Session> {
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   std::optional<boost::beast::http::response<boost::beast::http::span_body<const char>>> response_;
-  std::shared_ptr<const void> body_owner_;
+  std::shared_ptr<const void> body_owner_;  // keeps what is being written alive
   Phase phase_ = Phase::closed;
   bool keep_alive_ = false;
+  bool keep_after_write_ = false;  // what the answer being written told the peer
   bool stopping_ = false;
 
   // Owned by the server, under its mutex.

@@ -78,7 +78,7 @@ Decision route_request(const AudienceContext& context, const http::request_heade
       if (id_field == request.end()) return forbidden();
       const std::string_view id = trim_white_space(std_view(id_field->value()));
       if (id.empty() || id.size() > 64) return forbidden();
-      const bool known = context.state->viewers.touch(std::string(id), now);
+      const bool known = context.state->viewers.touch(id, now);
       ScenePoll poll{.since = known ? query_number(query, "since").value_or(0) : 0,
                      .comment_seq = query_number(query, "commentSeq")};
       return poll;
@@ -102,15 +102,24 @@ bool should_wait(const Publication& publication, const ScenePoll& poll) {
   return comments_current && (publication.revision == 0 || publication.revision == poll.since);
 }
 
-Answer scene_answer(const AudienceContext& context, const ScenePoll& poll, std::chrono::steady_clock::time_point now) {
+std::optional<SceneState> scene_state(const AudienceContext& context, const ScenePoll& poll,
+                                      std::chrono::steady_clock::time_point now) {
   ShowState& state = *context.state;
-  if (!state.scene || !state.scene->publication.read().value) return forbidden();
-  SharedBytes bytes = state.scene->since(poll.since);
-  Answer answer = bytes ? ok(kJson, std::move(bytes)) : Answer{http::status::no_content, kJson, {}, nullptr, {}};
-  answer.headers = {{"X-Viewer-Count", std::to_string(state.viewers.count(now))},
+  if (!state.scene || !state.scene->publication.read().value) return std::nullopt;
+  return SceneState{state.scene->since(poll.since), state.viewers.count(now), state.comments.sequence()};
+}
+
+Answer scene_answer(const SceneState& state) {
+  Answer answer = state.bytes ? ok(kJson, state.bytes) : Answer{http::status::no_content, kJson, {}, nullptr, {}};
+  answer.headers = {{"X-Viewer-Count", std::to_string(state.viewers)},
                     {"X-Comments-Enabled", "1"},
-                    {"X-Comment-Seq", std::to_string(state.comments.sequence())}};
+                    {"X-Comment-Seq", std::to_string(state.comment_seq)}};
   return answer;
+}
+
+Answer scene_answer(const AudienceContext& context, const ScenePoll& poll, std::chrono::steady_clock::time_point now) {
+  auto state = scene_state(context, poll, now);
+  return state ? scene_answer(*state) : forbidden();
 }
 
 Answer comment_answer(const AudienceContext& context, std::optional<std::string_view> body) {

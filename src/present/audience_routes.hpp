@@ -55,7 +55,20 @@ Decision route_request(const AudienceContext& context, const boost::beast::http:
 // Whether a scene poll waits for the next change of this publication before answering.
 bool should_wait(const Publication& publication, const ScenePoll& poll);
 
-// The answer to a scene poll from the current publication and journal.
+// What the answer to a scene poll is made of. Viewers that ask the same question at the same
+// moment get equal ones, and so the same answer.
+struct SceneState {
+  SharedBytes bytes;  // null when the viewer is up to date
+  std::size_t viewers = 0;
+  std::uint64_t comment_seq = 0;
+  bool operator==(const SceneState&) const = default;  // the packets compare by identity
+};
+
+// The scene poll's state from the current publication and journal; none once the show ended.
+std::optional<SceneState> scene_state(const AudienceContext& context, const ScenePoll& poll,
+                                      std::chrono::steady_clock::time_point now);
+Answer scene_answer(const SceneState& state);
+// Both in one: forbidden once the show ended.
 Answer scene_answer(const AudienceContext& context, const ScenePoll& poll, std::chrono::steady_clock::time_point now);
 
 // The answer to a comment post; `body` is none when it could not be read within the limit.

@@ -1,8 +1,11 @@
 #include "present/audience_server.hpp"
 
+#include <array>
 #include <chrono>
+#include <mutex>
 
 #include "net/http_server.hpp"
+#include "net/shared_response.hpp"
 #include "present/audience_routes.hpp"
 
 namespace quillary {
@@ -15,7 +18,23 @@ namespace {
 
 boost::beast::string_view beast_view(std::string_view text) { return {text.data(), text.size()}; }
 
-using Context = std::shared_ptr<const AudienceContext>;
+// Viewers woken by one change ask the same question: they share one answer, put on the wire once.
+class SceneAnswers {
+ public:
+  std::shared_ptr<const net::SharedResponse> answer(const SceneState& state);
+
+ private:
+  std::mutex mutex_;
+  // The last few distinct answers; holding their packets keeps the identity comparison sound.
+  std::array<std::pair<SceneState, std::shared_ptr<const net::SharedResponse>>, 8> recent_;
+  std::size_t next_ = 0;
+};
+
+struct Serving {
+  std::shared_ptr<AudienceContext> context;
+  SceneAnswers scene_answers;
+};
+using Context = std::shared_ptr<Serving>;
 
 // Every viewer is one connection with one poll in flight; page loads and comments add a few.
 constexpr net::ServerLimits kLimits{.max_connections = 4096};
@@ -34,25 +53,40 @@ net::Response to_response(Answer answer) {
   return response;
 }
 
-void poll(const Context& context, const net::Exchange& exchange, const ScenePoll& poll) {
-  auto& scene = context->state->scene;
-  auto reading = scene ? scene->publication.read() : PublicationChannel::Reading{};
-  if (!reading.value) return exchange.respond(to_response(forbidden()));
-  if (!should_wait(*reading.value, poll))
-    return exchange.respond(to_response(scene_answer(*context, poll, Clock::now())));
-  scene->publication.async_wait_change(exchange.executor(), reading.version, kLongPoll, [context, exchange, poll] {
-    exchange.respond(to_response(scene_answer(*context, poll, Clock::now())));
-  });
+std::shared_ptr<const net::SharedResponse> SceneAnswers::answer(const SceneState& state) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [seen, response] : recent_)
+    if (response && seen == state) return response;
+  auto response = std::make_shared<const net::SharedResponse>(to_response(scene_answer(state)));
+  recent_[next_] = {state, response};
+  next_ = (next_ + 1) % recent_.size();
+  return response;
 }
 
-void serve(const Context& context, const net::Exchange& exchange) {
+void answer_scene(Serving& serving, const net::Exchange& exchange, const ScenePoll& poll) {
+  auto state = scene_state(*serving.context, poll, Clock::now());
+  if (!state) return exchange.respond(to_response(forbidden()));
+  exchange.respond(serving.scene_answers.answer(*state));
+}
+
+void poll(const Context& serving, const net::Exchange& exchange, const ScenePoll& poll) {
+  auto& scene = serving->context->state->scene;
+  auto reading = scene ? scene->publication.read() : PublicationChannel::Reading{};
+  if (!reading.value) return exchange.respond(to_response(forbidden()));
+  if (!should_wait(*reading.value, poll)) return answer_scene(*serving, exchange, poll);
+  scene->publication.async_wait_change(exchange.executor(), reading.version, kLongPoll,
+                                       [serving, exchange, poll] { answer_scene(*serving, exchange, poll); });
+}
+
+void serve(const Context& serving, const net::Exchange& exchange) {
+  const auto& context = serving->context;
   Decision decision = route_request(*context, exchange.head(), Clock::now());
   if (auto* answer = std::get_if<Answer>(&decision)) return exchange.respond(to_response(std::move(*answer)));
   if (std::holds_alternative<ReadCommentBody>(decision))
     return exchange.read_body(kCommentBodyLimit, [context, exchange](std::optional<std::string> body) {
       exchange.respond(to_response(comment_answer(*context, body)));
     });
-  poll(context, exchange, std::get<ScenePoll>(decision));
+  poll(serving, exchange, std::get<ScenePoll>(decision));
 }
 
 }  // namespace
@@ -63,8 +97,9 @@ std::expected<std::unique_ptr<AudienceServer>, std::string> AudienceServer::star
   auto context = std::make_shared<AudienceContext>();
   context->authorization = "Bearer " + state->id;
   context->state = std::move(state);
+  auto serving = std::make_shared<Serving>(context);
   auto server = net::HttpServer::listen(
-      executor, {address, 0}, [context](net::Exchange exchange) { serve(context, exchange); }, kLimits);
+      executor, {address, 0}, [serving](net::Exchange exchange) { serve(serving, exchange); }, kLimits);
   if (!server) return std::unexpected(server.error());
   const auto bound = (*server)->local_endpoint();
   if (bound.port() == 0) return std::unexpected("找不到监听地址");

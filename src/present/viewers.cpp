@@ -12,12 +12,16 @@ void ViewerMap::expire(Clock::time_point now) {
   for (const auto& [id, seen] : last_seen_) earliest_ = std::min(earliest_, seen);
 }
 
-bool ViewerMap::touch(const std::string& id, Clock::time_point now) {
+bool ViewerMap::touch(std::string_view id, Clock::time_point now) {
   std::lock_guard lock(mutex_);
   expire(now);
-  auto [it, inserted] = last_seen_.insert_or_assign(id, now);
   earliest_ = std::min(earliest_, now);
-  return !inserted;
+  if (auto known = last_seen_.find(id); known != last_seen_.end()) {
+    known->second = now;
+    return true;
+  }
+  last_seen_.emplace(id, now);
+  return false;
 }
 
 std::size_t ViewerMap::count(Clock::time_point now) {

@@ -272,7 +272,14 @@ std::expected<void, std::string> GtkHost::open_window(const WindowOptions& optio
 void GtkHost::on_message(WebKitWebView* source, JSCValue* message, WebKitScriptMessageReply* reply) {
   JSCContext* js = jsc_value_get_context(message);
   auto answer = [reply = webkit_script_message_reply_ref(reply), js = JSC_CONTEXT(g_object_ref(js))](const Reply& result) {
-    std::string text = result ? "{\"value\":" + *result + "}" : nlohmann::json{{"error", result.error()}}.dump();
+    std::string text;
+    if (result) {
+      // A drawing's text can be megabytes: one copy, not three.
+      text.reserve(result->size() + 10);
+      text.append("{\"value\":").append(*result).push_back('}');
+    } else {
+      text = nlohmann::json{{"error", result.error()}}.dump();
+    }
     JSCValue* value = jsc_value_new_string(js, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
@@ -281,16 +288,11 @@ void GtkHost::on_message(WebKitWebView* source, JSCValue* message, WebKitScriptM
   };
   // Only the application's own pages may reach the command table.
   if (!app_ || !source || !from_app_origin(source)) return answer(std::unexpected("此窗口只支持观看"));
-  nlohmann::json request;
-  if (jsc_value_is_string(message)) {
-    char* text = jsc_value_to_string(message);
-    request = nlohmann::json::parse(text ? text : "", nullptr, false);
-    g_free(text);
-  }
-  if (!request.is_object() || !request.contains("command") || !request["command"].is_string())
-    return answer(std::unexpected("invalid command message"));
-  app_->invoke(label_of(source), request["command"].get<std::string>(), request.value("args", nlohmann::json::object()),
-               answer);
+  if (!jsc_value_is_string(message)) return answer(std::unexpected("invalid command message"));
+  char* text = jsc_value_to_string(message);
+  std::string request = text ? text : "";
+  g_free(text);
+  app_->receive(label_of(source), std::move(request), answer);
 }
 
 void GtkHost::on_window_op(WebKitWebView* source, JSCValue* message) {

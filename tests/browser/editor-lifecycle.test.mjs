@@ -186,25 +186,22 @@ test('texts built by code follow a language change', async () => {
       paper: document.querySelector('#paper-choices .paper-name').textContent,
       status: document.getElementById('status').textContent,
     }));
-    assert.deepEqual(await texts(), { magnet: 'Coral Disc', pen: 'Pen · Pen (P)', pin: 'Pin sidebar', paper: 'Dots', status: 'Local draft' });
-    // A language's table is fetched when it is first chosen; the texts change together once it is in.
-    const changed = async (from) => {
-      for (let tries = 0; tries < 100; tries++) {
+    // Each language's table arrives as a chunk of its own: the texts follow once it has loaded.
+    const settled = async (expected) => {
+      for (let tries = 0; tries < 50; tries++) {
         const now = await texts();
-        if (now.pen !== from.pen) return now;
-        await new Promise((resolve) => setTimeout(resolve, 50));
+        if (Object.entries(expected).every(([key, value]) => now[key] === value)) return now;
+        await new Promise((done) => setTimeout(done, 100));
       }
       return texts();
     };
-    const english = await texts();
+    assert.deepEqual(await texts(), { magnet: 'Coral Disc', pen: 'Pen · Pen (P)', pin: 'Pin sidebar', paper: 'Dots', status: 'Local draft' });
     await editor.emit('settings-changed', { ...SETTINGS, language: 'de' });
-    const german = await changed(english);
-    assert.deepEqual(german, {
-      magnet: 'Korallenscheibe', pen: 'Stift · Stift (P)', pin: 'Seitenleiste anheften', paper: 'Punkte', status: 'Lokaler Entwurf',
-    });
+    const german = { magnet: 'Korallenscheibe', pen: 'Stift · Stift (P)', pin: 'Seitenleiste anheften', paper: 'Punkte', status: 'Lokaler Entwurf' };
+    assert.deepEqual(await settled(german), german);
     await editor.emit('file-menu', 'sidebar-pin');
     await editor.emit('settings-changed', { ...SETTINGS, language: 'zh' });
-    assert.equal((await changed(german)).pin, '取消固定侧边栏');
+    assert.equal((await settled({ pin: '取消固定侧边栏' })).pin, '取消固定侧边栏');
   } finally {
     await editor.close();
   }

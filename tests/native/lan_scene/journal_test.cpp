@@ -95,6 +95,11 @@ const std::vector<Case>& cases() {
                    EXPECT_EQ(j.since(3), nullptr);
                    EXPECT_EQ(revisions(j.since(4)), (std::vector<std::uint64_t>{3})) << "ahead of the journal: snapshot";
                  }});
+    t.push_back({"a joined answer is shared within a revision and rebuilt after the next", three, [](Journal& j) {
+                   EXPECT_EQ(j.since(1), j.since(1));
+                   ASSERT_FALSE(j.publish(delta(4)));
+                   EXPECT_EQ(revisions(j.since(1)), (std::vector<std::uint64_t>{2, 3, 4}));
+                 }});
     std::vector<Step> many{{full(1), ""}};
     for (std::uint64_t r = 2; r <= 122; ++r) many.push_back({delta(r, {{"view", {{"zoom", r}}}}), ""});
     t.push_back({"after 121 deltas the oldest entry is gone", many, [](Journal& j) {

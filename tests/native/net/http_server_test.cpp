@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "net/http_server.hpp"
+#include "net/shared_response.hpp"
 #include "support/peer.hpp"
 
 namespace quillary::net {
@@ -42,6 +43,11 @@ struct Server : ::testing::Test {
   std::mutex mutex;
   std::vector<std::string> seen;
   std::vector<Exchange> held;
+  std::shared_ptr<const SharedResponse> broadcast = [] {
+    Response response(http::status::ok, "to everyone");
+    response.head.set("X-Kind", "broadcast");
+    return std::make_shared<const SharedResponse>(std::move(response));
+  }();
 
   void start() {
     auto listening = HttpServer::listen(pool.get_executor(), {asio::ip::make_address("127.0.0.1"), 0},
@@ -65,6 +71,7 @@ struct Server : ::testing::Test {
     }
     if (target == "/echo")
       return exchange.read_body(64, [exchange](std::optional<std::string> body) { exchange.respond(text(body ? *body : "none")); });
+    if (target == "/shared") return exchange.respond(broadcast);
     if (target == "/refuse") return exchange.respond(Response(http::status::forbidden));
     if (target == "/big") return exchange.respond(text(std::string(32 << 20, 'b')));
     if (target == "/hold") {
@@ -98,6 +105,27 @@ struct Server : ::testing::Test {
     return peer.read_answers(1, within).text;
   }
 };
+
+TEST_F(Server, ASharedAnswerKeepsItsConnectionOpenOrClosesItAsThePeerAsked) {
+  start();
+  Peer kept(port);
+  for (int i = 0; i < 2; ++i) {
+    kept.send(get("/shared"));
+    auto received = kept.read_answers(1, 2s);
+    EXPECT_FALSE(received.closed);
+    EXPECT_EQ(received.text, broadcast->wire());
+  }
+  EXPECT_NE(broadcast->wire().find("X-Kind: broadcast\r\n"), std::string::npos);
+  EXPECT_TRUE(broadcast->wire().ends_with("Content-Length: 11\r\n\r\nto everyone")) << broadcast->wire();
+
+  Peer closing(port);
+  closing.send(get("/shared", "Connection: close\r\n"));
+  auto received = closing.read_until_closed(2s);
+  EXPECT_TRUE(received.closed);
+  EXPECT_NE(received.text.find("X-Kind: broadcast\r\n"), std::string::npos);
+  EXPECT_NE(received.text.find("Connection: close\r\n"), std::string::npos);
+  EXPECT_TRUE(received.text.ends_with("\r\n\r\nto everyone"));
+}
 
 TEST_F(Server, APeerThatSendsNothingOrTooSlowlyIsClosedSoon) {
   start();

@@ -227,21 +227,22 @@ export class SceneCanvas extends Canvas {
 
   /** Forgets the tiles that changes since the last frame reach. */
   private takeChanges(): void {
-    let changes = this.changes;
-    this.changes = [];
-    if (this.content !== this.drawnContent) {
-      this.drawnContent = this.content;
+    const changed = this.content !== this.drawnContent;
+    this.drawnContent = this.content;
+    if (changed) {
       // Fabric marks an object dirty when a property that changes its look is set.
       const active = this._activeObject;
       for (const object of active && !this.index.has(active) ? [...this._objects, active] : this._objects) {
         if (!object.dirty) continue;
         object.dirty = false;
-        changes?.push(this.index.boxOf(object) ?? boxOf(object));
+        // Its box may have changed too: re-filing it records where it was and where it is.
+        if (this.changes) object.setCoords();
       }
-      // A change that left no trace may be anywhere.
-      if (changes?.length === 0) changes = null;
     }
-    if (!changes || changes.length > MAX_LOCAL_CHANGES) this.tiles.drop();
+    const changes = this.changes;
+    this.changes = [];
+    // A change that left no trace may be anywhere.
+    if (!changes || (changed && changes.length === 0)) this.tiles.drop();
     else for (const box of changes) this.tiles.invalidate(box);
   }
 

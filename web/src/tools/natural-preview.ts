@@ -15,9 +15,11 @@ export class NaturalPreview {
   private readonly points: Sample[] = [];
   private rendered = 0;
   private dirty: PaintedBounds | null = null;
-  /** Areas still being read back, applied in the order they were drawn. */
-  private reading: Promise<void> = Promise.resolve();
-  /** Told when an area read back has reached the raster. */
+  /** Whether the surface has been cleared and seeded for this stroke. */
+  private started = false;
+  /** Set when an earlier stroke still held the surface as this one began. */
+  startedLate = false;
+  /** Told when ink read back from the GPU has reached the raster, or the surface has come free. */
   onRead: () => void = () => {};
 
   constructor(
@@ -28,7 +30,7 @@ export class NaturalPreview {
     canvasHeight: number,
     dpr: number,
     private readonly colour: [number, number, number],
-    seed: number,
+    private readonly seed: number,
     private readonly surface: NaturalSurface = sharedSurface(),
   ) {
     this.pixelRatio = canvasPixelRatio(dpr, canvasWidth, canvasHeight);
@@ -36,7 +38,18 @@ export class NaturalPreview {
     this.canvas = document.createElement('canvas');
     this.canvas.width = Math.ceil(canvasWidth * this.pixelRatio);
     this.canvas.height = Math.ceil(canvasHeight * this.pixelRatio);
-    surface.begin(this.canvas.width, this.canvas.height, seed);
+    if (surface.busy) this.startedLate = true;
+    else this.start();
+  }
+
+  /** Whether the raster shows this stroke yet (until then the brush shows its vector line). */
+  get begun(): boolean {
+    return this.started;
+  }
+
+  private start(): void {
+    this.surface.begin(this.canvas.width, this.canvas.height, this.seed);
+    this.started = true;
   }
 
   add(sample: Sample): void {
@@ -44,13 +57,22 @@ export class NaturalPreview {
     this.points.push({ ...sample, x: (sample.x * z + x) * this.pixelRatio, y: (sample.y * z + y) * this.pixelRatio });
   }
 
+  private get drawn(): boolean {
+    return this.points.length < 2 || (this.started && this.rendered >= this.points.length);
+  }
+
   /**
-   * Renders the samples added since the last frame (with the one before them, to join up). The
-   * area is read back once the GPU is done with it, without holding the thread: a read that waits
-   * stalls behind whatever else the GPU has queued (an earlier stroke's final render, a repaint).
+   * Renders the samples added since the last frame (with the one before them, to join up) and reads
+   * the area back once the GPU is done with it, without holding the thread. While the surface is
+   * taken (an earlier stroke's final render, this stroke's last read), the samples wait for it.
    */
   frame(): void {
-    if (this.points.length < 2 || this.rendered >= this.points.length) return;
+    if (this.drawn) return;
+    if (this.surface.busy) {
+      void this.surface.whenFree().then(() => this.onRead());
+      return;
+    }
+    if (!this.started) this.start();
     const from = Math.max(0, this.rendered - 1);
     const part = this.points.slice(from);
     drawNaturalSegment(this.surface.canvas, this.kind, part, this.weight);
@@ -63,19 +85,24 @@ export class NaturalPreview {
     const right = Math.min(this.canvas.width, Math.ceil(Math.max(...xs) + reach));
     const bottom = Math.min(this.canvas.height, Math.ceil(Math.max(...ys) + reach));
     if (right <= left || bottom <= top) return;
-    // Issued now, so that it reads this stroke's pixels whatever is drawn on the surface later.
-    const grey = this.surface.read(left, top, right - left, bottom - top);
-    this.reading = this.reading.then(async () => {
-      putGrey(await grey, this.canvas, this.colour, left, top, right - left, bottom - top);
-      this.dirty = union(this.dirty, { left, top, right, bottom });
-      this.onRead();
-    });
+    void this.surface
+      .exclusive(async () => {
+        const grey = await this.surface.read(left, top, right - left, bottom - top);
+        putGrey(grey, this.canvas, this.colour, left, top, right - left, bottom - top);
+        this.dirty = union(this.dirty, { left, top, right, bottom });
+      })
+      .then(
+        () => this.onRead(),
+        (error: unknown) => console.warn('Live raster preview unavailable:', error),
+      );
   }
 
-  /** Renders what is left and resolves once every area has reached the raster. */
+  /** Renders what is left and resolves once all of it has reached the raster. */
   async finish(): Promise<void> {
-    this.frame();
-    await this.reading;
+    while (!this.drawn || this.surface.busy) {
+      await this.surface.whenFree();
+      this.frame();
+    }
   }
 
   takeDirty(): PaintedBounds | null {

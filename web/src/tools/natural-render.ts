@@ -31,14 +31,14 @@ export function prepareNaturalBrushes(width: number, height: number): Promise<vo
   return loadBrushLibrary().then(() => {
     const warm = (): void => {
       if (!NaturalSurface.cold) return;
-      try {
-        const surface = sharedSurface();
-        surface.begin(width, height, 1);
-        for (const kind of ['pencil', 'watercolor'] as const) drawNaturalSegment(surface.canvas, kind, [{ x: 20, y: 32 }, { x: 44, y: 32 }], 4);
-        void surface.read(0, 0, 1, 1).catch(() => {});
-      } catch (error) {
-        console.warn('Natural-media brushes unavailable:', error);
-      }
+      const surface = sharedSurface();
+      void surface
+        .exclusive(async () => {
+          surface.begin(width, height, 1);
+          for (const kind of ['pencil', 'watercolor'] as const) drawNaturalSegment(surface.canvas, kind, [{ x: 20, y: 32 }, { x: 44, y: 32 }], 4);
+          await surface.read(0, 0, 1, 1);
+        })
+        .catch((error: unknown) => console.warn('Natural-media brushes unavailable:', error));
     };
     if ('requestIdleCallback' in window) requestIdleCallback(warm, { timeout: 2000 });
     else setTimeout(warm, 200);
@@ -65,9 +65,11 @@ export async function renderNatural(
   width: number,
   height: number,
 ): Promise<HTMLCanvasElement> {
-  surface.begin(width, height, seed);
-  drawNaturalSegment(surface.canvas, kind, samples, weight);
-  const grey = await surface.read(0, 0, width, height);
+  const grey = await surface.exclusive(async () => {
+    surface.begin(width, height, seed);
+    drawNaturalSegment(surface.canvas, kind, samples, weight);
+    return surface.read(0, 0, width, height);
+  });
   const out = document.createElement('canvas');
   out.width = width;
   out.height = height;

@@ -1,15 +1,16 @@
 // The WebGL2 canvas that p5.brush draws on. The library keeps one global target, and every load
 // (even of the same canvas) compiles its shaders again, which under software GL costs hundreds of
 // milliseconds. So the live previews and the final renders share one surface that only grows, and
-// is loaded again only when it grows or another surface was loaded in between.
+// is loaded again only when it grows or another surface was loaded in between. Renders and reads
+// wait for the GPU between their calls instead of holding the thread, one job at a time.
 import type * as BrushLibrary from 'p5.brush/standalone';
 import { PENCIL_BRUSH, WET_BRUSH, softPencil, wetBrush } from './natural-brushes';
 
 let brush: typeof BrushLibrary | null = null;
 let loading: Promise<void> | null = null;
 let registered = false;
-/** The surface the library draws on now, and the size it was loaded with. */
-let current: { surface: NaturalSurface; width: number; height: number } | null = null;
+/** The surface the library draws on now. */
+let current: NaturalSurface | null = null;
 
 /**
  * Evaluates p5.brush, which start-up leaves out: only natural-media strokes need it. It sits in the
@@ -38,6 +39,9 @@ export function webgl2(canvas: HTMLCanvasElement): WebGL2RenderingContext {
 }
 
 export class NaturalSurface {
+  private queue: Promise<void> = Promise.resolve();
+  private held = 0;
+
   constructor(readonly canvas: HTMLCanvasElement = document.createElement('canvas')) {}
 
   /** Whether no stroke has been drawn on any surface yet (the library's shaders are not compiled). */
@@ -60,13 +64,14 @@ export class NaturalSurface {
    */
   begin(width: number, height: number, seed: number): void {
     const brush = library();
-    const size = this.canvas;
-    webgl2(size);
-    if (current?.surface !== this || size.width < width || size.height < height) {
-      if (size.width < width) size.width = width;
-      if (size.height < height) size.height = height;
-      brush.load(size);
-      current = { surface: this, width: size.width, height: size.height };
+    const canvas = this.canvas;
+    webgl2(canvas);
+    if (current !== this || canvas.width < width || canvas.height < height) {
+      // Setting a size, even the same one, reallocates the drawing buffer.
+      if (canvas.width < width) canvas.width = width;
+      if (canvas.height < height) canvas.height = height;
+      brush.load(canvas);
+      current = this;
     }
     if (!registered) {
       brush.add(PENCIL_BRUSH, softPencil());
@@ -78,35 +83,70 @@ export class NaturalSurface {
     brush.clear('#ffffff');
   }
 
+  /** Whether a render or a read holds the surface, or waits to. */
+  get busy(): boolean {
+    return this.held > 0;
+  }
+
   /**
-   * Reads an area of what has been drawn (grey, rows bottom-up) without holding the thread while the
-   * GPU works: the pixels are copied into a buffer before anything drawn later (this call issues the
-   * copy before it first yields), and handed over once a fence says they are there.
+   * Runs `job` alone on the surface, after the jobs queued before it. A job may wait for the GPU
+   * part-way; meanwhile nothing else draws here, so what it reads is what it drew.
+   */
+  exclusive<T>(job: () => Promise<T>): Promise<T> {
+    this.held += 1;
+    const run = this.queue.then(job).finally(() => {
+      this.held -= 1;
+    });
+    this.queue = run.then(
+      () => undefined,
+      () => undefined,
+    );
+    return run;
+  }
+
+  /** Resolves once the jobs queued so far are done. */
+  whenFree(): Promise<void> {
+    return this.queue;
+  }
+
+  /**
+   * Reads an area of what has been drawn (grey, rows bottom-up), from inside a job, without holding
+   * the thread while the GPU works: WebKit holds it in any read of the drawing, even into a buffer,
+   * until the GPU has caught up, so the read waits for a fence first.
    */
   async read(x: number, y: number, w: number, h: number): Promise<Uint8Array> {
     const gl = this.gl;
-    const grey = new Uint8Array(w * h * 4);
-    const bottom = this.canvas.height - y - h;
     const buffer = gl.createBuffer();
-    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, buffer);
-    gl.bufferData(gl.PIXEL_PACK_BUFFER, grey.byteLength, gl.STREAM_READ);
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    gl.readPixels(x, bottom, w, h, gl.RGBA, gl.UNSIGNED_BYTE, 0);
-    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+    const grey = new Uint8Array(w * h * 4);
+    try {
+      await this.finished(gl);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      gl.bindBuffer(gl.PIXEL_PACK_BUFFER, buffer);
+      gl.bufferData(gl.PIXEL_PACK_BUFFER, grey.byteLength, gl.STREAM_READ);
+      gl.readPixels(x, this.canvas.height - y - h, w, h, gl.RGBA, gl.UNSIGNED_BYTE, 0);
+      gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+      await this.finished(gl);
+      gl.bindBuffer(gl.PIXEL_PACK_BUFFER, buffer);
+      gl.getBufferSubData(gl.PIXEL_PACK_BUFFER, 0, grey);
+      return grey;
+    } finally {
+      gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+      gl.deleteBuffer(buffer);
+    }
+  }
+
+  /** Resolves once the GPU has done everything issued so far, checking between tasks. */
+  private async finished(gl: WebGL2RenderingContext): Promise<void> {
     const sync = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
     gl.flush();
+    if (!sync) return;
     try {
-      while (sync && gl.getSyncParameter(sync, gl.SYNC_STATUS) !== gl.SIGNALED) {
+      while (gl.getSyncParameter(sync, gl.SYNC_STATUS) !== gl.SIGNALED) {
         if (gl.isContextLost()) throw new Error('The WebGL context was lost');
         await new Promise((done) => setTimeout(done, 2));
       }
-      gl.bindBuffer(gl.PIXEL_PACK_BUFFER, buffer);
-      gl.getBufferSubData(gl.PIXEL_PACK_BUFFER, 0, grey);
-      gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
-      return grey;
     } finally {
-      if (sync) gl.deleteSync(sync);
-      gl.deleteBuffer(buffer);
+      gl.deleteSync(sync);
     }
   }
 }

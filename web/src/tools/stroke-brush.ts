@@ -104,8 +104,10 @@ export class StrokeBrush extends BaseBrush {
     const natural = this.natural;
     const liveEraser = this.liveEraser;
     const snapshot = this.snapshotOnLanding;
-    // A vector stroke lands at once unless others are ahead of it; then it needs a picture to wait with.
-    const picture = natural?.canvas ?? marker?.raster.canvas ?? (queue.size && !liveEraser ? this.vectorPicture() : null);
+    // A vector stroke lands at once unless others are ahead of it; then it needs a picture to wait with,
+    // as does a natural one whose raster has not begun.
+    const raster = marker?.raster.canvas ?? (natural?.begun ? natural.canvas : null);
+    const picture = raster ?? ((queue.size || natural) && !liveEraser ? this.vectorPicture() : null);
     this.samples = [];
     this.marker = null;
     this.natural = null;
@@ -172,7 +174,9 @@ export class StrokeBrush extends BaseBrush {
     this.frame = 0;
     if (!this.drawing) return;
     if (this.kind === 'eraser') return this.showEraser();
-    if ((this.marker || this.natural) && !pendingStrokes(this.canvas).size) return this.showRaster();
+    // The quick path copies changed areas only; it cannot take the vector line of a late start off again.
+    const raster = this.marker || (this.natural && !this.natural.startedLate);
+    if (raster && !pendingStrokes(this.canvas).size) return this.showRaster();
     this._render();
   }
 
@@ -254,7 +258,8 @@ export class StrokeBrush extends BaseBrush {
 
   private drawLive(ctx: CanvasRenderingContext2D): void {
     const { colour, width } = this.host.style();
-    const raster = this.marker?.raster.canvas ?? this.natural?.canvas;
+    // A stroke begun while an earlier one still renders shows its line until the surface is free.
+    const raster = this.marker?.raster.canvas ?? (this.natural?.begun ? this.natural.canvas : null);
     if (raster) {
       ctx.save();
       ctx.setTransform(1, 0, 0, 1, 0, 0);

@@ -83,12 +83,12 @@ function moveIntoView(): { differing: number } {
   return { differing: Math.max(afterMove, differing(pixels(), reference())) };
 }
 
-/** Objects rendered (onto any surface) while `work` runs. */
+/** Objects rendered into tiles while `work` runs. */
 function rendersDuring(work: () => void): number {
   const render = FabricObject.prototype.render;
   let count = 0;
   FabricObject.prototype.render = function (this: FabricObject, ctx: CanvasRenderingContext2D) {
-    count++;
+    if (ctx !== canvas.getContext()) count++;
     render.call(this, ctx);
   };
   try {
@@ -123,14 +123,20 @@ function changeInView(): Array<{ change: string; differing: number; rendered: nu
       canvas.discardActiveObject();
     }],
     ['a removal', () => canvas.remove(a!)],
+    ['a size set without re-filing', () => c!.set({ width: c!.width + 400 })],
     ['a property assigned without a trace', () => {
       b!.visible = false;
     }],
   ];
   return changes.map(([change, work]) => {
+    // The tiles around the view too are drawn by now, as they are after a few idle frames.
+    for (let i = 0; i < 30; i++) canvas.renderAndReset();
     work();
     canvas.requestRenderAll();
-    const rendered = rendersDuring(() => canvas.renderAndReset());
+    const rendered = rendersDuring(() => {
+      canvas.renderAndReset();
+      settle();
+    });
     return { change, differing: differing(pixels(), reference()), rendered };
   });
 }

@@ -137,6 +137,10 @@ async function release(kind: StrokeKind, points: number) {
     if (running) requestAnimationFrame(loop);
   };
   requestAnimationFrame(loop);
+  // The same loop with nothing to do, for the noise floor of this machine.
+  const quiet = performance.now();
+  await tick(500);
+  const idle = Math.max(0, ...frames.slice(1).map((t, i) => (frames[i]! >= quiet ? t - frames[i]! : 0)));
   await frame();
   const start = performance.now();
   target.dispatchEvent(pointer('mouseup', samples.at(-1)!.x, samples.at(-1)!.y));
@@ -167,7 +171,7 @@ async function release(kind: StrokeKind, points: number) {
   for (let i = 1; i < frames.length; i++) if (frames[i]! > start && frames[i - 1]! < end) gap = Math.max(gap, frames[i]! - Math.max(frames[i - 1]!, start));
   const task = Math.max(0, ...longest.filter((t) => t.start + t.duration > start && t.start < end).map((t) => t.duration));
   await tick(200);
-  return { landed, gap, task, waited: pressed.waited, took: pressed.took, firstInk };
+  return { idle, landed, gap, task, waited: pressed.waited, took: pressed.took, firstInk };
 }
 
 /** One live-preview frame of a natural-media brush (p5.brush draw + grey conversion of the changed area). */
