@@ -36,7 +36,8 @@ export function answerDialogs(file, ...paths) {
 }
 
 export async function whenReady(app) {
-  await waitFor(() => app.driver.executeScript('return document.body.dataset.ready === "true"'), { what: 'start-up' });
+  // Ready, and done with its first view: menu commands are ignored while a document operation runs.
+  await waitFor(() => app.driver.executeScript('return document.body.dataset.ready === "true" && !document.getElementById("studio").inert'), { what: 'start-up' });
 }
 
 /** What a user sees: tab names, the active one, status line, state, badge, message, launcher. */
