@@ -189,13 +189,27 @@ void install_menu_bar(GtkApplication* application, App& app, GtkHost& host) {
                           QUILLARY_VERSION, "comments", "Sketching and diagramming for everyday work.",
                           "logo-icon-name", "com.quillary.studio", nullptr);
   });
-
+  install_menu_model(application, {});
 }
 
+// A window takes the application's menu bar model when it is realised and never looks again, so the
+// model is set once, before any window, and a language change replaces its items in place.
 void install_menu_model(GtkApplication* application, std::string_view language) {
-  GMenu* bar = build_menu_model(language);
-  gtk_application_set_menubar(application, G_MENU_MODEL(bar));
-  g_object_unref(bar);
+  auto* bar = G_MENU(gtk_application_get_menubar(application));
+  if (!bar) {
+    bar = g_menu_new();
+    gtk_application_set_menubar(application, G_MENU_MODEL(bar));
+    g_object_unref(bar);
+  }
+  if (language.empty()) return;
+  GMenu* labelled = build_menu_model(language);
+  g_menu_remove_all(bar);
+  for (int i = 0; i < g_menu_model_get_n_items(G_MENU_MODEL(labelled)); ++i) {
+    GMenuItem* item = g_menu_item_new_from_model(G_MENU_MODEL(labelled), i);
+    g_menu_append_item(bar, item);
+    g_object_unref(item);
+  }
+  g_object_unref(labelled);
 }
 
 void install_accelerators(GtkWindow* window, GActionGroup* actions) {

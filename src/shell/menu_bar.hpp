@@ -13,9 +13,9 @@ namespace quillary::shell {
 
 class GtkHost;
 
-// Adds the menu bar's actions to the application.
+// Adds the menu bar's actions and its (still empty) model to the application.
 void install_menu_bar(GtkApplication* application, App& app, GtkHost& host);
-// Sets (or replaces) the menu bar, labelled in an interface language ("zh", "en", …).
+// Labels the menu bar in an interface language ("zh", "en", …); empty leaves it as it is.
 void install_menu_model(GtkApplication* application, std::string_view language);
 
 // Menu shortcuts are taken in the capture phase, before the web view sees the key: one key

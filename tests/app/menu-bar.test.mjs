@@ -1,0 +1,38 @@
+// The menu bar as the window shows it, read from the accessibility tree: present from the first
+// frame, and relabelled in place when the interface language changes.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { promisify } from 'node:util';
+import { launchApp, waitFor } from './lib/app.mjs';
+
+const run = promisify(execFile);
+const script = join(import.meta.dirname, 'lib/menu-bar.py');
+
+let app;
+before(async () => {
+  app = await launchApp({ env: { GTK_A11Y: 'atspi' } });
+});
+after(async () => app?.close());
+
+const shownMenus = async () => JSON.parse((await run('/usr/bin/python3', [script, String(await app.appPid())])).stdout);
+
+test('the main window shows the menu bar, in the interface language', async () => {
+  const settings = (await app.invoke('get_settings')).value;
+  try {
+    for (const [language, expected] of [
+      ['en', ['Quillary', 'File', 'Edit', 'View']],
+      ['ar', ['Quillary', 'ملف', 'تحرير', 'عرض']],
+    ]) {
+      assert.equal((await app.invoke('save_settings', { settings: { ...settings, language } })).ok, true);
+      const shown = await waitFor(async () => {
+        const labels = await shownMenus();
+        return expected.every((title) => labels.includes(title)) ? labels : null;
+      }, { what: `the ${language} menu bar`, timeout: 20000 }).catch(async () => shownMenus());
+      for (const title of expected) assert.ok(shown.includes(title), `${title} missing from [${shown}]`);
+    }
+  } finally {
+    await app.invoke('save_settings', { settings });
+  }
+});
