@@ -26,11 +26,12 @@ std::string upper(std::string_view text) {
   return out;
 }
 
-std::expected<std::string, std::string> file_bytes(const ExportKindSpec& kind, const std::string& data) {
+std::expected<std::string, std::string> file_bytes(const ExportKindSpec& kind, const std::string& data,
+                                                  const std::string& name) {
   switch (kind.data) {
     case ExportData::Base64: return base64_decode(data);
     case ExportData::Text: return data;
-    case ExportData::PdfOfSvg: return svg_to_pdf(data);
+    case ExportData::PdfOfSvg: return svg_to_pdf(data, name);
   }
   return data;
 }
@@ -42,7 +43,7 @@ Result save_export(const Call& call) {
   auto chosen = call.app.host.choose_save_file("导出", suggested_file_name(call.args.str("name"), extension),
                                                {{upper(extension), {extension}}});
   if (!chosen) return false;
-  auto bytes = file_bytes(*kind, call.args.str("data"));
+  auto bytes = file_bytes(*kind, call.args.str("data"), call.args.str("name"));
   if (!bytes) return std::unexpected(bytes.error());
   std::lock_guard lock(call.app.files.write_lock);
   if (auto written = atomic_write(*chosen, *bytes); !written) return std::unexpected(written.error());

@@ -37,7 +37,7 @@ struct ContextFree {
 
 }  // namespace
 
-std::expected<std::string, std::string> svg_to_pdf(std::string_view svg) {
+std::expected<std::string, std::string> svg_to_pdf(std::string_view svg, const std::string& title) {
   GError* error = nullptr;
   // No base file: librsvg then resolves nothing outside the document except data URLs.
   std::unique_ptr<RsvgHandle, HandleFree> handle(
@@ -54,6 +54,8 @@ std::expected<std::string, std::string> svg_to_pdf(std::string_view svg) {
   std::string pdf;
   std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
       cairo_pdf_surface_create_for_stream(append, &pdf, width * scale, height * scale));
+  if (!title.empty() && g_utf8_validate(title.data(), static_cast<gssize>(title.size()), nullptr))
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
   std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(surface.get()));
   cairo_scale(cr.get(), scale, scale);
   const RsvgRectangle viewport{0, 0, width, height};

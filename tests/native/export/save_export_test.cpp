@@ -101,14 +101,16 @@ TEST_F(SaveExport, OnlyTheMainWindowExports) {
   EXPECT_EQ(host.dialogs_shown, 0);
 }
 
-TEST_F(SaveExport, PdfIsAVectorPageOfTheSvgWithItsTextKept) {
+TEST_F(SaveExport, PdfIsAVectorPageOfTheSvgWithItsTextKeptAndTheDrawingsNameAsTitle) {
   const fs::path target = work / "plan.pdf";
-  auto reply = save("pdf", "plan", kSvg, target);
+  auto reply = save("pdf", "Roadmap 2027 — 路线图", kSvg, target);
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_TRUE(read_file(target).starts_with("%PDF-"));
   EXPECT_NE(run("pdftotext '" + target.string() + "' -").find("Quarterly plan"), std::string::npos);
+  const std::string info = run("pdfinfo '" + target.string() + "'");
   // 200 × 100 CSS pixels at 96 per inch.
-  EXPECT_TRUE(std::regex_search(run("pdfinfo '" + target.string() + "'"), std::regex(R"(Page size:\s+150 x 75 pts)")));
+  EXPECT_TRUE(std::regex_search(info, std::regex(R"(Page size:\s+150 x 75 pts)")));
+  EXPECT_TRUE(std::regex_search(info, std::regex(R"(Title:\s+Roadmap 2027 — 路线图\n)"))) << info;
 }
 
 TEST_F(SaveExport, PdfLargerThanAPageAllowsIsScaledToFit) {
