@@ -4,7 +4,7 @@
 // entry, and a start-up that cannot happen ends with a failure status.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -62,6 +62,10 @@ test('the desktop entry and the metainfo validate, and name the app, its icon an
   assert.equal(keys.Exec, 'sketchloom-desktop %U');
   assert.equal(keys.Icon, ID);
   assert.equal(keys.MimeType, 'application/x-quillary;');
+  // Described in every language the interface speaks.
+  const languages = readdirSync(join(root, 'web/src/i18n/tables')).map((f) => f.match(/^([a-z]{2})\.ts$/)?.[1]).filter(Boolean);
+  for (const language of languages.filter((l) => l !== 'en'))
+    for (const key of ['GenericName', 'Comment', 'Keywords']) assert.ok(keys[`${key}[${language}]`], `${key}[${language}] missing`);
   const info = readFileSync(metainfo, 'utf8');
   assert.match(info, new RegExp(`<launchable type="desktop-id">${ID}.desktop</launchable>`));
   assert.match(info, /<mediatype>application\/x-quillary<\/mediatype>/);

@@ -26,7 +26,7 @@ test('the package holds the programs, the module and everything the desktop read
   for (const file of [
     './usr/bin/sketchloom-desktop',
     './usr/bin/quillary-thumbnailer',
-    './usr/lib/quillary/quillary-studio.so',
+    './usr/lib/x86_64-linux-gnu/quillary/quillary-studio.so',
     './usr/share/applications/com.quillary.studio.desktop',
     './usr/share/metainfo/com.quillary.studio.metainfo.xml',
     './usr/share/icons/hicolor/scalable/apps/com.quillary.studio.svg',
@@ -45,4 +45,21 @@ test('the dependencies are the libraries the programs link, as Debian packages',
     'libjavascriptcoregtk-6.0-1', 'librsvg2-2', 'libxml2', 'libssl3'])
     assert.ok(depends.includes(needed), `${needed} missing from ${depends}`);
   assert.ok(!depends.some((d) => d.endsWith('-dev')), `development packages in ${depends}`);
+});
+
+test('lintian finds nothing to complain about', async () => {
+  // Its exit status is not a verdict (it also fails on informational tags); the tags it prints are.
+  const { stdout } = await run('lintian', ['--allow-root', '--tag-display-limit', '0', deb], { maxBuffer: 1 << 24 })
+    .catch((failed) => failed);
+  const complaints = stdout.split('\n').filter((line) => /^[EW]: /.test(line));
+  assert.deepEqual(complaints, []);
+});
+
+test('the documents Debian asks for: copyright, changelog and a manual page per program', async () => {
+  const { stdout } = await run('dpkg-deb', ['--contents', deb], { maxBuffer: 1 << 24 });
+  for (const file of ['./usr/share/doc/quillary/copyright', './usr/share/doc/quillary/changelog.gz',
+    './usr/share/man/man1/sketchloom-desktop.1.gz', './usr/share/man/man1/quillary-thumbnailer.1.gz'])
+    assert.ok(stdout.includes(file), `${file} is missing`);
+  const fields = (await run('dpkg-deb', ['--field', deb, 'Description'])).stdout;
+  assert.match(fields, /PNG, SVG and PDF export/);
 });
