@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { bindsToPath, displayName, suggestedName } from '../src/editor/names';
-import { normaliseSettings, pageDefaults } from '../src/editor/settings';
+import { normaliseSettings, pageDefaults } from '../src/ui/settings';
 import { TabStrip, isPristine } from '../src/editor/tabs';
 
 test('tab ids only grow, the launcher is single, and removal picks the tab now at that index', () => {

@@ -2,10 +2,10 @@
 import { exportActions } from '../export/actions';
 import { titleTargetOf } from '../flow/title-editor';
 import { invoke } from '../native';
-import { documentDialogOpen } from './dialogs';
-import { t } from './i18n';
+import { documentDialogOpen } from '../ui/dialogs';
+import { t } from '../ui/i18n';
 import type { Documents } from './lifecycle';
-import { errorText, showMessage } from './messages';
+import { errorText, showMessage } from '../ui/messages';
 import { saveTab } from './saving';
 import type { SerialQueue } from './queue';
 import { keyedAction } from './canvas-actions';

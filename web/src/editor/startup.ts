@@ -6,12 +6,12 @@ import type { Dispatch } from './actions';
 import { applyAppearance, applyLanguage, applyRulers } from './apply-settings';
 import { drainOpenQueue, handleDrop } from './incoming';
 import type { Documents } from './lifecycle';
-import { errorText, showMessage } from './messages';
+import { errorText, showMessage } from '../ui/messages';
 import type { SerialQueue } from './queue';
-import { type AppSettings, normaliseSettings } from './settings';
+import { type AppSettings, normaliseSettings } from '../ui/settings';
 import type { StartState } from './start-state';
-import { setStatus } from './status';
-import { t } from './i18n';
+import { setStatus } from '../ui/status';
+import { t } from '../ui/i18n';
 import { inTextField } from '../tools/focus';
 
 export interface StartContext {

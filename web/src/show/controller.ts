@@ -2,8 +2,8 @@
 // button in step, publishes the scene while a show runs (through the relay client for a public
 // one), polls the viewer count of a LAN show and shows the viewers' comments.
 import type { Canvas } from 'fabric';
-import { t } from '../editor/i18n';
-import { errorText, showMessage } from '../editor/messages';
+import { t } from '../ui/i18n';
+import { errorText, showMessage } from '../ui/messages';
 import { invoke, listen } from '../native';
 import type { PointerTools } from '../presenter/pointer-tools';
 import type { ShowArchive } from '../recording/archive';

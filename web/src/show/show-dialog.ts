@@ -1,7 +1,7 @@
 // The show dialog's elements: the output list, help line, setup and live sections, the invitation
 // link with its QR code, the status line and the buttons. It only shows; the controller decides.
 import QRCode from 'qrcode';
-import { t } from '../editor/i18n';
+import { t } from '../ui/i18n';
 
 export interface Display {
   name: string;
