@@ -3,9 +3,9 @@
 import type { CanvasEngine } from '../engine/engine';
 import { normaliseIdentities } from '../engine/document';
 import { t } from '../ui/i18n';
-import type { Documents } from '../editor/lifecycle';
-import type { SerialQueue } from '../editor/queue';
-import { type Saved, recordSaved, saveTab } from '../editor/saving';
+import type { Documents } from '../documents/lifecycle';
+import type { SerialQueue } from '../documents/queue';
+import { type Saved, recordSaved, saveTab } from '../documents/saving';
 import { renderStatus } from '../ui/status';
 import { invoke } from '../native';
 import type { AutomationHost, DiagramOps, ShowOps } from './host';

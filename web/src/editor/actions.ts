@@ -4,10 +4,10 @@ import { titleTargetOf } from '../flow/title-editor';
 import { invoke } from '../native';
 import { documentDialogOpen } from '../ui/dialogs';
 import { t } from '../ui/i18n';
-import type { Documents } from './lifecycle';
+import type { Documents } from '../documents/lifecycle';
 import { errorText, showMessage } from '../ui/messages';
-import { saveTab } from './saving';
-import type { SerialQueue } from './queue';
+import { saveTab } from '../documents/saving';
+import type { SerialQueue } from '../documents/queue';
 import { keyedAction } from './canvas-actions';
 import { BRUSH_KINDS } from '../tools/brushes';
 

@@ -1,9 +1,9 @@
 // The launcher view: navigation (recent, starred, templates, linked folders) on the left; the
 // chosen section with its filter, sort and layout on the right; keys to filter and move through it.
 import { t, locale } from '../ui/i18n';
-import { fileName } from '../editor/names';
+import { fileName } from '../documents/names';
 import { CATEGORY_PILLS, QUICK_START, type Template, type TemplateCategory, findTemplates, templateById } from '../templates/catalogue';
-import type { DrawingLists } from './drawing-lists';
+import type { DrawingLists } from '../documents/drawing-lists';
 import { ItemMenu } from './item-menu';
 import { buildLauncherFrame } from './frame';
 import { KeyboardHighlight } from './highlight';

@@ -5,12 +5,12 @@
 import { applyAppearance, applyLanguage, applyRulers } from '../editor/apply-settings';
 import { loadLanguage, splitKeyboardChips, t } from '../ui/i18n';
 import { showMessage } from '../ui/messages';
-import { drawingLists } from '../editor/recent';
+import { drawingLists } from '../documents/recent';
 import type { AppSettings } from '../ui/settings';
 import { launcherComesFirst, readStartState } from '../editor/start-state';
 import { setWindowTitle } from '../ui/status';
-import { tabElement } from '../editor/tab-view';
-import { TabStrip } from '../editor/tabs';
+import { tabElement } from '../documents/tab-view';
+import { TabStrip } from '../documents/tabs';
 import { Launcher } from '../launcher/launcher';
 import { invoke } from '../native';
 

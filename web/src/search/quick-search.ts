@@ -2,7 +2,7 @@
 // user types (160 ms after the last key), answers to older queries dropped.
 import type { Dispatch } from '../editor/actions';
 import { shortcutText, t } from '../ui/i18n';
-import type { Documents } from '../editor/lifecycle';
+import type { Documents } from '../documents/lifecycle';
 import { errorText, showMessage } from '../ui/messages';
 import { invoke } from '../native';
 import { searchCommands } from './commands';

@@ -3,8 +3,8 @@
 // page operation; results that arrive after the dialog was closed or reopened are discarded.
 import { errorText } from '../ui/messages';
 import { locale, t } from '../ui/i18n';
-import type { Documents } from '../editor/lifecycle';
-import { saveTab } from '../editor/saving';
+import type { Documents } from '../documents/lifecycle';
+import { saveTab } from '../documents/saving';
 import { newId } from '../model/ids';
 import type { LocalVersions } from './local-versions';
 import type { VersionRecord } from './store';
