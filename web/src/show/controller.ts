@@ -10,9 +10,9 @@ import type { ShowArchive } from '../recording/archive';
 import { startPublicCapture } from '../recording/public-capture';
 import { CanvasScene } from '../relay/canvas-scene';
 import { RelayClient, type RelayState } from '../relay/client';
-import { CommentOverlay, type ViewerComment } from './comment-overlay';
+import { CommentOverlay, type ViewerComment } from '../scene/comment-overlay';
 import { Publisher } from './publisher';
-import type { SceneSource } from './scene-builder';
+import type { SceneSource } from '../scene/scene-builder';
 import { type Display, ShowDialog } from './show-dialog';
 
 export type ShowMode = 'local' | 'screen' | 'lan' | 'public';
