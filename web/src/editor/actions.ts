@@ -1,5 +1,5 @@
 // The one action dispatcher behind buttons with data-action, the "file-menu" event and shortcuts.
-import { exportActions } from '../export/actions';
+import { exportActions } from './export-actions';
 import { titleTargetOf } from '../flow/title-editor';
 import { invoke } from '../native';
 import { documentDialogOpen } from '../ui/dialogs';
