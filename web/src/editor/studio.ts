@@ -16,7 +16,7 @@ import { askName } from '../ui/name-prompt';
 import { drawingLists } from '../documents/recent';
 import { Launcher, type LauncherHost } from '../launcher/launcher';
 import { startTemplate } from '../templates/start';
-import { StylePanel } from '../styling/panel';
+import { StylePanel } from '../style-panel/panel';
 import { openHistory } from '../versions/dialog';
 import { LocalVersions } from '../versions/local-versions';
 import { closeInspector, closePanels, closePopovers, renderPaperChoices, setupPanels, titlePin, togglePanel } from './panels';
