@@ -3,6 +3,7 @@ import { exportActions } from './export-actions';
 import { titleTargetOf } from '../flow/title-editor';
 import { invoke } from '../native';
 import { documentDialogOpen } from '../ui/dialogs';
+import type { Dispatch } from '../ui/dispatch';
 import { t } from '../ui/i18n';
 import type { Documents } from '../documents/lifecycle';
 import { errorText, showMessage } from '../ui/messages';
@@ -20,11 +21,6 @@ export interface Panels {
   /** Opens the local version history of the active drawing. */
   history(): Promise<void>;
 }
-
-export type Dispatch = ((action: string) => void) & {
-  /** Whether an action is available on this page (menus leave out the others). */
-  has(action: string): boolean;
-};
 
 /** `more` adds the actions of other parts of the page (the show, the presenter tools). */
 export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Panels, more: Record<string, () => void> = {}): Dispatch {

@@ -2,7 +2,7 @@
 // subscriptions, ready, the open queue, then the launcher or a blank drawing. The page's entry has
 // read the settings, the draft and the first queued documents already (see start-state).
 import { currentWindow, hasNative, listen } from '../native';
-import type { Dispatch } from './actions';
+import type { Dispatch } from '../ui/dispatch';
 import { applyAppearance, applyLanguage, applyRulers } from './apply-settings';
 import { drainOpenQueue, handleDrop } from './incoming';
 import type { Documents } from '../documents/lifecycle';

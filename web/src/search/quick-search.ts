@@ -1,6 +1,6 @@
 // The quick search dialog: open tabs, drawings in the linked folders and commands, searched as the
 // user types (160 ms after the last key), answers to older queries dropped.
-import type { Dispatch } from '../editor/actions';
+import type { Dispatch } from '../ui/dispatch';
 import { shortcutText, t } from '../ui/i18n';
 import type { Documents } from '../documents/lifecycle';
 import { errorText, showMessage } from '../ui/messages';
