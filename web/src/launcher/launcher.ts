@@ -10,7 +10,7 @@ import { KeyboardHighlight } from './highlight';
 import { docItemElement, folderChip, launcherIcons, templateElement } from './items';
 import { relativeTime } from './relative-time';
 import { type DocItem, type FolderEntry, type SortOrder, folderItems, folderOf, homeShown, recentItems, starredItems, subfolders } from './sections';
-import { CONFIRM_WINDOW_MS } from '../workspace/removal';
+import { CONFIRM_WINDOW_MS, RemovalConfirm } from '../workspace/removal';
 import { currentProject, type Project, unionRoots } from '../workspace/rules';
 
 export interface LauncherHost {
@@ -52,6 +52,7 @@ export class Launcher {
   private listing: { path: string; entries: FolderEntry[] | null } | null = null;
   private listingRequest = 0;
   private readonly menu = new ItemMenu();
+  private readonly removal = new RemovalConfirm();
   private readonly root = document.getElementById('launcher') as HTMLElement;
   private built = false;
 
@@ -130,7 +131,7 @@ export class Launcher {
       (open.querySelector('span') as HTMLElement).textContent = fileName(root) || root;
       const remove = row.querySelector('[data-unmount]') as HTMLElement;
       remove.dataset.unmount = root;
-      remove.title = t('tree.remove');
+      this.showRemoval(remove, root);
       return row;
     }));
   }
@@ -165,15 +166,19 @@ export class Launcher {
     });
   }
 
-  /** Unlinking takes a second click within three seconds; the first only asks for it. */
+  /** Unlinking takes a second click while the button is armed; the first only arms it. */
   private confirmUnmount(button: HTMLElement): void {
-    if (button.classList.contains('confirm')) return this.unmount(button.dataset.unmount ?? '');
-    button.classList.add('confirm');
-    button.title = t('tree.confirmRemove');
-    window.setTimeout(() => {
-      button.classList.remove('confirm');
-      button.title = t('tree.remove');
-    }, CONFIRM_WINDOW_MS);
+    const root = button.dataset.unmount ?? '';
+    if (this.removal.click(root)) return this.unmount(root);
+    this.showRemoval(button, root);
+  }
+
+  /** Shows whether a root's remove button asks for the confirming click, until its time is up. */
+  private showRemoval(button: HTMLElement, root: string): void {
+    const armed = this.removal.isArmed(root);
+    button.classList.toggle('confirm', armed);
+    button.title = t(armed ? 'tree.confirmRemove' : 'tree.remove');
+    if (armed) window.setTimeout(() => this.showRemoval(button, root), CONFIRM_WINDOW_MS);
   }
 
   private unmount(root: string): void {
