@@ -361,46 +361,7 @@ export class ShowController {
     this.dialog.lockRoom.addEventListener('change', () => this.relay.setLocked(this.dialog.lockRoom.checked));
     const overlayToggle = document.getElementById('show-overlay-toggle') as HTMLInputElement;
     overlayToggle.addEventListener('change', () => this.overlay.setEnabled(overlayToggle.checked));
-    const list = document.getElementById('show-comment-list') as HTMLElement;
-    this.overlay.onHistory((history) => {
-      list.replaceChildren(
-        ...history.map((comment) => {
-          const row = document.createElement('li');
-          const author = document.createElement('b');
-          author.textContent = `${comment.author}:`;
-          row.append(author, ' ', comment.text);
-          return row;
-        }),
-      );
-      list.scrollTop = list.scrollHeight;
-    });
-    this.closeOnOutsidePress();
-  }
-
-  /** A press outside the dialog and its button closes it; on the canvas that press does not draw. */
-  private closeOnOutsidePress(): void {
-    let swallow = false;
-    const press = (event: Event) => {
-      const target = event.target as Node;
-      if (event.type === 'mousedown') {
-        if (swallow) {
-          event.stopPropagation();
-          event.preventDefault();
-        }
-        swallow = false;
-        return;
-      }
-      swallow = false;
-      if (!this.dialog.isOpen) return;
-      if (this.dialog.dialog.contains(target) || this.dialog.openButton.contains(target)) return;
-      this.dialog.close();
-      if (document.getElementById('paper')?.contains(target)) {
-        swallow = true;
-        event.stopPropagation();
-        event.preventDefault();
-      }
-    };
-    window.addEventListener('pointerdown', press, true);
-    window.addEventListener('mousedown', press, true);
+    this.overlay.onHistory((history) => this.dialog.showComments(history));
+    this.dialog.closeOnOutsidePress();
   }
 }
