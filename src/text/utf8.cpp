@@ -1,4 +1,4 @@
-#include "mcp/utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <boost/locale/utf.hpp>
 
