@@ -25,7 +25,6 @@ const path = (name) => (name.endsWith('.ts') ? `^web/src/${name.replace('.', '\\
 module.exports = {
   allowed: [
     { from: {}, to: { dependencyTypes: ['npm', 'npm-dev', 'npm-no-pkg', 'core'] } },
-    { from: { path: '^web/src/[^/]+\\.ts$' }, to: { path: '^web/src/[^/]+\\.ts$' } }, // shell-bridge, native
     ...layers.flatMap((line, index) =>
       line.map((name) => ({
         from: { path: path(name) },
@@ -38,6 +37,5 @@ module.exports = {
     tsPreCompilationDeps: true,
     doNotFollow: { path: 'node_modules' },
     enhancedResolveOptions: { exportsFields: ['exports'], conditionNames: ['import', 'default'] },
-    exclude: { path: '^web/tests/' },
   },
 };
