@@ -1,6 +1,6 @@
 // Runs every suite and ends with one line: "N passed, N failed".
 //   native     GoogleTest through CTest (build/)
-//   pages      page logic tests bundled from web/tests (node's test runner)
+//   pages      page logic tests bundled from web/tests, and web/tests/*.test.mjs: the page folders' layers (node's test runner)
 //   node       tests/<area>/*.test.mjs: Chromium, HTTP and MCP clients (node's test runner)
 //   app        tests/app/*.test.mjs: the real application under Xvfb with a private D-Bus, one at a time
 // Totals come from each runner's own summary (CTest's JUnit file, node's closing summary), never from
@@ -141,7 +141,8 @@ async function nativeSuite({ timeout }) {
 const suites = {
   native: () => nativeSuite({ timeout: suiteTimeout(20 * minute) }),
   pages: () =>
-    nodeSuite(testFiles(join(build, 'web', 'tests')), { timeout: suiteTimeout(10 * minute), testTimeout: 2 * minute }),
+    nodeSuite([...testFiles(join(build, 'web', 'tests')), ...testFiles(join(root, 'web', 'tests'))],
+      { timeout: suiteTimeout(10 * minute), testTimeout: 2 * minute }),
   node: () =>
     nodeSuite(testFiles(join(root, 'tests')).filter((f) => !f.includes('/tests/app/')),
       { timeout: suiteTimeout(20 * minute), testTimeout: 3 * minute }),

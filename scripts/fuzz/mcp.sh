@@ -19,10 +19,10 @@ libs=($(pkg-config --libs gio-2.0 librsvg-2.0 cairo-pdf) -lssl -lcrypto -lfmt -l
 launcher=$(command -v ccache || true)
 
 # The proxy needs its own few files; the bridge endpoint the whole core, its pages stubbed out.
-proxy_sources=(src/mcp/{proxy,bridge_client,bridge_info,jsonrpc,tool_catalogue,tool_result,utf8}.cpp
+proxy_sources=(src/mcp/{proxy,bridge_client,bridge_info,jsonrpc,tool_catalogue,tool_result}.cpp src/text/utf8.cpp
   src/files/{atomic_write,data_dir,no_replace}.cpp)
 bridge_sources=(tests/fuzz/show/web_assets_stub.cpp)
-for area in main files settings export present lan_scene mcp net; do
+for area in main text files settings export present lan_scene mcp net; do
   for f in src/$area/*.cpp; do [ -e "$f" ] && [ "$f" != src/main/main.cpp ] && bridge_sources+=("$f"); done
 done
 

@@ -1,7 +1,6 @@
 #include "files/drawing_io.hpp"
 
 #include <array>
-#include <cstring>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <future>
@@ -11,6 +10,7 @@
 #include "files/atomic_write.hpp"
 #include "files/sha256.hpp"
 #include "files/system_error.hpp"
+#include "text/utf8.hpp"
 
 namespace quillary {
 
@@ -57,22 +57,6 @@ std::expected<std::string, std::string> read_bytes(const fs::path& path) {
   return bytes;
 }
 
-namespace {
-
-bool valid_utf8(std::string_view text) {
-  // Drawings are mostly ASCII: skip it eight bytes at a time, let GLib check the rest.
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    if (word & 0x8080808080808080ull) break;
-  }
-  const std::string_view rest = text.substr(i);
-  return g_utf8_validate_len(rest.data(), rest.size(), nullptr);
-}
-
-}  // namespace
-
 std::expected<Document, std::string> read_drawing(const fs::path& path) {
   constexpr std::string_view kRefused = "请选择 25 MB 以内的 Quillary 画稿";
   if (!supported(path)) return std::unexpected(std::string(kRefused));
@@ -82,7 +66,8 @@ std::expected<Document, std::string> read_drawing(const fs::path& path) {
   if (size > kMaxDrawingBytes) return std::unexpected(std::string(kRefused));
   auto bytes = read_bytes(path);
   if (!bytes) return std::unexpected(bytes.error());
-  if (!valid_utf8(*bytes))
+  // A drawing is JSON text, which holds no NUL bytes either.
+  if (!valid_utf8(*bytes) || bytes->find('\0') != std::string::npos)
     return std::unexpected("stream did not contain valid UTF-8");
   std::string stamp = digest(*bytes);
   return Document{path.string(), std::move(*bytes), std::move(stamp)};

@@ -5,7 +5,7 @@
 #include "mcp/tool_catalogue.hpp"
 #include "mcp/tool_result.hpp"
 #include "mcp/tools.hpp"
-#include "mcp/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace quillary {
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "files/data_dir.hpp"
-#include "mcp/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace quillary {
 

@@ -12,7 +12,7 @@
 #include "mcp/bridge_client.hpp"
 #include "mcp/jsonrpc.hpp"
 #include "mcp/tool_result.hpp"
-#include "mcp/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace quillary {
 

@@ -1,7 +1,7 @@
 /// <reference types="node" />
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { SerialQueue } from '../src/editor/queue';
+import { SerialQueue } from '../src/documents/queue';
 
 test('user operations wait for start-up, run one at a time, and make the page inert meanwhile', async () => {
   const inert: boolean[] = [];

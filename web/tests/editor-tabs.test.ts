@@ -1,9 +1,9 @@
 /// <reference types="node" />
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { bindsToPath, displayName, suggestedName } from '../src/editor/names';
-import { normaliseSettings, pageDefaults } from '../src/editor/settings';
-import { TabStrip, isPristine } from '../src/editor/tabs';
+import { bindsToPath, displayName, suggestedName } from '../src/documents/names';
+import { normaliseSettings, pageDefaults } from '../src/ui/settings';
+import { TabStrip, isPristine } from '../src/documents/tabs';
 
 test('tab ids only grow, the launcher is single, and removal picks the tab now at that index', () => {
   const strip = new TabStrip();

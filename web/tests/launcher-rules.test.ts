@@ -1,7 +1,7 @@
 /// <reference types="node" />
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { DrawingLists, RECENT_KEY, STARRED_KEY } from '../src/launcher/drawing-lists';
+import { DrawingLists, RECENT_KEY, STARRED_KEY } from '../src/documents/drawing-lists';
 import { relativeTime } from '../src/launcher/relative-time';
 import { folderItems, homeShown, recentItems, starredItems } from '../src/launcher/sections';
 import { TABLES } from '../src/i18n/tables';

@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import { type TestRelay, WebSocket, startRelay } from '../../tests/support/relay/server.mjs';
 import { type RelayHost, RelayClient, type RelayState } from '../src/relay/client';
 import type { RelayScene } from '../src/relay/scene';
-import type { ViewerComment } from '../src/show/comment-overlay';
+import type { ViewerComment } from '../src/scene/comment-overlay';
 
 /** Node's WebSocket, whose send buffer can be made to look full. */
 let congested = false;

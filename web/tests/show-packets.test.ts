@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { type AudienceSurface, AudienceReceiver } from '../src/audience/receiver';
-import type { AudiencePacket, AudienceView, LiveStroke, ObjectRecord, PointerState } from '../src/show/packet';
-import { SceneBuilder, type SceneSource, lightDifference } from '../src/show/scene-builder';
+import type { AudiencePacket, AudienceView, LiveStroke, ObjectRecord, PointerState } from '../src/scene/packet';
+import { SceneBuilder, type SceneSource, lightDifference } from '../src/scene/scene-builder';
 
 class FakeCanvas implements SceneSource {
   sceneRevision = 0;

@@ -3,9 +3,9 @@
 // failed publish pausing the show until a resume sends a full scene.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import type { AudiencePacket } from '../src/show/packet';
+import type { AudiencePacket } from '../src/scene/packet';
 import { Publisher, type PublishingShow } from '../src/show/publisher';
-import type { SceneSource } from '../src/show/scene-builder';
+import type { SceneSource } from '../src/scene/scene-builder';
 
 const wait = (ms: number) => new Promise((r) => setTimeout(r, ms));
 

@@ -2,7 +2,7 @@
 // Widening a freehand outline stroke around its centre line, and the style panel's number fields.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { FIELDS, draggedValue, typedValue } from '../src/styling/fonts';
+import { FIELDS, draggedValue, typedValue } from '../src/style-panel/fonts';
 import { outlineWidth, widenOutline } from '../src/styling/outline-width';
 
 test('opposite points move apart about their midpoints by new width / old width', () => {

@@ -8,7 +8,7 @@
 
 #include "mcp/proxy.hpp"
 #include "mcp/tool_result.hpp"
-#include "mcp/utf8.hpp"
+#include "text/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);

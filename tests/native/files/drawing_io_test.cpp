@@ -32,6 +32,22 @@ TEST(DrawingPaths, DigestIsLowerHexSha256) {
   EXPECT_EQ(digest("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
+TEST_F(StoreTest, ReadDrawingTakesUtf8TextOnly) {
+  const std::vector<std::pair<std::string, bool>> cases{
+      {std::string(40, ' ') + "{\"title\":\"\xe7\x94\xbb\xe7\xa8\xbf\"}", true},
+      {std::string(40, ' ') + "{\"title\":\"\xc3\x28\"}", false},
+      {std::string(40, ' ') + "{\"title\":\"\xed\xa0\x80\"}", false},
+      {std::string(40, ' ') + std::string("{\"title\":\"\0\"}", 13), false}};
+  for (const auto& [text, readable] : cases) {
+    const fs::path path = work / "a.quillary";
+    write_file(path, text);
+    const auto read = read_drawing(path);
+    EXPECT_EQ(read.has_value(), readable) << text;
+    if (read) EXPECT_EQ(read->text, text);
+    else EXPECT_EQ(read.error(), "stream did not contain valid UTF-8");
+  }
+}
+
 TEST_F(StoreTest, AtomicKeepsPermissionBitsAndLeavesNoTemporary) {
   const fs::path target = work / "a.quillary";
   write_file(target, "old");

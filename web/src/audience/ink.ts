@@ -2,7 +2,7 @@
 // marker, pencil and watercolor on a raster that grows as points arrive, fountain as its filled
 // outline, everything else (and any raster failure) as a smooth vector line.
 import type { TMat2D } from 'fabric';
-import type { LiveStroke, StrokePoint } from '../show/packet';
+import type { LiveStroke, StrokePoint } from '../scene/packet';
 import { BRUSHES } from '../tools/brushes';
 import { MarkerStroke } from '../tools/finalise';
 import { fountainShape } from '../tools/fountain-outline';

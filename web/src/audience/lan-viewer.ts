@@ -1,7 +1,7 @@
 // The local-network viewer: long-polls "/scene" for packets, shows the viewer count, flies the
 // comments across the page and posts the viewer's own.
-import { flyComment, type ViewerComment } from '../show/comment-overlay';
-import type { AudiencePacket } from '../show/packet';
+import { flyComment, type ViewerComment } from '../scene/comment-overlay';
+import type { AudiencePacket } from '../scene/packet';
 import type { AudienceReceiver } from './receiver';
 
 const ENDED = '邀请无效或演示已结束';

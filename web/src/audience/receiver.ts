@@ -1,6 +1,6 @@
 // The audience receiver: takes scene packets in revision order, applies them one after another to
 // the audience's surface, and asks for a full scene whenever it loses track.
-import type { AudiencePacket, AudienceView, LiveStroke, PointerState } from '../show/packet';
+import type { AudiencePacket, AudienceView, LiveStroke, PointerState } from '../scene/packet';
 
 /** What the receiver drives: the read-only canvas, the view, the ink and the pointer overlay. */
 export interface AudienceSurface {

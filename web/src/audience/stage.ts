@@ -6,7 +6,7 @@ import { guardComplexity } from '../model/guard';
 import { paintBackground } from '../palette/paint';
 import { setAppearance } from '../palette/themes';
 import { drawPointer } from '../presenter/pointer-render';
-import type { AudiencePacket, AudienceView, LiveStroke, ObjectRecord, PointerState } from '../show/packet';
+import type { AudiencePacket, AudienceView, LiveStroke, ObjectRecord, PointerState } from '../scene/packet';
 import { Ink } from './ink';
 import type { AudienceSurface } from './receiver';
 import { restoreReducedImages } from './reduced-images';

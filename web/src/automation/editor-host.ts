@@ -2,11 +2,11 @@
 // actions (queued behind the user's own), and whatever diagram and show controls the page has.
 import type { CanvasEngine } from '../engine/engine';
 import { normaliseIdentities } from '../engine/document';
-import { t } from '../editor/i18n';
-import type { Documents } from '../editor/lifecycle';
-import type { SerialQueue } from '../editor/queue';
-import { type Saved, recordSaved, saveTab } from '../editor/saving';
-import { renderStatus } from '../editor/status';
+import { t } from '../ui/i18n';
+import type { Documents } from '../documents/lifecycle';
+import type { SerialQueue } from '../documents/queue';
+import { type Saved, recordSaved, saveTab } from '../documents/saving';
+import { renderStatus } from '../ui/status';
 import { invoke } from '../native';
 import type { AutomationHost, DiagramOps, ShowOps } from './host';
 

@@ -1,13 +1,14 @@
 // The one action dispatcher behind buttons with data-action, the "file-menu" event and shortcuts.
-import { exportActions } from '../export/actions';
+import { exportActions } from './export-actions';
 import { titleTargetOf } from '../flow/title-editor';
 import { invoke } from '../native';
-import { documentDialogOpen } from './dialogs';
-import { t } from './i18n';
-import type { Documents } from './lifecycle';
-import { errorText, showMessage } from './messages';
-import { saveTab } from './saving';
-import type { SerialQueue } from './queue';
+import { documentDialogOpen } from '../ui/dialogs';
+import type { Dispatch } from '../ui/dispatch';
+import { t } from '../ui/i18n';
+import type { Documents } from '../documents/lifecycle';
+import { errorText, showMessage } from '../ui/messages';
+import { saveTab } from '../documents/saving';
+import type { SerialQueue } from '../documents/queue';
 import { keyedAction } from './canvas-actions';
 import { BRUSH_KINDS } from '../tools/brushes';
 
@@ -20,11 +21,6 @@ export interface Panels {
   /** Opens the local version history of the active drawing. */
   history(): Promise<void>;
 }
-
-export type Dispatch = ((action: string) => void) & {
-  /** Whether an action is available on this page (menus leave out the others). */
-  has(action: string): boolean;
-};
 
 /** `more` adds the actions of other parts of the page (the show, the presenter tools). */
 export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Panels, more: Record<string, () => void> = {}): Dispatch {

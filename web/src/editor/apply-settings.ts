@@ -1,7 +1,7 @@
 // Applies a settings record to the editor page: appearance, chrome theme, language, rulers, pen.
 import { setAppearance, setChromeTheme } from '../palette/themes';
-import { setLanguage } from './i18n';
-import type { AppSettings } from './settings';
+import { setLanguage } from '../ui/i18n';
+import type { AppSettings } from '../ui/settings';
 
 export function applyAppearance(record: Pick<AppSettings, 'appearance' | 'chromeTheme'>): void {
   setAppearance(record.appearance);

@@ -4,9 +4,9 @@
 import type { CanvasEngine } from '../engine/engine';
 import { isNode } from '../flow/nodes';
 import { type ActionState, CANVAS_ACTIONS, CANVAS_MENU, SELECTION_MENU } from './canvas-actions';
-import type { Dispatch } from './actions';
-import { shortcutText, t } from './i18n';
-import { cycleMenuFocus, placeMenu } from './popup-menu';
+import type { Dispatch } from '../ui/dispatch';
+import { shortcutText, t } from '../ui/i18n';
+import { cycleMenuFocus, placeMenu } from '../ui/popup-menu';
 
 export class ContextMenu {
   private readonly menu = document.getElementById('context-menu') as HTMLElement;

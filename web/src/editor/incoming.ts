@@ -1,8 +1,8 @@
 // Documents that reach the page from outside: files dropped on the window and documents handed
 // over by the system (the open queue).
 import { invoke } from '../native';
-import type { Documents } from './lifecycle';
-import { isImagePath, isOpenablePath } from './names';
+import type { Documents } from '../documents/lifecycle';
+import { isImagePath, isOpenablePath } from '../documents/names';
 
 /** Dropped paths in order: drawings are opened (stopping at the first failure), images inserted. */
 export async function handleDrop(docs: Documents, paths: string[], x: number, y: number): Promise<void> {

@@ -3,7 +3,7 @@
 import type { CanvasEngine } from '../engine/engine';
 import { PICKER_PAPERS, paperLabelKey } from '../palette/papers';
 import { applyRulers } from './apply-settings';
-import { t } from './i18n';
+import { t } from '../ui/i18n';
 
 const studio = () => document.getElementById('studio') as HTMLElement;
 const byId = (id: string) => document.getElementById(id) as HTMLElement;

@@ -1,5 +1,5 @@
 // In-place rename of the active drawing through the document name in the top bar.
-import type { Documents } from './lifecycle';
+import type { Documents } from '../documents/lifecycle';
 
 export function setupRename(docs: Documents, run: (operation: () => Promise<unknown>) => Promise<boolean>, idle: () => boolean): void {
   const label = document.getElementById('filename') as HTMLElement;

@@ -2,7 +2,7 @@
 // answers come back in one round trip: the settings, the recovery draft and the documents handed
 // over on the command line.
 import { hasNative, invoke } from '../native';
-import { type AppSettings, normaliseSettings, pageDefaults } from './settings';
+import { type AppSettings, normaliseSettings, pageDefaults } from '../ui/settings';
 
 export interface StartState {
   /** The stored settings, or the page's own defaults when they cannot be read. */

@@ -2,16 +2,16 @@
 // subscriptions, ready, the open queue, then the launcher or a blank drawing. The page's entry has
 // read the settings, the draft and the first queued documents already (see start-state).
 import { currentWindow, hasNative, listen } from '../native';
-import type { Dispatch } from './actions';
+import type { Dispatch } from '../ui/dispatch';
 import { applyAppearance, applyLanguage, applyRulers } from './apply-settings';
 import { drainOpenQueue, handleDrop } from './incoming';
-import type { Documents } from './lifecycle';
-import { errorText, showMessage } from './messages';
-import type { SerialQueue } from './queue';
-import { type AppSettings, normaliseSettings } from './settings';
+import type { Documents } from '../documents/lifecycle';
+import { errorText, showMessage } from '../ui/messages';
+import type { SerialQueue } from '../documents/queue';
+import { type AppSettings, normaliseSettings } from '../ui/settings';
 import type { StartState } from './start-state';
-import { setStatus } from './status';
-import { t } from './i18n';
+import { setStatus } from '../ui/status';
+import { t } from '../ui/i18n';
 import { inTextField } from '../tools/focus';
 
 export interface StartContext {

@@ -3,8 +3,8 @@
 import type { Canvas } from 'fabric';
 import { snapshot } from './document';
 import { currentAppearance } from '../palette/themes';
-import type { AudienceView, LiveStroke } from '../show/packet';
-import type { SceneSource } from '../show/scene-builder';
+import type { AudienceView, LiveStroke } from '../scene/packet';
+import type { SceneSource } from '../scene/scene-builder';
 import { StrokeBrush } from '../tools/stroke-brush';
 
 const SCENE_EVENTS = [

@@ -2,38 +2,32 @@
 // drawing tools build on. It owns loading and snapshotting documents, the view transform, the
 // paper, the undo history, and reports every committed change (edit, paper, view) to its listener.
 import type { TMat2D } from 'fabric';
-import { type MountedTools, type ToolElements, mountTools } from '../tools/mount';
+import type { MountedTools } from '../tools/mount';
 import type { ToolName } from '../tools/tool-keys';
 import type { View } from '../tools/view-math';
-import { CUSTOM_KEYS, type CanvasExtras, type Envelope, type Viewport, canvasJson, envelopeFields, loadDocument, normaliseIdentities, snapshot } from './document';
+import { type CanvasExtras, type Envelope, type Viewport, loadDocument, normaliseIdentities, snapshot } from './document';
 import { applyLivePalette } from '../palette/live';
 import type { ColourContext } from '../palette';
 import { currentAppearance } from '../palette/themes';
 import { editingText } from '../tools/focus';
-import { Flow } from '../flow/flow';
+import type { Flow } from '../flow/flow';
 import { AudienceSource } from './audience-source';
 import { History } from './history';
 import { PaperLayer } from './paper-layer';
-import { Selection } from '../selection/selection';
-import { Styling } from '../styling/styling';
-import { type DocumentText, SavedText } from './saved-text';
-import { type CanvasPieces, canvasPieces, joinPieces, samePieces, writeCanvasText } from './canvas-text';
+import type { Selection } from '../selection/selection';
+import type { Styling } from '../styling/styling';
+import { type ToolPage, mountParts } from './parts';
+import type { DocumentText } from './saved-text';
+import { type CanvasPieces, joinPieces, samePieces } from './canvas-text';
+import { DrawingText } from './drawing-text';
 import { SceneCanvas } from './scene-canvas';
 import { audienceFrame } from '../export/frame';
 import type { ExportScope } from '../export/region';
 import { type PngOptions, renderExportPng, renderExportSvg } from '../export/render';
 import { thumbnail } from '../export/thumbnail';
+import { blobOf } from '../export/encode';
 
 export type ChangeReason = 'edit' | 'paper' | 'view';
-
-/** What the page gives the tools: its elements, message line, translations and dialog state. */
-export interface ToolPage {
-  elements: Omit<ToolElements, 'area'>;
-  message(text: string): void;
-  t(key: string): string;
-  defaultWidth?: number;
-  dialogOpen?: () => boolean;
-}
 
 export class CanvasEngine {
   readonly canvas: SceneCanvas;
@@ -43,7 +37,6 @@ export class CanvasEngine {
   private readonly commitListeners: Array<() => void> = [];
   private readonly toolListeners: Array<() => void> = [];
   private readonly history = new History<CanvasPieces>(samePieces);
-  private readonly savedText = new SavedText();
   readonly tools: MountedTools;
   readonly selection: Selection;
   readonly styling: Styling;
@@ -56,8 +49,7 @@ export class CanvasEngine {
   private documentGeneration = 0;
   private readonly inFlight = new Set<Promise<void>>();
   private overlay: HTMLCanvasElement | null = null;
-  /** The drawing's text being written between frames, for one picture version. */
-  private textJob: { version: number; done: Promise<void> } | null = null;
+  private readonly text: DrawingText;
 
   constructor(
     element: HTMLCanvasElement,
@@ -69,6 +61,7 @@ export class CanvasEngine {
     container.prepend(paperLayer);
     new PaperLayer(paperLayer, container);
     this.canvas = new SceneCanvas(element, { preserveObjectStacking: true, selection: true, enableRetinaScaling: true });
+    this.text = new DrawingText(this.canvas);
     new ResizeObserver(() => this.resize()).observe(container);
     this.resize();
     this.message = page.message;
@@ -77,60 +70,19 @@ export class CanvasEngine {
     this.canvas.on('text:editing:entered', () => this.beginEdit());
     this.canvas.on('object:modified', () => this.commit());
     this.audience = new AudienceSource(this.canvas, () => this.paper);
-    this.tools = mountTools(
-      {
-        canvas: this.canvas,
-        beginEdit: () => this.beginEdit(),
-        commit: () => this.commit(),
-        viewChanged: () => this.commit('view'),
-        devicePixelRatio: () => devicePixelRatio || 1,
-        message: page.message,
-        t: page.t,
-        later: (work, land) => this.later(work, land),
-      },
-      { area: container, ...page.elements },
-      { defaultWidth: page.defaultWidth, dialogOpen: page.dialogOpen },
-    );
-    const tools = this.tools.tools;
-    this.flow = new Flow({
+    ({ tools: this.tools, flow: this.flow, selection: this.selection, styling: this.styling } = mountParts({
       canvas: this.canvas,
       container,
+      page,
       beginEdit: () => this.beginEdit(),
-      commit: () => this.commit(),
-      t: page.t,
-      message: page.message,
-      tool: () => tools.tool,
-      switchTool: (tool) => tools.switchTool(tool),
-      style: () => tools.style,
-      restoring: () => this.restoring > 0 || tools.restoring,
+      commit: (reason) => this.commit(reason),
       colourContext: () => this.colourContext(),
-      setView: (view) => this.tools.view.setView(view),
-    });
-    tools.onToolChange = () => {
-      this.flow.toolChanged();
-      this.selection.toolChanged();
-      for (const listener of this.toolListeners) listener();
-    };
-    tools.onGesture = () => this.flow.cancel();
-    this.selection = new Selection(
-      {
-        canvas: this.canvas,
-        beginEdit: () => this.beginEdit(),
-        commit: () => this.commit(),
-        colourContext: () => this.colourContext(),
-        tool: () => this.tools.tools.tool,
-        switchTool: (tool) => this.tools.tools.switchTool(tool),
+      restoring: () => this.restoring > 0,
+      later: (work, land) => this.later(work, land),
+      toolChanged: () => {
+        for (const listener of this.toolListeners) listener();
       },
-      container,
-    );
-    this.styling = new Styling({
-      flow: this.flow,
-      selection: () => this.selection.operations.selection,
-      beginEdit: () => this.beginEdit(),
-      commit: () => this.commit(),
-      colourContext: () => this.colourContext(),
-      tools: this.tools.tools,
-    });
+    }));
     this.setTool('pen');
     new MutationObserver(() => this.reapplySmartColors()).observe(document.documentElement, {
       attributes: true,
@@ -283,15 +235,8 @@ export class CanvasEngine {
     }
   }
 
-  /** The canvas as an undo step keeps it: its text in pieces shared with the steps before. */
   private historyState(): CanvasPieces {
-    const version = this.canvas.pictureVersion;
-    const kept = this.savedText.piecesOf(version);
-    if (kept) return kept;
-    normaliseIdentities(this.canvas.getObjects());
-    const pieces = canvasPieces(this.canvas.jsonParts([...CUSTOM_KEYS]));
-    this.savedText.keep(version, { json: joinPieces(pieces), quoted: null, pieces });
-    return pieces;
+    return this.text.historyState();
   }
 
   /** Loads a history state in restoring mode (the paper and the view stay as they are), then commits. */
@@ -341,9 +286,7 @@ export class CanvasEngine {
    * `fresh` serialises them regardless.
    */
   documentText(documentId?: string, fresh = false): DocumentText {
-    if (fresh) this.savedText.drop();
-    const fields = envelopeFields(this.canvas, this.paper);
-    return this.savedText.document(this.canvas.pictureVersion, () => canvasJson(this.canvas), fields, documentId);
+    return this.text.document(this.paper, documentId, fresh);
   }
 
   /**
@@ -351,20 +294,7 @@ export class CanvasEngine {
    * instead of serialising every object at once; resolves when done or given up for a newer picture.
    */
   prepareText(): Promise<void> {
-    const version = this.canvas.pictureVersion;
-    if (this.savedText.holds(version)) return Promise.resolve();
-    if (this.textJob?.version === version) return this.textJob.done;
-    normaliseIdentities(this.canvas.getObjects());
-    const parts = this.canvas.jsonParts([...CUSTOM_KEYS]);
-    const done: Promise<void> = writeCanvasText(parts, () => this.canvas.pictureVersion === version)
-      .then((text) => {
-        if (text && this.canvas.pictureVersion === version) this.savedText.keep(version, text);
-      })
-      .finally(() => {
-        if (this.textJob?.done === done) this.textJob = null;
-      });
-    this.textJob = { version, done };
-    return done;
+    return this.text.prepare();
   }
 
   /** Starts writing the text once the current task (an edit's last steps) is over. */
@@ -472,18 +402,5 @@ const NO_EXTRAS: CanvasExtras = {
   overlayImage: undefined,
   clipPath: undefined,
 };
-
-/** A data URL's bytes (the page may not fetch data URLs). */
-function blobOf(dataUrl: string): Blob {
-  const comma = dataUrl.indexOf(',');
-  const header = dataUrl.slice(5, comma);
-  const type = header.split(';')[0] ?? '';
-  const body = dataUrl.slice(comma + 1);
-  if (!header.endsWith(';base64')) return new Blob([decodeURIComponent(body)], { type });
-  const binary = atob(body);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return new Blob([bytes], { type });
-}
 
 export type { Envelope, Viewport } from './document';

@@ -1,5 +1,5 @@
 // Encoding rasters: blobs for the clipboard and downloads, base64 for the native writer, and the
-// data URLs of thumbnails and frames.
+// data URLs of thumbnails and frames; and a data URL's bytes back as a blob.
 
 /** "PNG encoding failed" (translated) is what the user sees when this rejects. */
 export function pngBlob(canvas: HTMLCanvasElement): Promise<Blob> {
@@ -39,4 +39,17 @@ export function raster(width: number, height: number): { canvas: HTMLCanvasEleme
   const ctx = canvas.getContext('2d');
   if (!ctx) throw new Error('Canvas 2D unavailable');
   return { canvas, ctx };
+}
+
+/** A data URL's bytes (the page may not fetch data URLs). */
+export function blobOf(dataUrl: string): Blob {
+  const comma = dataUrl.indexOf(',');
+  const header = dataUrl.slice(5, comma);
+  const type = header.split(';')[0] ?? '';
+  const body = dataUrl.slice(comma + 1);
+  if (!header.endsWith(';base64')) return new Blob([decodeURIComponent(body)], { type });
+  const binary = atob(body);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return new Blob([bytes], { type });
 }

@@ -5,7 +5,7 @@ import {
   type Anchor, type Box, type Direction, type EndPoint, type Matrix, type NodeFrame, type Point, Obstacles, apply, connectorPath, invert,
   isAnchor, obstaclesFor, portDirection, portPoint, route,
 } from '../diagram';
-import { type NodeGroup, isNode, nodeFrame } from './nodes';
+import { type NodeGroup, idOf, isNode, nodeFrame } from './nodes';
 
 export const CONNECTOR_STROKE = '#3f474d';
 export const CONNECTOR_WIDTH = 1.5;
@@ -202,6 +202,27 @@ export function createConnector(start: EndPoint, end: EndPoint, options: Connect
   if (options.token !== undefined) Object.assign(connector, { sketchloomColorToken: options.token });
   rerouteConnector(connector, new RoutingScene(objects), true);
   return connector;
+}
+
+export interface PortConnection {
+  arrow?: boolean;
+  title?: string;
+  stroke?: string;
+  width?: number;
+  token?: string;
+}
+
+/** A connector between two ports of two nodes, default style with an arrow unless told otherwise. */
+export function connectPorts(from: NodeGroup, fromAnchor: Anchor, to: NodeGroup, toAnchor: Anchor, options: PortConnection,
+  objects: readonly FabricObject[]): Connector {
+  const a = portPoint(nodeFrame(from), fromAnchor);
+  const b = portPoint(nodeFrame(to), toAnchor);
+  return createConnector(
+    { ...a, nodeId: idOf(from), anchor: fromAnchor },
+    { ...b, nodeId: idOf(to), anchor: toAnchor },
+    { arrow: options.arrow ?? true, stroke: options.stroke ?? CONNECTOR_STROKE, width: options.width ?? CONNECTOR_WIDTH, title: options.title, token: options.token },
+    [...objects, from, to],
+  );
 }
 
 /** Moves one end of a connector to a new end point and re-routes it. */

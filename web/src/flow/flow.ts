@@ -10,7 +10,7 @@ import type { DrawingStyle } from '../tools/host';
 import type { ToolName } from '../tools/tool-keys';
 import { ConnectionDrag } from './connect-drag';
 import {
-  CONNECTOR_STROKE, CONNECTOR_WIDTH, type Connector, connectorsOf, createConnector, isBound, isConnector, reconnectEnd, rerouteAll, sceneBox,
+  CONNECTOR_STROKE, CONNECTOR_WIDTH, type Connector, type PortConnection, connectPorts, connectorsOf, isBound, isConnector, reconnectEnd, rerouteAll, sceneBox,
 } from './connectors';
 import { connectorControls, nodeControls } from './controls';
 import { adoptLabel, isConnectorLabel, normaliseLabels, replaceLabels } from './labels';
@@ -18,10 +18,12 @@ import { drawFlowMarks } from './marks';
 import { createBranch, createTopic, forestOf, layoutTrees } from './mind-map';
 import { NodePress } from './node-press';
 import {
-  NODE_SHAPE_DEFAULTS, type NodeGroup, type NodeStyle, createNode, idOf, isMindTopic, isNode, nodeFrame, nodeTitle, setNodeTitle,
+  NODE_SHAPE_DEFAULTS, type NodeGroup, type NodeStyle, createNode, idOf, isMindTopic, isNode, nodeFrame, nodeTitle,
   settleNodeScale,
 } from './nodes';
 import { TitleEditor, type TitleTarget, titleTargetOf } from './title-editor';
+import { previewShapeTitle, setShapeTextColor, setShapeTitle } from './title-ops';
+import { branchLabel, revealNode } from './next-step';
 
 export interface FlowHost {
   readonly canvas: Canvas;
@@ -282,15 +284,8 @@ export class Flow {
   }
 
   /** A connector between two ports of two nodes, default style with an arrow unless told otherwise. */
-  connectNodes(from: NodeGroup, fromAnchor: Anchor, to: NodeGroup, toAnchor: Anchor, options: { arrow?: boolean; title?: string; stroke?: string; width?: number; token?: string } = {}): Connector {
-    const a = portPoint(nodeFrame(from), fromAnchor);
-    const b = portPoint(nodeFrame(to), toAnchor);
-    return createConnector(
-      { ...a, nodeId: idOf(from), anchor: fromAnchor },
-      { ...b, nodeId: idOf(to), anchor: toAnchor },
-      { arrow: options.arrow ?? true, stroke: options.stroke ?? CONNECTOR_STROKE, width: options.width ?? CONNECTOR_WIDTH, title: options.title, token: options.token },
-      [...this.host.canvas.getObjects(), from, to],
-    );
+  connectNodes(from: NodeGroup, fromAnchor: Anchor, to: NodeGroup, toAnchor: Anchor, options: PortConnection = {}): Connector {
+    return connectPorts(from, fromAnchor, to, toAnchor, options, this.host.canvas.getObjects());
   }
 
   /** The single selected node, if any. */
@@ -301,12 +296,7 @@ export class Flow {
 
   /** "Yes" (bottom) or "No" (right) for a diamond port that no connector leaves yet; else null. */
   flowBranchLabel(node: NodeGroup, anchor: Anchor): string | null {
-    if (node.sketchloomNode !== 'diamond' || (anchor !== 2 && anchor !== 1)) return null;
-    const id = idOf(node);
-    const taken = connectorsOf(this.host.canvas.getObjects()).some(({ sketchloomConnection: { start, end } }) =>
-      start.nodeId === id && start.anchor === anchor && end.nodeId !== undefined && end.nodeId !== id);
-    if (taken) return null;
-    return this.host.t(anchor === 2 ? 'engine.branchYes' : 'engine.branchNo');
+    return branchLabel(this.host.canvas, node, anchor, (key) => this.host.t(key));
   }
 
   /** Adds an untitled rectangle past the selected node at a port, connected to it, as one undo step. */
@@ -334,68 +324,24 @@ export class Flow {
 
   /** Shifts the view so that a node shows with a margin. */
   reveal(node: FabricObject): void {
-    const canvas = this.host.canvas;
-    const vpt = [...canvas.viewportTransform] as [number, number, number, number, number, number];
-    const zoom = vpt[0];
-    const c = node.getCenterPoint();
-    const b = sceneBox(node);
-    const [W, H] = [canvas.width, canvas.height];
-    const mx = Math.min(W / 2, ((b.right - b.left) * zoom) / 2 + 24);
-    const my = Math.min(H / 2, ((b.bottom - b.top) * zoom) / 2 + 108);
-    const sx = c.x * zoom + vpt[4];
-    const sy = c.y * zoom + vpt[5];
-    const dx = sx < mx ? mx - sx : sx > W - mx ? W - mx - sx : 0;
-    const dy = sy < my ? my - sy : sy > H - my ? H - my - sy : 0;
-    if (!dx && !dy) return;
-    vpt[4] += dx;
-    vpt[5] += dy;
-    this.host.setView(vpt);
+    revealNode(this.host.canvas, node, (view) => this.host.setView(view));
   }
 
   // ---- titles ---------------------------------------------------------------------------------
 
   /** Sets the title of a node or connector (the selection by default). */
   setShapeTitle(text: string, undoable = true, target: TitleTarget | null = titleTargetOf(this.host.canvas.getActiveObject())): void {
-    if (!target) return;
-    const current = isConnector(target) ? target.sketchloomConnection.title ?? '' : nodeTitle(target);
-    if (current === text) return;
-    if (undoable) this.host.beginEdit();
-    this.previewShapeTitle(target, text);
-    if (undoable) this.host.commit();
+    setShapeTitle(this.host, text, undoable, target);
   }
 
   /** Shows a title without recording it (the editor's live preview). */
   previewShapeTitle(target: TitleTarget, text: string): void {
-    if (isConnector(target)) {
-      if (text) target.sketchloomConnection.title = text;
-      else delete target.sketchloomConnection.title;
-      normaliseLabels(this.host.canvas);
-    } else {
-      setNodeTitle(target, text);
-    }
-    this.host.canvas.requestRenderAll();
+    previewShapeTitle(this.host.canvas, target, text);
   }
 
-  /** Title colour: node labels take it as fill (losing their token), connectors as titleColor. */
+  /** Title colour of the selected nodes and connectors, else of the next node. */
   setShapeTextColor(colour: string): void {
-    const active = this.host.canvas.getActiveObject();
-    const targets = active ? ((active as { getObjects?: () => FabricObject[] }).getObjects?.() ?? [active]) : [];
-    const hit = targets.filter((o) => isNode(o) || isConnector(o));
-    if (!hit.length) {
-      this.overrides.textColour = colour;
-      return;
-    }
-    this.host.beginEdit();
-    for (const o of hit) {
-      if (isConnector(o)) o.sketchloomConnection.titleColor = colour;
-      else if (isNode(o)) {
-        const label = o.getObjects()[1] as FabricObject;
-        label.set({ fill: colour });
-        delete (label as { sketchloomColorToken?: unknown }).sketchloomColorToken;
-        o.set('dirty', true);
-      }
-    }
-    this.host.commit();
+    setShapeTextColor(this.host, this.overrides, colour);
   }
 
   // ---- mind maps ------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // The launcher's frame: navigation column, heading, folder bar, toolbar and body, with its texts.
-import { t } from '../editor/i18n';
+import { t } from '../ui/i18n';
 import { launcherIcons } from './items';
 
 export function buildLauncherFrame(root: HTMLElement): void {

@@ -1,17 +1,16 @@
 // The launcher view: navigation (recent, starred, templates, linked folders) on the left; the
 // chosen section with its filter, sort and layout on the right; keys to filter and move through it.
-import { t, locale } from '../editor/i18n';
-import { fileName } from '../editor/names';
-import { CATEGORY_PILLS, QUICK_START, type Template, type TemplateCategory, findTemplates, templateById } from '../templates/catalogue';
-import type { DrawingLists } from './drawing-lists';
+import { t, locale } from '../ui/i18n';
+import { fileName } from '../documents/names';
+import { QUICK_START, type Template, type TemplateCategory, templateById } from '../templates/catalogue';
+import type { DrawingLists } from '../documents/drawing-lists';
 import { ItemMenu } from './item-menu';
 import { buildLauncherFrame } from './frame';
 import { KeyboardHighlight } from './highlight';
-import { docItemElement, folderChip, launcherIcons, templateElement } from './items';
-import { relativeTime } from './relative-time';
+import { folderChip, templateElement } from './items';
 import { type DocItem, type FolderEntry, type SortOrder, folderItems, folderOf, homeShown, recentItems, starredItems, subfolders } from './sections';
-import { CONFIRM_WINDOW_MS } from '../workspace/removal';
-import { currentProject, type Project, unionRoots } from '../workspace/rules';
+import { LinkedFolders } from './linked-folders';
+import { docList, sectionTitle, templateSection } from './section-views';
 
 export interface LauncherHost {
   lists: DrawingLists;
@@ -47,7 +46,11 @@ export class Launcher {
   private sort: SortOrder = 'recent';
   private category: TemplateCategory | 'all' = 'all';
   private readonly highlight = new KeyboardHighlight();
-  private roots: string[] = [];
+  private readonly folders = new LinkedFolders(() => this.host, () => {
+    const section = this.section;
+    if (section.kind === 'folder' && !this.folders.roots.includes(section.root)) this.section = { kind: 'recent' };
+    if (this.built) this.render();
+  });
   /** The folder listing shown, and a counter that drops listings arriving after a newer request. */
   private listing: { path: string; entries: FolderEntry[] | null } | null = null;
   private listingRequest = 0;
@@ -75,7 +78,7 @@ export class Launcher {
     }
     this.built = false;
     this.render();
-    void this.readWorkspace();
+    void this.folders.read();
   }
 
   private render(): void {
@@ -111,77 +114,18 @@ export class Launcher {
     count('starred', this.host.lists.starred().length);
     for (const button of this.root.querySelectorAll<HTMLElement>('[data-section]'))
       button.classList.toggle('active', button.dataset.section === this.section.kind);
-    const folders = this.root.querySelector('.launcher-folders') as HTMLElement;
-    if (!this.roots.length) {
-      const hint = document.createElement('p');
-      hint.className = 'launcher-hint';
-      hint.textContent = t('launcher.emptyMount');
-      folders.replaceChildren(hint);
-      return;
-    }
     const current = this.section.kind === 'folder' ? this.section.root : null;
-    folders.replaceChildren(...this.roots.map((root) => {
-      const row = document.createElement('div');
-      row.className = `launcher-root${root === current ? ' active' : ''}`;
-      row.innerHTML = `<button class="launcher-root-open" data-root="">${launcherIcons.folder}<span></span></button><button class="icon-button small launcher-root-remove" data-unmount=""><svg viewBox="0 0 24 24"><path d="M7 7l10 10M17 7 7 17"/></svg></button>`;
-      const open = row.querySelector('[data-root]') as HTMLElement;
-      open.dataset.root = root;
-      open.title = homeShown(root, this.host.home);
-      (open.querySelector('span') as HTMLElement).textContent = fileName(root) || root;
-      const remove = row.querySelector('[data-unmount]') as HTMLElement;
-      remove.dataset.unmount = root;
-      remove.title = t('tree.remove');
-      return row;
-    }));
-  }
-
-  private async readWorkspace(): Promise<void> {
-    try {
-      const projects = await this.host.invoke<Project[]>('workspace', { action: 'read', id: this.host.projectId(), value: '' });
-      this.takeProjects(projects);
-    } catch (error) {
-      this.host.message(String(error));
-    }
-  }
-
-  private takeProjects(projects: Project[]): void {
-    this.host.setProjectId(currentProject(projects, this.host.projectId()).id);
-    this.roots = unionRoots(projects);
-    if (this.section.kind === 'folder' && !this.roots.includes(this.section.root)) this.section = { kind: 'recent' };
-    if (this.built) this.render();
+    this.folders.render(this.root.querySelector('.launcher-folders') as HTMLElement, current);
   }
 
   /** Re-reads the linked folders (the workspace changed elsewhere). */
   refreshWorkspace(): void {
-    if (this.built) void this.readWorkspace();
+    if (this.built) void this.folders.read();
   }
 
   /** Links a folder chosen in the system's folder picker. */
   mount(): void {
-    void this.host.run(async () => {
-      const projects = await this.host.invoke<Project[]>('workspace', { action: 'mount', id: this.host.projectId(), value: '' });
-      this.takeProjects(projects);
-      this.host.refreshTree();
-    });
-  }
-
-  /** Unlinking takes a second click within three seconds; the first only asks for it. */
-  private confirmUnmount(button: HTMLElement): void {
-    if (button.classList.contains('confirm')) return this.unmount(button.dataset.unmount ?? '');
-    button.classList.add('confirm');
-    button.title = t('tree.confirmRemove');
-    window.setTimeout(() => {
-      button.classList.remove('confirm');
-      button.title = t('tree.remove');
-    }, CONFIRM_WINDOW_MS);
-  }
-
-  private unmount(root: string): void {
-    void this.host.run(async () => {
-      const projects = await this.host.invoke<Project[]>('workspace', { action: 'unmount', id: this.host.projectId(), value: root });
-      this.takeProjects(projects);
-      this.host.refreshTree();
-    });
+    this.folders.mount();
   }
 
   // ---- right side -------------------------------------------------------------------------------
@@ -212,7 +156,7 @@ export class Launcher {
     } else if (section.kind === 'templates') {
       heading.textContent = t('launcher.navTemplates');
       subtitle.textContent = t('launcher.templatesSubtitle');
-      this.renderTemplates(body);
+      body.append(...templateSection(this.category, this.filter));
     } else {
       heading.textContent = fileName(section.path) || section.path;
       subtitle.textContent = homeShown(section.path, this.host.home);
@@ -222,83 +166,21 @@ export class Launcher {
     this.highlight.show(this.items());
   }
 
-  private sectionTitle(body: HTMLElement, key: string, link?: { key: string; attribute: string }): void {
-    const head = document.createElement('div');
-    head.className = 'launcher-section-head';
-    const title = document.createElement('h3');
-    title.textContent = t(key);
-    head.append(title);
-    if (link) {
-      const button = document.createElement('button');
-      button.className = 'link-button';
-      button.setAttribute(link.attribute, '');
-      button.textContent = t(link.key) + (link.attribute === 'data-all-templates' ? ' →' : '');
-      head.append(button);
-    }
-    body.append(head);
-  }
-
   private renderRecent(body: HTMLElement, layout: string): void {
     const recent = this.host.lists.recent();
     if (!this.filter) {
-      this.sectionTitle(body, 'launcher.quickStart', { key: 'launcher.allTemplates', attribute: 'data-all-templates' });
+      sectionTitle(body, 'launcher.quickStart', { key: 'launcher.allTemplates', attribute: 'data-all-templates' });
       const grid = document.createElement('div');
       grid.className = 'launcher-templates quick';
       grid.append(...QUICK_START.map((template) => templateElement(template, t(template.titleKey), t(template.descKey))));
       body.append(grid);
     }
-    this.sectionTitle(body, 'launcher.recentDrawings', !this.filter && recent.length ? { key: 'launcher.clearRecent', attribute: 'data-clear-recent' } : undefined);
+    sectionTitle(body, 'launcher.recentDrawings', !this.filter && recent.length ? { key: 'launcher.clearRecent', attribute: 'data-clear-recent' } : undefined);
     this.renderDocs(body, layout, recentItems(recent, this.filter, this.sort, this.compare), this.filter ? 'launcher.emptyRecentFilter' : 'launcher.emptyRecent');
   }
 
   private renderDocs(body: HTMLElement, layout: string, items: DocItem[], emptyKey: string): void {
-    if (!items.length) {
-      const empty = document.createElement('p');
-      empty.className = 'launcher-empty';
-      empty.textContent = t(emptyKey);
-      body.append(empty);
-      return;
-    }
-    const starred = new Set(this.host.lists.starred());
-    const now = Date.now();
-    const list = document.createElement('div');
-    list.className = `launcher-docs as-${layout}`;
-    list.append(...items.map((item) => {
-      const isStarred = starred.has(item.path);
-      return docItemElement(item, {
-        folder: homeShown(folderOf(item.path), this.host.home),
-        when: item.openedAt ? relativeTime(item.openedAt, now, t, locale()) : '',
-        starred: isStarred,
-        starTitle: t(isStarred ? 'launcher.starRemove' : 'launcher.starAdd'),
-        removeTitle: t('launcher.removeRecent'),
-      });
-    }));
-    body.append(list);
-  }
-
-  private renderTemplates(body: HTMLElement): void {
-    const pills = document.createElement('div');
-    pills.className = 'launcher-pills';
-    pills.append(...CATEGORY_PILLS.map(({ id, key }) => {
-      const pill = document.createElement('button');
-      pill.className = `launcher-pill${id === this.category ? ' active' : ''}`;
-      pill.dataset.category = id;
-      pill.textContent = t(key);
-      return pill;
-    }));
-    body.append(pills);
-    const found = findTemplates((key) => t(key), this.category, this.filter);
-    if (!found.length) {
-      const empty = document.createElement('p');
-      empty.className = 'launcher-empty';
-      empty.textContent = t('launcher.emptyTemplateFilter');
-      body.append(empty);
-      return;
-    }
-    const grid = document.createElement('div');
-    grid.className = 'launcher-templates';
-    grid.append(...found.map((template) => templateElement(template, t(template.titleKey), t(template.descKey))));
-    body.append(grid);
+    body.append(docList(items, layout, emptyKey, new Set(this.host.lists.starred()), this.host.home));
   }
 
   private renderFolder(body: HTMLElement, layout: string, path: string): void {
@@ -348,7 +230,7 @@ export class Launcher {
     let found: HTMLElement | null;
     if ((found = hit('[data-launch]'))) return this.host.dispatch(found.dataset.launch ?? '');
     if ((found = hit('[data-section]'))) return this.showSection({ kind: found.dataset.section as 'recent' });
-    if ((found = hit('[data-unmount]'))) return this.confirmUnmount(found);
+    if ((found = hit('[data-unmount]'))) return this.folders.confirmUnmount(found);
     if ((found = hit('[data-root]'))) return this.showSection({ kind: 'folder', root: found.dataset.root ?? '', path: found.dataset.root ?? '' });
     if (hit('[data-launcher-mount]')) return this.mount();
     if ((found = hit('[data-sort]'))) {

@@ -1,7 +1,7 @@
 // What the launcher's sections list, in which order: display-free rules over the stored lists and
 // folder listings.
-import { displayName, fileName } from '../editor/names';
-import type { RecentEntry } from './drawing-lists';
+import { displayName, fileName } from '../documents/names';
+import type { RecentEntry } from '../documents/drawing-lists';
 
 export type SortOrder = 'recent' | 'name';
 

@@ -3,7 +3,7 @@
 import { mountAudience } from '../audience/mount';
 import { loadLanguage, setLanguage, t } from '../i18n';
 import { currentWindow, invoke, listen } from '../native';
-import type { AudiencePacket } from '../show/packet';
+import type { AudiencePacket } from '../scene/packet';
 
 const ready = () => void invoke('audience_ready').catch(() => {});
 const { receiver } = mountAudience(ready);

@@ -3,14 +3,14 @@
 // Fabric, the tools) is evaluated after that and takes the page over. The page stays inert until
 // then, so nothing can ask the first launcher for an action.
 import { applyAppearance, applyLanguage, applyRulers } from '../editor/apply-settings';
-import { loadLanguage, splitKeyboardChips, t } from '../editor/i18n';
-import { showMessage } from '../editor/messages';
-import { drawingLists } from '../editor/recent';
-import type { AppSettings } from '../editor/settings';
+import { loadLanguage, splitKeyboardChips, t } from '../ui/i18n';
+import { showMessage } from '../ui/messages';
+import { drawingLists } from '../documents/recent';
+import type { AppSettings } from '../ui/settings';
 import { launcherComesFirst, readStartState } from '../editor/start-state';
-import { setWindowTitle } from '../editor/status';
-import { tabElement } from '../editor/tab-view';
-import { TabStrip } from '../editor/tabs';
+import { setWindowTitle } from '../ui/status';
+import { tabElement } from '../documents/tab-view';
+import { TabStrip } from '../documents/tabs';
 import { Launcher } from '../launcher/launcher';
 import { invoke } from '../native';
 

@@ -1,6 +1,6 @@
 // The settings page: edits the settings record, saving every change at once.
-import { languageNames, languages, loadLanguage, setLanguage, t } from '../editor/i18n';
-import type { AppSettings } from '../editor/settings';
+import { languageNames, languages, loadLanguage, setLanguage, t } from '../ui/i18n';
+import type { AppSettings } from '../ui/settings';
 import { currentWindow, hasNative, invoke, listen } from '../native';
 import { setAppearance } from '../palette/themes';
 import { showRecord, watchControls } from '../settings/form';

@@ -1,6 +1,6 @@
 // The presenter tools' controls in the editor: the dialog's and the corner's toggle buttons, the
 // laser colour picker beside the quick laser button, and a dock click turning the tools off.
-import { t } from '../editor/i18n';
+import { t } from '../ui/i18n';
 import { LASER_COLOURS, LASER_COLOUR_IDS, type LaserColour } from './pointer-render';
 import type { PointerTools } from './pointer-tools';
 

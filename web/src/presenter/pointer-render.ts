@@ -1,6 +1,6 @@
 // Draws the presenter's laser or spotlight. The same drawing runs on the presenter's overlay and
 // on every audience page, so all of them show exactly the same picture.
-import type { PointerState, TrailPoint } from '../show/packet';
+import type { PointerState, TrailPoint } from '../scene/packet';
 
 export const LASER_COLOURS = {
   sky: [14, 165, 233],

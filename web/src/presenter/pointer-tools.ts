@@ -1,6 +1,6 @@
 // The laser pointer and the spotlight: an overlay above the canvas that takes the pointer while a
 // tool is on, keeps the laser's short trail and hands every drawn state to the audience.
-import type { PointerState, TrailPoint } from '../show/packet';
+import type { PointerState, TrailPoint } from '../scene/packet';
 import { type LaserColour, TRAIL_LIFETIME_MS, drawPointer, isLaserColour } from './pointer-render';
 
 export type PointerMode = 'off' | 'laser' | 'spotlight';

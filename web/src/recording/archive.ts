@@ -1,8 +1,8 @@
 // The recording of the shows on the editor page and the archive panel of the show dialog: after a
 // show ends, its recording can be exported as a replay page (through the export writer) or as
 // minutes in Markdown (a download), with or without the viewers' comments.
-import { locale, t } from '../editor/i18n';
-import { errorText, showMessage } from '../editor/messages';
+import { locale, t } from '../ui/i18n';
+import { errorText, showMessage } from '../ui/messages';
 import { download, downloadName, utcStamp } from '../export/quick';
 import type { ObjectRecord } from '../model/types';
 import { invoke } from '../native';

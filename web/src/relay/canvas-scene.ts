@@ -2,7 +2,7 @@
 // the viewport, the paper and a small picture of the top layer, where live drawing happens.
 import type { Canvas } from 'fabric';
 import { canvasJson } from '../model/snapshot';
-import type { AudienceView } from '../show/packet';
+import type { AudienceView } from '../scene/packet';
 import { ImageReducer } from './image-reduction';
 import { type JsonRecord, type RelayScene, relayBackground, relayViewport } from './scene';
 

@@ -1,7 +1,7 @@
 // The host side of a public relay room: creates the room, keeps its WebSocket, admits viewers with
 // key boxes and streams the scene as sealed, chunked frames. Nothing here touches the DOM, so it
 // runs wherever WebCrypto, fetch and a WebSocket exist.
-import type { ViewerComment } from '../show/comment-overlay';
+import type { ViewerComment } from '../scene/comment-overlay';
 import { AdmissionBatcher } from './admission';
 import { type Identity, keyBox, makeContentKey, makeIdentity, pairKey, seal } from './crypto';
 import { SceneDiffer } from './differ';

@@ -1,9 +1,9 @@
 // The quick search dialog: open tabs, drawings in the linked folders and commands, searched as the
 // user types (160 ms after the last key), answers to older queries dropped.
-import type { Dispatch } from '../editor/actions';
-import { shortcutText, t } from '../editor/i18n';
-import type { Documents } from '../editor/lifecycle';
-import { errorText, showMessage } from '../editor/messages';
+import type { Dispatch } from '../ui/dispatch';
+import { shortcutText, t } from '../ui/i18n';
+import type { Documents } from '../documents/lifecycle';
+import { errorText, showMessage } from '../ui/messages';
 import { invoke } from '../native';
 import { searchCommands } from './commands';
 import { type SearchResult, searchResults } from './results';

@@ -1,6 +1,6 @@
 // The settings controls: showing a record in them and reading a change back as one key.
 import { appearanceOf, chromeThemeOf } from '../palette/themes';
-import type { AppSettings } from '../editor/settings';
+import type { AppSettings } from '../ui/settings';
 
 const byId = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
 

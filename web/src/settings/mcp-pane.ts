@@ -1,5 +1,5 @@
 // The MCP pane: the bridge status, read once when the window opens, and the client configuration.
-import { t } from '../editor/i18n';
+import { t } from '../ui/i18n';
 import { invoke } from '../native';
 
 interface McpStatus {

@@ -2,17 +2,17 @@
 // button in step, publishes the scene while a show runs (through the relay client for a public
 // one), polls the viewer count of a LAN show and shows the viewers' comments.
 import type { Canvas } from 'fabric';
-import { t } from '../editor/i18n';
-import { errorText, showMessage } from '../editor/messages';
+import { t } from '../ui/i18n';
+import { errorText, showMessage } from '../ui/messages';
 import { invoke, listen } from '../native';
 import type { PointerTools } from '../presenter/pointer-tools';
 import type { ShowArchive } from '../recording/archive';
 import { startPublicCapture } from '../recording/public-capture';
 import { CanvasScene } from '../relay/canvas-scene';
 import { RelayClient, type RelayState } from '../relay/client';
-import { CommentOverlay, type ViewerComment } from './comment-overlay';
+import { CommentOverlay, type ViewerComment } from '../scene/comment-overlay';
 import { Publisher } from './publisher';
-import type { SceneSource } from './scene-builder';
+import type { SceneSource } from '../scene/scene-builder';
 import { type Display, ShowDialog } from './show-dialog';
 
 export type ShowMode = 'local' | 'screen' | 'lan' | 'public';
@@ -361,46 +361,7 @@ export class ShowController {
     this.dialog.lockRoom.addEventListener('change', () => this.relay.setLocked(this.dialog.lockRoom.checked));
     const overlayToggle = document.getElementById('show-overlay-toggle') as HTMLInputElement;
     overlayToggle.addEventListener('change', () => this.overlay.setEnabled(overlayToggle.checked));
-    const list = document.getElementById('show-comment-list') as HTMLElement;
-    this.overlay.onHistory((history) => {
-      list.replaceChildren(
-        ...history.map((comment) => {
-          const row = document.createElement('li');
-          const author = document.createElement('b');
-          author.textContent = `${comment.author}:`;
-          row.append(author, ' ', comment.text);
-          return row;
-        }),
-      );
-      list.scrollTop = list.scrollHeight;
-    });
-    this.closeOnOutsidePress();
-  }
-
-  /** A press outside the dialog and its button closes it; on the canvas that press does not draw. */
-  private closeOnOutsidePress(): void {
-    let swallow = false;
-    const press = (event: Event) => {
-      const target = event.target as Node;
-      if (event.type === 'mousedown') {
-        if (swallow) {
-          event.stopPropagation();
-          event.preventDefault();
-        }
-        swallow = false;
-        return;
-      }
-      swallow = false;
-      if (!this.dialog.isOpen) return;
-      if (this.dialog.dialog.contains(target) || this.dialog.openButton.contains(target)) return;
-      this.dialog.close();
-      if (document.getElementById('paper')?.contains(target)) {
-        swallow = true;
-        event.stopPropagation();
-        event.preventDefault();
-      }
-    };
-    window.addEventListener('pointerdown', press, true);
-    window.addEventListener('mousedown', press, true);
+    this.overlay.onHistory((history) => this.dialog.showComments(history));
+    this.dialog.closeOnOutsidePress();
   }
 }

@@ -1,8 +1,8 @@
 // Sends a running show's scene packets: at most one about every 1/60 s, only when something was
 // marked changed (or a full scene is due), never two at once. A failed publish pauses the show,
 // and resuming sends a full scene.
-import type { AudiencePacket, PointerState } from './packet';
-import { SceneBuilder, type SceneSource } from './scene-builder';
+import type { AudiencePacket, PointerState } from '../scene/packet';
+import { SceneBuilder, type SceneSource } from '../scene/scene-builder';
 
 const INTERVAL_MS = 1000 / 60;
 

@@ -1,7 +1,8 @@
 // The show dialog's elements: the output list, help line, setup and live sections, the invitation
 // link with its QR code, the status line and the buttons. It only shows; the controller decides.
 import QRCode from 'qrcode';
-import { t } from '../editor/i18n';
+import type { ViewerComment } from '../scene/comment-overlay';
+import { t } from '../ui/i18n';
 
 export interface Display {
   name: string;
@@ -159,6 +160,48 @@ export class ShowDialog {
     if (this.statusKey) this.setStatus(this.statusKey[0], this.statusKey[1]);
     this.labelOutputs();
     this.renderHelp();
+  }
+
+  /** The comment panel's list: the latest comments, scrolled to the newest. */
+  showComments(history: readonly ViewerComment[]): void {
+    const list = byId('show-comment-list');
+    list.replaceChildren(
+      ...history.map((comment) => {
+        const row = document.createElement('li');
+        const author = document.createElement('b');
+        author.textContent = `${comment.author}:`;
+        row.append(author, ' ', comment.text);
+        return row;
+      }),
+    );
+    list.scrollTop = list.scrollHeight;
+  }
+
+  /** A press outside the dialog and its button closes it; on the canvas that press does not draw. */
+  closeOnOutsidePress(): void {
+    let swallow = false;
+    const press = (event: Event) => {
+      const target = event.target as Node;
+      if (event.type === 'mousedown') {
+        if (swallow) {
+          event.stopPropagation();
+          event.preventDefault();
+        }
+        swallow = false;
+        return;
+      }
+      swallow = false;
+      if (!this.isOpen) return;
+      if (this.dialog.contains(target) || this.openButton.contains(target)) return;
+      this.close();
+      if (document.getElementById('paper')?.contains(target)) {
+        swallow = true;
+        event.stopPropagation();
+        event.preventDefault();
+      }
+    };
+    window.addEventListener('pointerdown', press, true);
+    window.addEventListener('mousedown', press, true);
   }
 
   private labelOutputs(): void {

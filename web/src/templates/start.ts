@@ -1,7 +1,7 @@
 // Starting a drawing from a template: a new drawing on the template's paper (the pristine tab is
 // reused), its content added as one edit in the current colours, the view fitted.
-import type { Documents } from '../editor/lifecycle';
-import { currentLanguage, t } from '../editor/i18n';
+import type { Documents } from '../documents/lifecycle';
+import { currentLanguage, t } from '../ui/i18n';
 import type { Template } from './catalogue';
 import { addTemplateContent } from './content';
 

@@ -12,7 +12,7 @@ import { normalPath } from './normal-path';
 import { pendingStrokes } from './pending-strokes';
 import { type Sample, acceptsSample } from './sample';
 import { eraserStroke, liveColour } from './stroke-objects';
-import type { LiveStroke } from '../show/packet';
+import type { LiveStroke } from '../scene/packet';
 
 /** Numbers the strokes of this page, so an audience can tell a new stroke from a growing one. */
 let strokeCounter = 0;

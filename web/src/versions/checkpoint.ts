@@ -1,6 +1,7 @@
 // The automatic checkpoint after each successful save: at most one per drawing every 5 minutes
 // (remembered per page and checked against the newest stored version), none when the content is
 // unchanged; pruning follows in the same transaction.
+import type { SavedCanvas } from '../documents/lifecycle';
 import { canvasTextDigest } from './digest';
 import type { VersionRecord, VersionStore } from './store';
 
@@ -8,12 +9,6 @@ export const CHECKPOINT_INTERVAL_MS = 5 * 60 * 1000;
 
 /** Makes the thumbnail (a data URL) of a drawing's version, or nothing when it is not on the canvas. */
 export type Thumbnailer = (documentId: string) => Promise<string | undefined>;
-
-/** What a checkpoint digests of saved content: its paper and the text of its canvas JSON. */
-export interface SavedCanvas {
-  background: string;
-  canvasText(): string;
-}
 
 export interface VersionClock {
   now(): number;

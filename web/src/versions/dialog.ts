@@ -1,10 +1,10 @@
 // The local version history dialog of the active drawing: its versions newest first, naming the
 // current state, opening a copy in a new tab and deleting named versions. The whole visit is one
 // page operation; results that arrive after the dialog was closed or reopened are discarded.
-import { errorText } from '../editor/messages';
-import { locale, t } from '../editor/i18n';
-import type { Documents } from '../editor/lifecycle';
-import { saveTab } from '../editor/saving';
+import { errorText } from '../ui/messages';
+import { locale, t } from '../ui/i18n';
+import type { Documents } from '../documents/lifecycle';
+import { saveTab } from '../documents/saving';
 import { newId } from '../model/ids';
 import type { LocalVersions } from './local-versions';
 import type { VersionRecord } from './store';

@@ -2,7 +2,8 @@
 // named versions. A blocked or missing database only disables versions; other failures are shown.
 import type { DocumentEnvelope } from '../model/types';
 import { newId } from '../model/ids';
-import { Checkpoints, type SavedCanvas, type Thumbnailer, type VersionClock, versionRecord } from './checkpoint';
+import type { SavedCanvas } from '../documents/lifecycle';
+import { Checkpoints, type Thumbnailer, type VersionClock, versionRecord } from './checkpoint';
 import { versionDigest } from './digest';
 import { type VersionRecord, VersionStore } from './store';
 

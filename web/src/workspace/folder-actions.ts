@@ -1,11 +1,11 @@
 // What the tree does to drawings and folders: open, create, rename, reveal and copy the path.
 // Creating and renaming are document operations and run through the page's serial queue.
-import { t } from '../editor/i18n';
-import type { Documents } from '../editor/lifecycle';
-import { errorText, showMessage } from '../editor/messages';
-import { askName } from '../editor/name-prompt';
-import { setStatus } from '../editor/status';
-import { isDirty } from '../editor/tabs';
+import { t } from '../ui/i18n';
+import type { Documents } from '../documents/lifecycle';
+import { errorText, showMessage } from '../ui/messages';
+import { askName } from '../ui/name-prompt';
+import { setStatus } from '../ui/status';
+import { isDirty } from '../documents/tabs';
 import { invoke } from '../native';
 
 export interface FolderActions {

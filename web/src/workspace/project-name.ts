@@ -1,6 +1,6 @@
 // The current project's name in the top bar's sidebar trigger. The built-in project's stored name
 // is the native default; it is shown in the page's language instead.
-import { t } from '../editor/i18n';
+import { t } from '../ui/i18n';
 import { BUILT_IN_PROJECT_NAME, type Project } from './rules';
 
 export function showProjectName(project: Project): void {

@@ -1,6 +1,6 @@
 // The tree's right-click menu: its items run their action after the menu closes; Escape, a choice
 // or a press outside closes it.
-import { cycleMenuFocus, placeMenu } from '../editor/popup-menu';
+import { cycleMenuFocus, placeMenu } from '../ui/popup-menu';
 
 export type MenuItem = [label: string, action: () => void];
 

@@ -1,9 +1,9 @@
 // The workspace tree in the sidebar: the linked folders of every project, listed lazily as the user
 // opens them, with the drawings open in tabs marked and the inline and right-click actions.
-import { t } from '../editor/i18n';
-import type { Documents } from '../editor/lifecycle';
-import { errorText, showMessage } from '../editor/messages';
-import { isDirty } from '../editor/tabs';
+import { t } from '../ui/i18n';
+import type { Documents } from '../documents/lifecycle';
+import { errorText, showMessage } from '../ui/messages';
+import { isDirty } from '../documents/tabs';
 import { invoke } from '../native';
 import { RemovalConfirm, CONFIRM_WINDOW_MS } from './removal';
 import {

@@ -4,8 +4,8 @@ import { Canvas, Rect } from 'fabric';
 import { mountAudience } from '../../src/audience/mount';
 import { AudienceSource } from '../../src/engine/audience-source';
 import { CUSTOM_KEYS } from '../../src/model';
-import type { AudiencePacket, PointerState } from '../../src/show/packet';
-import { SceneBuilder } from '../../src/show/scene-builder';
+import type { AudiencePacket, PointerState } from '../../src/scene/packet';
+import { SceneBuilder } from '../../src/scene/scene-builder';
 
 document.body.innerHTML = `
   <canvas id="presenter"></canvas>

@@ -1,6 +1,6 @@
 // Browser side of the presenter tool tests: the pointer tools over a host element.
 import { PointerTools } from '../../src/presenter/pointer-tools';
-import type { PointerState } from '../../src/show/packet';
+import type { PointerState } from '../../src/scene/packet';
 
 document.body.style.margin = '0';
 const host = document.createElement('div');

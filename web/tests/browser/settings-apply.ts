@@ -1,7 +1,7 @@
 // Harness: the editor's application of settings records, with an engine stand-in that records the
 // pen widths it is given.
-import type { Documents } from '../../src/editor/lifecycle';
-import { type AppSettings, pageDefaults } from '../../src/editor/settings';
+import type { Documents } from '../../src/documents/lifecycle';
+import { type AppSettings, pageDefaults } from '../../src/ui/settings';
 import { applySettings } from '../../src/editor/startup';
 
 const widths: number[] = [];

@@ -1,6 +1,6 @@
 // The tab strip on screen: one element per tab, close buttons, middle click and the tab menu.
 import { invoke } from '../native';
-import { t } from './i18n';
+import { t } from '../ui/i18n';
 import type { Documents } from './lifecycle';
 import { type Tab, isDirty } from './tabs';
 

@@ -6,7 +6,7 @@ import { BRUSH_KINDS, brushLabelKey } from '../tools/brushes';
 import type { TextStyle } from '../tools/host';
 import { FIELDS, FONT_FAMILIES, type NumberField, WEIGHTS, draggedValue, typedValue } from './fonts';
 import { DockSummary } from './dock-summary';
-import { type StyleView, MIXED, styleView } from './view';
+import { type StyleView, MIXED, styleView } from '../styling/view';
 
 type Translate = (key: string, parameters?: Record<string, unknown>) => string;
 

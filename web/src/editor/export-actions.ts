@@ -1,9 +1,9 @@
 // The export actions of the page's action table: quick copies and downloads, and the export dialog.
 import type { CanvasEngine } from '../engine/engine';
-import { type DialogKind, openExportDialog } from './dialog';
-import { renderExportPdfSvg } from './pdf';
-import { exportPng } from './quick';
-import type { ExportScope } from './region';
+import { type DialogKind, openExportDialog } from '../export/dialog';
+import { renderExportPdfSvg } from '../export/pdf';
+import { exportPng } from '../export/quick';
+import type { ExportScope } from '../export/region';
 
 export interface ExportPage {
   documentName(): string;

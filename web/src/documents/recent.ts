@@ -1,5 +1,5 @@
 // The page's recent and starred lists (kept in local storage) and the last drawing per project.
-import { DrawingLists } from '../launcher/drawing-lists';
+import { DrawingLists } from './drawing-lists';
 
 let lists: DrawingLists | undefined;
 /** Made on first use: modules that import this one also run where there is no local storage. */

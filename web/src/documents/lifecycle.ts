@@ -5,16 +5,21 @@
 import type { TMat2D } from 'fabric';
 import type { CanvasEngine, Envelope } from '../engine/engine';
 import { currentWindow, hasNative, invoke } from '../native';
-import type { SavedCanvas } from '../versions/checkpoint';
-import { askUnsaved } from './dialogs';
-import { t } from './i18n';
+import { askUnsaved } from '../ui/dialogs';
+import { t } from '../ui/i18n';
 import { bindsToPath, displayName, fileName } from './names';
-import { errorText, showMessage } from './messages';
+import { errorText, showMessage } from '../ui/messages';
 import { rememberLast, renameRecent, touchRecent } from './recent';
 import { saveTab } from './saving';
-import type { AppSettings } from './settings';
-import { setStatus, setWindowTitle } from './status';
+import type { AppSettings } from '../ui/settings';
+import { setStatus, setWindowTitle } from '../ui/status';
 import { type Tab, TabStrip, isDirty, isPristine, launcherId } from './tabs';
+
+/** What a version checkpoint digests of saved content: its paper and the text of its canvas JSON. */
+export interface SavedCanvas {
+  background: string;
+  canvasText(): string;
+}
 
 /** What the lifecycle asks of the rest of the page. */
 export interface Shell {

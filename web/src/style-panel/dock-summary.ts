@@ -1,7 +1,7 @@
 // The dock's style trigger: the colour, width and fill in effect.
 import type { Tools } from '../tools/tools';
 import { brushLabelKey } from '../tools/brushes';
-import { type StyleView, MIXED } from './view';
+import { type StyleView, MIXED } from '../styling/view';
 
 type Translate = (key: string, parameters?: Record<string, unknown>) => string;
 

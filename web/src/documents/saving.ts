@@ -6,7 +6,7 @@ import { invoke } from '../native';
 import type { Documents } from './lifecycle';
 import { displayName, fileName, suggestedName } from './names';
 import { rememberLast, touchRecent } from './recent';
-import { setStatus, setWindowTitle } from './status';
+import { setStatus, setWindowTitle } from '../ui/status';
 import { type Tab, isDirty } from './tabs';
 
 /** The text of a stored snapshot (an inactive tab). */
