@@ -121,6 +121,22 @@ void Session::respond(std::shared_ptr<const SharedResponse> response) {
                  [self = shared_from_this(), response = std::move(response)]() mutable { self->write(std::move(response)); });
 }
 
+std::string Session::remote_address() const {
+  boost::system::error_code ec;
+  const auto endpoint = stream_.socket().remote_endpoint(ec);
+  return ec ? std::string{} : endpoint.address().to_string();
+}
+
+void Session::take_over(TakeOver then) {
+  asio::dispatch(stream_.get_executor(), [self = shared_from_this(), then = std::move(then)]() mutable {
+    if (self->phase_ != Phase::handling || self->stopping_) return self->close();
+    // Marked closed first: the server no longer counts it, and a later stop leaves it alone.
+    self->enter(Phase::closed);
+    self->stream_.expires_never();
+    then(std::move(self->stream_), std::move(self->buffer_), self->parser_->release());
+  });
+}
+
 void Session::write(Response response) {
   if (phase_ != Phase::handling) return;  // already answered, or the connection is gone
   if (!parser_->is_done()) keep_alive_ = false;
