@@ -29,8 +29,6 @@ export class FrameAssembler {
     frame.parts[index] = new Uint8Array(chunk, HEADER_BYTES);
     if (frame.received < count) return null;
     this.partial.delete(sequence);
-    for (const older of this.partial.keys()) if (older < sequence) this.partial.delete(older);
-    this.newest = sequence;
     const size = frame.parts.reduce((sum, part) => sum + part!.length, 0);
     const sealed = new Uint8Array(size);
     let at = 0;
@@ -39,6 +37,15 @@ export class FrameAssembler {
       at += part!.length;
     }
     return { sequence, sealed };
+  }
+
+  /**
+   * The frame of that sequence opened: older ones are of no use any more. Only a frame that opened
+   * may move this on, or one forged frame with a high number would silence the real ones.
+   */
+  opened(sequence: number): void {
+    this.newest = Math.max(this.newest, sequence);
+    for (const older of this.partial.keys()) if (older <= sequence) this.partial.delete(older);
   }
 
   /** Starts over (a new connection numbers nothing it can rely on). */

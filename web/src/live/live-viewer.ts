@@ -191,6 +191,7 @@ export class LiveViewer {
       const frame = this.frames.add(chunk);
       if (!frame) return;
       const plain = await this.keys.openFrame(frame.sequence, frame.sealed);
+      this.frames.opened(frame.sequence);
       step = this.track.apply(await readFrame(plain), frame.sequence);
     } catch (error) {
       this.refused += 1;
