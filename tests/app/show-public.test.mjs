@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { after, before, test } from 'node:test';
 import { startRelay } from '../support/relay/server.mjs';
+import { linkSecret } from '../support/relay/viewer.mjs';
 import { waitFor } from './lib/app.mjs';
 import { launchEditor, openEmptyDrawing, pageState, pointerDrag, savedObjects, screenshot } from './lib/editor.mjs';
 
@@ -39,11 +40,11 @@ test('a public show: two admitted viewers decode the drawing, pause holds frames
   const link = await waitFor(() => script('return !document.getElementById("show-invite").hidden && document.getElementById("show-link").value'),
     { what: 'the room link' });
   const room = relay.room();
-  assert.equal(link, `${relay.base}/live/#${room.code.slice(0, 4)}-${room.code.slice(4)}`);
+  assert.match(link, new RegExp(`^${relay.base}/live/#${room.code.slice(0, 4)}-${room.code.slice(4)}\\.[A-Za-z0-9_-]{22}$`));
   assert.equal(await script('return document.getElementById("present").classList.contains("live")'), true);
   assert.equal(await script('return !document.getElementById("show-public-controls").hidden && !document.getElementById("show-comments").hidden'), true);
 
-  const viewers = [await relay.join(room.roomId), await relay.join(room.roomId)];
+  const viewers = [await relay.join(room.roomId, { secret: linkSecret(link) }), await relay.join(room.roomId, { secret: linkSecret(link) })];
   await Promise.all(viewers.map((v) => v.admitted));
   await waitFor(() => script('return /\\b2\\b.*\\b80\\b/.test(document.getElementById("show-status").textContent)'), { what: 'two viewers in the status line' });
   await screenshot('show-dialog-public.png');
