@@ -113,3 +113,20 @@ test('a public show: two admitted viewers decode the drawing, pause holds frames
   assert.match(await script('return document.getElementById("show-archive-summary").textContent'), /\b2 (comments|条评论)/, 'the viewer\'s comment and the reply are in the recording');
   assert.deepEqual(await app.invoke('relay_url'), { ok: true, value: relay.base });
 });
+
+test('a stop while the room is still being opened cancels the show: it never goes live', async () => {
+  relay.holdReady = true;
+  await openDialog();
+  await script('const s = document.getElementById("show-output"); s.value = "public"; s.dispatchEvent(new Event("change"))');
+  await script('document.getElementById("show-start").click()');
+  const room = await waitFor(() => { const r = relay.room(); return r?.host ? r : null; }, { what: 'the host socket of the new room' });
+  // Escape closes the dialog, then, with nothing left to dismiss, stops the show being started.
+  await app.pressKeys('Escape');
+  await app.pressKeys('Escape');
+  await waitFor(() => room.messages.some((m) => m.type === 'end'), { what: 'the room ended by the presenter' });
+  room.ready();
+  await sleep(800);
+  assert.equal(await script('return document.getElementById("present").classList.contains("live")'), false, 'the show did not start anyway');
+  assert.equal(await script('return document.getElementById("show-invite").hidden || !document.getElementById("show-dialog").open'), true);
+  relay.holdReady = false;
+});

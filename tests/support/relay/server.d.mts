@@ -30,6 +30,7 @@ export interface TestViewer {
 export interface TestRelay {
   base: string;
   rooms: Map<string, TestRoom>;
+  holdReady: boolean;
   room(id?: string): TestRoom | undefined;
   dropHost(roomId?: string): void;
   join(roomId: string, options?: { join?: boolean; secret?: string }): Promise<TestViewer>;

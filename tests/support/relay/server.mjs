@@ -35,6 +35,7 @@ function readBody(request) {
  * host's text messages in `messages` and counts the binary chunks in `chunks`.
  */
 export async function startRelay({ gzip = true, status = null, holdReady = false } = {}) {
+  const control = { holdReady };
   const rooms = new Map();
   const sockets = new Set();
 
@@ -106,7 +107,7 @@ export async function startRelay({ gzip = true, status = null, holdReady = false
           json(ws, { type: 'ready' });
           announce(room);
         };
-        if (!holdReady) room.ready();
+        if (!control.holdReady) room.ready();
         return;
       }
       if (room.host !== ws) return;
@@ -171,6 +172,13 @@ export async function startRelay({ gzip = true, status = null, holdReady = false
   return {
     base,
     rooms,
+    /** Whether hosts wait for `room.ready()` (may change between tests). */
+    get holdReady() {
+      return control.holdReady;
+    },
+    set holdReady(value) {
+      control.holdReady = value;
+    },
     /** The only room, or the one with this id. */
     room(id) {
       return id ? rooms.get(id) : [...rooms.values()].at(-1);
