@@ -121,13 +121,18 @@ void Link::text(std::string_view data, Clock::time_point now) {
   const json message = json::parse(data, nullptr, false);
   if (!message.is_object() || !message.contains("type") || !message["type"].is_string())
     return send_error(*peer_, "Expected a JSON object with a type");
-  if (role_ == Relay::Role::viewer) return room_->viewer_text(viewer_id_, message, now);
-  if (!hosting_) {
-    hosting_ = room_->host_hello(peer_, message);
-    gone_ = !hosting_;
-    return;
+  try {
+    if (role_ == Relay::Role::viewer) return room_->viewer_text(viewer_id_, message, now);
+    if (!hosting_) {
+      hosting_ = room_->host_hello(peer_, message);
+      gone_ = !hosting_;
+      return;
+    }
+    room_->host_text(message, now);
+  } catch (const json::exception&) {
+    // A value of an unexpected kind somewhere in the message: refused like any malformed one.
+    send_error(*peer_, "Invalid message");
   }
-  room_->host_text(message, now);
   if (room_->ended()) relay_.remove_locked(*room_);
 }
 

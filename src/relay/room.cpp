@@ -72,7 +72,7 @@ bool Room::host_hello(const std::shared_ptr<Peer>& peer, const json& hello) {
     peer->close(CloseCode::not_owner, "Not the owner of this room");
     return false;
   }
-  if (hello.value("protocol", 0) != kProtocol) {
+  if (hello.value("protocol", json()) != json(kProtocol)) {
     peer->close(CloseCode::bad_request, "Unsupported protocol");
     return false;
   }

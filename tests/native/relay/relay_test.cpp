@@ -126,6 +126,17 @@ TEST_F(RoomTest, WrongOwnerTokenOrASecondHostIsRefused) {
   EXPECT_FALSE(host->closed) << "the real host keeps its room";
 }
 
+TEST_F(RoomTest, AHostHelloOfTheWrongShapeIsRefusedNotThrown) {
+  auto created = relay.create(json{{"publicKey", kKey}, {"protocol", 2}}.dump(), "127.0.0.1", now);
+  ASSERT_TRUE(created);
+  for (const json& protocol : {json("2"), json::array({2}), json(nullptr)}) {
+    auto peer = std::make_shared<FakePeer>();
+    auto link = relay.open(Relay::Role::host, created->room_id, peer, now);
+    ASSERT_NO_THROW(link->text(json{{"type", "host"}, {"token", created->owner_token}, {"protocol", protocol}}.dump(), now));
+    EXPECT_EQ(peer->closed, CloseCode::bad_request) << protocol;
+  }
+}
+
 TEST_F(RoomTest, SizeLockAndPauseAreEnforcedByTheService) {
   Viewer a = admitted(), b = admitted(), c = viewer();
   Viewer over = viewer();
@@ -186,6 +197,8 @@ TEST_F(RoomTest, BadInputGetsAClearRefusalAndTheRoomKeepsWorking) {
       {"host bad JSON", true, "{{", false, std::nullopt},
       {"host unknown type", true, R"({"type":"shutdown"})", false, std::nullopt},
       {"host non-boolean pause", true, R"({"type":"pause","value":"yes"})", false, std::nullopt},
+      {"host comment of the wrong kinds", true, R"({"type":"comment","text":["a"],"author":7,"danmaku":"no"})", false, std::nullopt},
+      {"viewer comment of the wrong kinds", false, R"({"type":"comment","text":{"a":1}})", false, std::nullopt},
       {"host eleven entries", true, json{{"type", "acceptBatch"}, {"entries", json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})}}.dump(), false, std::nullopt},
       {"host short chunk", true, "abc", true, std::nullopt},
       {"host chunk index past count", true, chunk(9, 3, 2), true, std::nullopt},
