@@ -17,9 +17,10 @@ before(async () => {
   editor = await launchEditor('quillary-public-relay-', { env: { QUILLARY_RELAY_URL: relay.base } });
   ({ app } = editor);
   const path = join(editor.work, 'node.quillary');
-  const node = { type: 'Rect', version: '7.4.0', left: -40, top: -40, width: 80, height: 80, fill: '#ff0000', strokeWidth: 0,
-    sketchloomId: '6f1c2d3e-4b5a-4c6d-8e7f-90a1b2c3d4e5', sketchloomKind: 'shape' };
-  writeFileSync(path, JSON.stringify({ version: 4, json: { version: '7.4.0', objects: [node] }, background: 'white', updatedAt: 1 }));
+  const node = { type: 'Rect', version: '7.4.0', originX: 'left', originY: 'top', left: 200, top: 150, width: 120, height: 80, fill: '#ff0000',
+    stroke: '#252c2a', strokeWidth: 2, sketchloomId: '6f1c2d3e-4b5a-4c6d-8e7f-90a1b2c3d4e5', sketchloomKind: 'shape', sketchloomColorToken: 'ink' };
+  writeFileSync(path, JSON.stringify({ version: 4, background: 'white', updatedAt: 1, documentId: 'bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb',
+    viewport: { zoom: 1, x: 0, y: 0 }, json: { version: '7.4.0', objects: [node] } }));
   await openThroughDialog(app, editor.answers, path);
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS });
 });
@@ -31,14 +32,14 @@ after(async () => {
 
 const script = (source, ...args) => app.driver.executeScript(source, ...args);
 
-/** The box of the red pixels on the viewer's object canvas, or null. */
-const redBox = (page) => page.evaluate(() => {
+/** The box of what is drawn on the viewer's object canvas (the paper lies under it, apart), or null. */
+const drawnBox = (page) => page.evaluate(() => {
   const canvas = document.getElementById('audience-scene');
   const { data, width, height } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
   let box = null;
   for (let y = 0; y < height; y += 2) for (let x = 0; x < width; x += 2) {
     const i = (y * width + x) * 4;
-    if (data[i] > 200 && data[i + 1] < 60 && data[i + 2] < 60 && data[i + 3] > 200) {
+    if (data[i + 3] > 200) {
       box = box ?? { left: x, right: x, top: y, bottom: y };
       Object.assign(box, { left: Math.min(box.left, x), right: Math.max(box.right, x), top: Math.min(box.top, y), bottom: Math.max(box.bottom, y) });
     }
@@ -62,13 +63,17 @@ test('the viewer in Chromium draws the presenter\'s node, follows its move, and 
   const errors = [];
   viewer.on('pageerror', (error) => errors.push(error));
   await viewer.goto(link);
-  const first = await waitFor(() => redBox(viewer), { what: 'the node at the viewer' });
+  const first = await waitFor(() => drawnBox(viewer), { what: 'the node at the viewer' }).catch(async (error) => {
+    console.log(JSON.stringify(await viewer.evaluate(() => ({ data: { ...document.body.dataset }, stage: document.getElementById('audience-stage').hidden,
+      size: [document.getElementById('audience-scene').width, document.getElementById('audience-scene').height] }))), errors.map(String));
+    throw error;
+  });
 
   // Select the node and nudge it right with the keyboard, as a presenter would.
   await app.pressKeys('ctrl+a');
   for (let i = 0; i < 6; i += 1) await app.pressKeys('shift+Right');
   const moved = await waitFor(async () => {
-    const box = await redBox(viewer);
+    const box = await drawnBox(viewer);
     return box && box.left > first.left + 10 ? box : null;
   }, { what: 'the node moved at the viewer' });
   assert.ok(Math.abs(moved.top - first.top) <= 2, 'moved sideways only');

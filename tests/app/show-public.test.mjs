@@ -116,6 +116,8 @@ test('a public show: two admitted viewers decode the drawing, pause holds frames
 
 test('a stop while the room is still being opened cancels the show: it never goes live', async () => {
   relay.holdReady = true;
+  // The last show left its archive panel open: close it, then open the dialog on its setup section.
+  await script('if (document.getElementById("show-dialog").open) document.getElementById("show-close").click()');
   await openDialog();
   await script('const s = document.getElementById("show-output"); s.value = "public"; s.dispatchEvent(new Event("change"))');
   await script('document.getElementById("show-start").click()');
