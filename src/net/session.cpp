@@ -23,7 +23,7 @@ constexpr std::size_t kDiscard = 16 * 1024;
 }  // namespace
 
 Session::Session(tcp::socket socket, std::shared_ptr<HttpServer> server)
-    : stream_(std::move(socket)), server_(std::move(server)) {
+    : stream_(std::move(socket)), strand_(stream_.get_executor()), server_(std::move(server)) {
   server_->enlist(*this);
 }
 
@@ -34,20 +34,20 @@ void Session::start() {
 }
 
 void Session::close_if_waiting() {
-  asio::post(stream_.get_executor(), [self = shared_from_this()] {
+  asio::post(strand_, [self = shared_from_this()] {
     if (self->phase_ == Phase::waiting) self->close();
   });
 }
 
 void Session::stop() {
-  asio::post(stream_.get_executor(), [self = shared_from_this()] {
+  asio::post(strand_, [self = shared_from_this()] {
     self->stopping_ = true;
     if (self->phase_ == Phase::waiting) self->close();
   });
 }
 
 void Session::cut() {
-  asio::post(stream_.get_executor(), [self = shared_from_this()] { self->close(); });
+  asio::post(strand_, [self = shared_from_this()] { self->close(); });
 }
 
 void Session::enter(Phase phase) {

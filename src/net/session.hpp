@@ -57,6 +57,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void enter(Phase phase);
 
   boost::beast::tcp_stream stream_;
+  // The connection's strand, kept apart from the stream: a stream taken over is gone, and a late
+  // stop must still find the strand.
+  boost::asio::any_io_executor strand_;
   std::shared_ptr<HttpServer> server_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
