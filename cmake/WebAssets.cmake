@@ -7,11 +7,13 @@ list(FILTER WEB_INPUTS EXCLUDE REGEX "/node_modules/")
 
 set(WEB_OUT ${CMAKE_BINARY_DIR}/web)
 set(WEB_ASSETS_SOURCE ${CMAKE_BINARY_DIR}/web_assets.c)
+# The relay's viewer page, compiled into quillary-relay.
+set(LIVE_ASSETS_SOURCE ${WEB_OUT}/live_assets.cpp)
 find_program(NODE node REQUIRED)
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 
 add_custom_command(
-  OUTPUT ${WEB_ASSETS_SOURCE}
+  OUTPUT ${WEB_ASSETS_SOURCE} ${LIVE_ASSETS_SOURCE}
   COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/web/build.mjs --out ${WEB_OUT}
   COMMAND ${GLIB_COMPILE_RESOURCES} --sourcedir=${WEB_OUT}/app --generate-source --c-name=quillary_web
           --target=${WEB_ASSETS_SOURCE} ${WEB_OUT}/app.gresource.xml

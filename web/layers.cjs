@@ -5,7 +5,7 @@
 const layers = [
   ['pages'], //                                        one entry per page
   ['editor'], //                                       the studio: puts the features together
-  ['automation', 'launcher', 'search', 'settings'], // features ...
+  ['automation', 'launcher', 'live', 'search', 'settings'], // features ...
   ['audience', 'show', 'style-panel', 'templates', 'versions', 'workspace'],
   ['presenter', 'recording', 'relay'], //              ... and the features they build on
   ['documents'], //                                    open documents: tabs, saving, lifecycle, lists

@@ -23,7 +23,7 @@ constexpr std::size_t kDiscard = 16 * 1024;
 }  // namespace
 
 Session::Session(tcp::socket socket, std::shared_ptr<HttpServer> server)
-    : stream_(std::move(socket)), server_(std::move(server)) {
+    : stream_(std::move(socket)), strand_(stream_.get_executor()), server_(std::move(server)) {
   server_->enlist(*this);
 }
 
@@ -34,20 +34,20 @@ void Session::start() {
 }
 
 void Session::close_if_waiting() {
-  asio::post(stream_.get_executor(), [self = shared_from_this()] {
+  asio::post(strand_, [self = shared_from_this()] {
     if (self->phase_ == Phase::waiting) self->close();
   });
 }
 
 void Session::stop() {
-  asio::post(stream_.get_executor(), [self = shared_from_this()] {
+  asio::post(strand_, [self = shared_from_this()] {
     self->stopping_ = true;
     if (self->phase_ == Phase::waiting) self->close();
   });
 }
 
 void Session::cut() {
-  asio::post(stream_.get_executor(), [self = shared_from_this()] { self->close(); });
+  asio::post(strand_, [self = shared_from_this()] { self->close(); });
 }
 
 void Session::enter(Phase phase) {
@@ -119,6 +119,22 @@ void Session::respond(Response response) {
 void Session::respond(std::shared_ptr<const SharedResponse> response) {
   asio::dispatch(stream_.get_executor(),
                  [self = shared_from_this(), response = std::move(response)]() mutable { self->write(std::move(response)); });
+}
+
+std::string Session::remote_address() const {
+  boost::system::error_code ec;
+  const auto endpoint = stream_.socket().remote_endpoint(ec);
+  return ec ? std::string{} : endpoint.address().to_string();
+}
+
+void Session::take_over(TakeOver then) {
+  asio::dispatch(stream_.get_executor(), [self = shared_from_this(), then = std::move(then)]() mutable {
+    if (self->phase_ != Phase::handling || self->stopping_) return self->close();
+    // Marked closed first: the server no longer counts it, and a later stop leaves it alone.
+    self->enter(Phase::closed);
+    self->stream_.expires_never();
+    then(std::move(self->stream_), std::move(self->buffer_), self->parser_->release());
+  });
 }
 
 void Session::write(Response response) {

@@ -35,9 +35,11 @@ class Session : public std::enable_shared_from_this<Session> {
   // What `Exchange` forwards.
   const RequestHead& head() const { return parser_->get().base(); }
   boost::asio::any_io_executor executor() { return stream_.get_executor(); }
+  std::string remote_address() const;
   void read_body(std::size_t limit, std::function<void(std::optional<std::string>)> done);
   void respond(Response response);
   void respond(std::shared_ptr<const SharedResponse> response);
+  void take_over(TakeOver then);
 
  private:
   friend class HttpServer;
@@ -55,6 +57,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void enter(Phase phase);
 
   boost::beast::tcp_stream stream_;
+  // The connection's strand, kept apart from the stream: a stream taken over is gone, and a late
+  // stop must still find the strand.
+  boost::asio::any_io_executor strand_;
   std::shared_ptr<HttpServer> server_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { after, before, test } from 'node:test';
 import { startRelay } from '../support/relay/server.mjs';
+import { linkSecret } from '../support/relay/viewer.mjs';
 import { waitFor } from './lib/app.mjs';
 import { launchEditor, openEmptyDrawing, pageState, pointerDrag, savedObjects, screenshot } from './lib/editor.mjs';
 
@@ -39,11 +40,11 @@ test('a public show: two admitted viewers decode the drawing, pause holds frames
   const link = await waitFor(() => script('return !document.getElementById("show-invite").hidden && document.getElementById("show-link").value'),
     { what: 'the room link' });
   const room = relay.room();
-  assert.equal(link, `${relay.base}/live/#${room.code.slice(0, 4)}-${room.code.slice(4)}`);
+  assert.match(link, new RegExp(`^${relay.base}/live/#${room.code.slice(0, 4)}-${room.code.slice(4)}\\.[A-Za-z0-9_-]{22}$`));
   assert.equal(await script('return document.getElementById("present").classList.contains("live")'), true);
   assert.equal(await script('return !document.getElementById("show-public-controls").hidden && !document.getElementById("show-comments").hidden'), true);
 
-  const viewers = [await relay.join(room.roomId), await relay.join(room.roomId)];
+  const viewers = [await relay.join(room.roomId, { secret: linkSecret(link) }), await relay.join(room.roomId, { secret: linkSecret(link) })];
   await Promise.all(viewers.map((v) => v.admitted));
   await waitFor(() => script('return /\\b2\\b.*\\b80\\b/.test(document.getElementById("show-status").textContent)'), { what: 'two viewers in the status line' });
   await screenshot('show-dialog-public.png');
@@ -111,4 +112,23 @@ test('a public show: two admitted viewers decode the drawing, pause holds frames
   assert.equal(await script('return document.getElementById("show-dialog").open && !document.getElementById("show-archive").hidden'), true);
   assert.match(await script('return document.getElementById("show-archive-summary").textContent'), /\b2 (comments|条评论)/, 'the viewer\'s comment and the reply are in the recording');
   assert.deepEqual(await app.invoke('relay_url'), { ok: true, value: relay.base });
+});
+
+test('a stop while the room is still being opened cancels the show: it never goes live', async () => {
+  relay.holdReady = true;
+  // The last show left its archive panel open: close it, then open the dialog on its setup section.
+  await script('if (document.getElementById("show-dialog").open) document.getElementById("show-close").click()');
+  await openDialog();
+  await script('const s = document.getElementById("show-output"); s.value = "public"; s.dispatchEvent(new Event("change"))');
+  await script('document.getElementById("show-start").click()');
+  const room = await waitFor(() => { const r = relay.room(); return r?.host ? r : null; }, { what: 'the host socket of the new room' });
+  // Escape closes the dialog, then, with nothing left to dismiss, stops the show being started.
+  await app.pressKeys('Escape');
+  await app.pressKeys('Escape');
+  await waitFor(() => room.messages.some((m) => m.type === 'end'), { what: 'the room ended by the presenter' });
+  room.ready();
+  await sleep(800);
+  assert.equal(await script('return document.getElementById("present").classList.contains("live")'), false, 'the show did not start anyway');
+  assert.equal(await script('return document.getElementById("show-invite").hidden || !document.getElementById("show-dialog").open'), true);
+  relay.holdReady = false;
 });

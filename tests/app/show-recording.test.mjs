@@ -107,7 +107,8 @@ test('a local show is recorded; the replay page plays its pictures and comments 
   assert.match(minutes, /^# Quillary · .+ — 演示纪要\n/);
   assert.match(minutes, /\n- \*\*演示模式\*\*：local\n/);
   assert.match(minutes, /\n## 画布内容摘要\n\n- Quarterly plan\n/);
-  assert.match(minutes, /\n## 观众评论与弹幕记录\n\n- `\[\d\d:\d\d\]` \*\*主持人\*\* · 主持人：Welcome <\/script><b>all<\/b>\n- `\[\d\d:\d\d\]` \*\*主持人\*\* · 主持人：Questions at the end\n/);
+  // Comment texts are shown as written: their markup is escaped, never taken as Markdown or HTML.
+  assert.match(minutes, /\n## 观众评论与弹幕记录\n\n- `\[\d\d:\d\d\]` \*\*主持人\*\* · 主持人：Welcome \\<\/script\\>\\<b\\>all\\<\/b\\>\n- `\[\d\d:\d\d\]` \*\*主持人\*\* · 主持人：Questions at the end\n/);
 
   // The close button leaves the archive: the next opening shows the setup again.
   await script('document.getElementById("show-close").click()');

@@ -29,3 +29,8 @@ test('the viewport names the scene point at the canvas centre; dark papers are n
   assert.equal((await h.call('read', 'dark')).background, 'slate-dark');
   assert.deepEqual(light.preview, { prefix: 'data:image/webp;base64', size: [280, 210] });
 });
+
+test('an image that clips another object is reduced like any other', async () => {
+  const reduced = { prefix: 'data:image/webp;base64', size: [140, 70], source: [200, 100] };
+  assert.deepEqual(await h.call('clipped'), [reduced, reduced]);
+});

@@ -1,8 +1,8 @@
-// The Debian package as `make package` builds it: its files, and dependencies read off the
-// programs by dpkg-shlibdeps rather than written by hand.
+// The Debian packages as `make package` builds them, the application and the relay service: their
+// files, and dependencies read off the programs by dpkg-shlibdeps rather than written by hand.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -11,12 +11,13 @@ import { promisify } from 'node:util';
 const run = promisify(execFile);
 const root = resolve(import.meta.dirname, '../..');
 const build = process.env.QUILLARY_BUILD ?? join(root, 'build');
-let out, deb;
+let out, deb, relayDeb;
 
 before(async () => {
   out = mkdtempSync(join(tmpdir(), 'quillary-deb-'));
   await run('cpack', ['--config', join(build, 'CPackConfig.cmake'), '-B', out], { timeout: 600000, maxBuffer: 1 << 24 });
-  deb = join(out, readdirSync(out).find((name) => name.endsWith('.deb')));
+  deb = join(out, readdirSync(out).find((name) => /^quillary_.*\.deb$/.test(name)));
+  relayDeb = join(out, readdirSync(out).find((name) => /^quillary-relay_.*\.deb$/.test(name)));
 }, { timeout: 15 * 60000 }); // stripping and compressing the module takes minutes on a busy machine
 after(() => rmSync(out, { recursive: true, force: true }));
 
@@ -47,9 +48,9 @@ test('the dependencies are the libraries the programs link, as Debian packages',
   assert.ok(!depends.some((d) => d.endsWith('-dev')), `development packages in ${depends}`);
 });
 
-test('lintian finds nothing to complain about', async () => {
+test('lintian finds nothing to complain about in either package', async () => {
   // Its exit status is not a verdict (it also fails on informational tags); the tags it prints are.
-  const { stdout } = await run('lintian', ['--allow-root', '--tag-display-limit', '0', deb], { maxBuffer: 1 << 24 })
+  const { stdout } = await run('lintian', ['--allow-root', '--tag-display-limit', '0', deb, relayDeb], { maxBuffer: 1 << 24 })
     .catch((failed) => failed);
   const complaints = stdout.split('\n').filter((line) => /^[EW]: /.test(line));
   assert.deepEqual(complaints, []);
@@ -62,4 +63,32 @@ test('the documents Debian asks for: copyright, changelog and a manual page per 
     assert.ok(stdout.includes(file), `${file} is missing`);
   const fields = (await run('dpkg-deb', ['--field', deb, 'Description'])).stdout;
   assert.match(fields, /PNG, SVG and PDF export/);
+});
+
+test('the relay package: the program, a hardened unit of its own user, its options as a conffile, the TLS notes', async () => {
+  const { stdout } = await run('dpkg-deb', ['--contents', relayDeb], { maxBuffer: 1 << 24 });
+  const files = stdout.split('\n').map((line) => line.split(/\s+/).pop()).filter(Boolean);
+  for (const file of ['./usr/bin/quillary-relay', './usr/lib/systemd/system/quillary-relay.service', './etc/default/quillary-relay',
+    './usr/share/doc/quillary-relay/README.md']) assert.ok(files.includes(file), `${file} is missing`);
+  assert.ok(!files.some((f) => f.includes('sketchloom-desktop') || f.includes('quillary-studio')), 'nothing of the desktop');
+  const fields = (await run('dpkg-deb', ['--field', relayDeb, 'Package', 'Depends'])).stdout;
+  assert.match(fields, /^Package: quillary-relay$/m);
+  const depends = fields.match(/^Depends: (.*)$/m)[1];
+  assert.match(depends, /libssl3/);
+  assert.doesNotMatch(depends, /gtk|webkit/);
+  const control = mkdtempSync(join(tmpdir(), 'quillary-relay-control-'));
+  try {
+    await run('dpkg-deb', ['--control', relayDeb, control]);
+    assert.equal(readFileSync(join(control, 'conffiles'), 'utf8').trim(), '/etc/default/quillary-relay');
+    const tree = mkdtempSync(join(tmpdir(), 'quillary-relay-tree-'));
+    await run('dpkg-deb', ['--extract', relayDeb, tree]);
+    const unit = readFileSync(join(tree, 'usr/lib/systemd/system/quillary-relay.service'), 'utf8');
+    for (const line of ['DynamicUser=yes', 'NoNewPrivileges=yes', 'ProtectSystem=strict', 'CapabilityBoundingSet=', 'PrivateDevices=yes'])
+      assert.ok(unit.split('\n').includes(line), `${line} in the unit`);
+    const { stdout: help } = await run(join(tree, 'usr/bin/quillary-relay'), ['--help']);
+    assert.match(help, /--listen/);
+    rmSync(tree, { recursive: true, force: true });
+  } finally {
+    rmSync(control, { recursive: true, force: true });
+  }
 });

@@ -12,6 +12,13 @@ const GLYPHS = /[⌘⌥⇧⌃↵]/g;
 describe('translation tables', () => {
   const keys = Object.keys(en).sort();
 
+  test('the public show\'s help line names the room size in every language', () => {
+    for (const language of LANGUAGES) {
+      const text = (TABLES[language] as Record<string, string>)['present.publicHelp'] ?? '';
+      assert.ok(text.includes('{max}'), `${language}: ${text}`);
+    }
+  });
+
   for (const language of LANGUAGES) {
     test(`${language} has every key, the English placeholders and the shortcut glyphs`, () => {
       const table = TABLES[language] as Record<string, string>;

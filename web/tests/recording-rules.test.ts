@@ -201,6 +201,14 @@ describe('minutes', () => {
     ].join('\n'));
   });
 
+  test('viewers\' names and comments are shown as written, never as Markdown', () => {
+    const hostile = { ...recording, comments: [{ t: 0, author: '**Boss** [me]', text: '[click](https://evil.example) <b>hi</b> `x`\n# Heading | *a*_b_~c~', danmaku: false, fromHost: false }] };
+    const text = minutesMarkdown(hostile, canvasOutline([]), { includeComments: true, startedText: 'x' });
+    assert.ok(text.includes(
+      '- `[00:00]` **\\*\\*Boss\\*\\* \\[me\\]**：\\[click\\](https://evil.example) \\<b\\>hi\\</b\\> \\`x\\` # Heading \\| \\*a\\*\\_b\\_\\~c\\~',
+    ), text);
+  });
+
   test('sections appear only with their content', () => {
     const cases: [string, unknown[], boolean, string[], string[]][] = [
       ['empty canvas, comments excluded', [], false, [], ['## 画布内容摘要', '## 流程图结构', '## 观众评论']],

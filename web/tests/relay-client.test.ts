@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
 import { after, before, describe, test } from 'node:test';
 import { type TestRelay, WebSocket, startRelay } from '../../tests/support/relay/server.mjs';
+import { ViewerDecoder, linkSecret } from '../../tests/support/relay/viewer.mjs';
 import { type RelayHost, RelayClient, type RelayState } from '../src/relay/client';
 import type { RelayScene } from '../src/relay/scene';
 import type { ViewerComment } from '../src/scene/comment-overlay';
@@ -59,12 +60,16 @@ function host(base: string) {
 
 let relay: TestRelay;
 
+/** A viewer of the page's room that holds the room link. */
+const join = (page: ReturnType<typeof host>, options: { join?: boolean } = {}) =>
+  relay.join(relay.room()!.roomId, { ...options, secret: linkSecret(page.client.getState().invitation) });
+
 /** A started room with one admitted viewer that holds the first scene. */
 async function liveRoom() {
   const page = host(relay.base);
   await page.client.start();
   const room = relay.room()!;
-  const viewer = await relay.join(room.roomId);
+  const viewer = await join(page);
   await viewer.admitted;
   await until(() => viewer.decoder.scene, 'the first scene');
   return { page, room, viewer };
@@ -85,9 +90,10 @@ describe('a live room', () => {
     assert.equal(room.request.maxViewers, 80);
     assert.match(room.request.publicKey as string, /^[A-Za-z0-9_-]{87}$/);
     assert.deepEqual(room.messages[0], { type: 'host', token: room.ownerToken, protocol: 2 });
-    assert.equal(state.invitation, `${relay.base}/live/#${room.code.slice(0, 4)}-${room.code.slice(4)}`);
+    assert.match(state.invitation, new RegExp(`^${relay.base}/live/#${room.code.slice(0, 4)}-${room.code.slice(4)}\\.[A-Za-z0-9_-]{22}$`));
+    assert.equal(JSON.stringify(room.request).includes(linkSecret(state.invitation)), false, 'the secret never reaches the service');
 
-    const viewers = [await relay.join(room.roomId), await relay.join(room.roomId)];
+    const viewers = [await join(page), await join(page)];
     await Promise.all(viewers.map((v) => v.admitted));
     const batches = room.messages.filter((m) => m.type === 'acceptBatch');
     assert.deepEqual(batches.map((b) => b.entries.length), [2], 'one batch for both');
@@ -171,8 +177,8 @@ describe('a live room', () => {
     const page = host(relay.base);
     await page.client.start();
     const room = relay.room()!;
-    const stays = await relay.join(room.roomId);
-    const leaves = await relay.join(room.roomId);
+    const stays = await join(page);
+    const leaves = await join(page);
     leaves.leave();
     await stays.admitted;
     await wait(300);
@@ -186,8 +192,8 @@ describe('a live room', () => {
     const page = host(relay.base);
     await page.client.start();
     const room = relay.room()!;
-    const bad = await relay.join(room.roomId, { join: false });
-    bad.send({ type: 'join', publicKey: 'not+a/key' });
+    const bad = await join(page, { join: false });
+    bad.send({ type: 'join', publicKey: 'not+a/key', proof: 'x' });
     assert.equal(await bad.closed, 4001);
     assert.equal(room.messages.filter((m) => m.type === 'reject').length, 1);
     assert.equal(room.messages.some((m) => m.type === 'acceptBatch'), false);
@@ -234,5 +240,95 @@ describe('starting', () => {
   test('a service that cannot be reached fails with "present.connectFailed"', async () => {
     const page = host('http://127.0.0.1:9');
     await assert.rejects(page.client.start(), /^Error: present\.connectFailed$/);
+  });
+});
+
+describe('what the relay says is not taken on trust', () => {
+  test('a viewer without the link\'s secret gets no key box; one with it does', async () => {
+    const page = host(relay.base);
+    await page.client.start();
+    const room = relay.room()!;
+    // The relay (or anyone who only knows the room code) asks in a viewer's name.
+    const stranger = await relay.join(room.roomId, { secret: 'A'.repeat(22) });
+    assert.equal(await stranger.closed, 4001, 'refused');
+    assert.equal(room.messages.some((m) => m.type === 'acceptBatch'), false, 'no key box was made for it');
+    const holder = await join(page);
+    await holder.admitted;
+    await until(() => holder.decoder.scene, 'the first scene at the link holder');
+    page.client.stop();
+  });
+
+  test('a viewer asking again while its first key box is made gets only the box for its latest key', async () => {
+    const page = host(relay.base);
+    await page.client.start();
+    const room = relay.room()!;
+    const secret = linkSecret(page.client.getState().invitation);
+    const [first, second] = [await ViewerDecoder.create(secret), await ViewerDecoder.create(secret)];
+    const facts = { roomId: room.roomId, viewerId: 'v1', hostKey: room.request.publicKey as string };
+    first.room = facts;
+    second.room = facts;
+    const ws = room.host as InstanceType<typeof WebSocket>;
+    ws.send(JSON.stringify({ ...(await first.joinRequest()), type: 'request', viewerId: 'v1' }));
+    ws.send(JSON.stringify({ ...(await second.joinRequest()), type: 'request', viewerId: 'v1' }));
+    await until(() => room.messages.some((m) => m.type === 'acceptBatch'), 'the batch');
+    await wait(300);
+    const entries = room.messages.filter((m) => m.type === 'acceptBatch').flatMap((m) => m.entries);
+    assert.equal(entries.length, 1, 'one box for the viewer');
+    await second.admit(entries[0]);
+    await assert.rejects(first.admit(entries[0]), 'the box is not for the abandoned key');
+    page.client.stop();
+  });
+
+  test('the relay\'s state reports counts but cannot lift or set the presenter\'s pause, free view or lock', async () => {
+    const { page, room, viewer } = await liveRoom();
+    page.client.setPaused(true);
+    const ws = room.host as InstanceType<typeof WebSocket>;
+    // One without the flags, one that crossed the presenter's pause on the way.
+    ws.send(JSON.stringify({ type: 'state', viewers: 7, maxViewers: 80, gzip: true }));
+    ws.send(JSON.stringify({ type: 'state', viewers: 7, maxViewers: 80, gzip: true, paused: false, freeView: true, locked: true }));
+    const reported = await until(() => page.seen.states.filter((s) => s.viewers === 7).at(-1), 'the state report');
+    assert.deepEqual([reported.paused, reported.freeView, reported.locked], [true, false, false]);
+    const chunks = room.chunks;
+    page.draw(5);
+    await wait(600);
+    assert.equal(room.chunks, chunks, 'still paused: no frames');
+    assert.equal(viewer.decoder.scene.order.length, 0);
+    page.client.stop();
+  });
+
+  test('comments from the relay are clipped, rate-limited, dated now and from the host only when they echo the host', async () => {
+    const { page, room } = await liveRoom();
+    const ws = room.host as InstanceType<typeof WebSocket>;
+    const say = (message: Record<string, unknown>) => ws.send(JSON.stringify({ type: 'comment', ...message }));
+    const before = Date.now();
+    say({ text: `  ${'x'.repeat(500)}`, author: 'n'.repeat(100), fromHost: true, ts: Date.now() + 86_400_000 });
+    await until(() => page.seen.comments.length === 1, 'the long comment');
+    const [long] = page.seen.comments;
+    assert.deepEqual([long!.text.length, long!.author.length, long!.fromHost], [120, 24, false]);
+    assert.ok(long!.ts >= before && long!.ts <= Date.now(), 'a time from the future becomes now');
+    page.client.sendComment('Thanks');
+    await until(() => page.seen.comments.some((c) => c.text === 'Thanks'), 'the host\'s echo');
+    assert.equal(page.seen.comments.find((c) => c.text === 'Thanks')!.fromHost, true, 'the echo of what the host sent');
+    for (let i = 0; i < 200; i += 1) say({ text: `flood ${i}`, author: 'Bot' });
+    await wait(400);
+    const flood = page.seen.comments.filter((c) => c.text.startsWith('flood')).length;
+    assert.ok(flood > 0 && flood < 40, `a flood is cut down (${flood} of 200 shown)`);
+    page.client.stop();
+  });
+
+  test('a relay reached over plain http elsewhere than this machine is refused before anything is sent', async () => {
+    let asked = false;
+    const saved = globalThis.fetch;
+    globalThis.fetch = (async () => {
+      asked = true;
+      throw new Error('no');
+    }) as typeof fetch;
+    try {
+      const page = host('http://relay.example.org');
+      await assert.rejects(page.client.start(), /^Error: present\.connectFailed$/);
+      assert.equal(asked, false, 'the owner token is never asked for in the clear');
+    } finally {
+      globalThis.fetch = saved;
+    }
   });
 });

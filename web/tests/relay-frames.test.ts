@@ -7,6 +7,7 @@ import { describe, test } from 'node:test';
 import { ViewerDecoder, open, parseFrame } from '../../tests/support/relay/viewer.mjs';
 import { keyBox, makeContentKey, makeIdentity, pairKey, seal } from '../src/relay/crypto';
 import { chunkFrame, encodeFrame } from '../src/relay/frame-codec';
+import { admitProof, makeRoomSecret } from '../src/relay/join-proof';
 import { frameContext } from '../src/relay/protocol';
 
 const update = (text: string) => ({ version: 2, revision: 1, baseRevision: 0, reset: true, assets: {}, dropAssets: [], note: text });
@@ -56,17 +57,26 @@ describe('keys and sealing, opened by the independent viewer', () => {
   const roomId = 'room-1';
   const viewerId = 'viewer-7';
 
+  const secret = makeRoomSecret();
+
   async function admitted() {
     const host = await makeIdentity();
     const contentKey = await makeContentKey();
-    const viewer = await ViewerDecoder.create();
+    const viewer = await ViewerDecoder.create(secret);
     const box = await keyBox(contentKey, await pairKey(host.privateKey, viewer.publicKey, roomId, viewerId), roomId, viewerId);
     return { host, contentKey, viewer, box };
   }
 
+  /** The viewer takes the box as if the service had said these room facts (the host's answer signed for them). */
+  async function welcome(viewer: ViewerDecoder, facts: { roomId: string; viewerId: string; hostKey: string }, box: string) {
+    viewer.room = facts;
+    const proof = await admitProof(secret, facts.roomId, facts.viewerId, viewer.publicKey, facts.hostKey, box);
+    return viewer.admit({ keyBox: box, proof });
+  }
+
   test('the viewer opens its key box and decodes a gzipped, chunked frame', async () => {
     const { host, contentKey, viewer, box } = await admitted();
-    await viewer.admit({ roomId, viewerId, hostKey: host.publicKey, keyBox: box });
+    await welcome(viewer, { roomId, viewerId, hostKey: host.publicKey }, box);
     const sent = { ...update('ab'.repeat(100000)), scene: { background: 'grid', objects: {}, order: [], preview: '', viewport: { x: 0, y: 0, zoom: 1, width: 1, height: 1 } } };
     const sealed = await seal(contentKey, await encodeFrame(sent, true), frameContext(roomId, 1));
     const chunks = chunkFrame(1, sealed);
@@ -79,11 +89,11 @@ describe('keys and sealing, opened by the independent viewer', () => {
   test('a key box opens only for its room and viewer', async () => {
     for (const wrong of [{ roomId: 'room-2', viewerId }, { roomId, viewerId: 'viewer-8' }]) {
       const { host, viewer, box } = await admitted();
-      await assert.rejects(viewer.admit({ ...wrong, hostKey: host.publicKey, keyBox: box }));
+      await assert.rejects(welcome(viewer, { ...wrong, hostKey: host.publicKey }, box));
     }
     const { host, box } = await admitted();
-    const stranger = await ViewerDecoder.create();
-    await assert.rejects(stranger.admit({ roomId, viewerId, hostKey: host.publicKey, keyBox: box }), 'another key pair cannot open it');
+    const stranger = await ViewerDecoder.create(secret);
+    await assert.rejects(welcome(stranger, { roomId, viewerId, hostKey: host.publicKey }, box), 'another key pair cannot open it');
   });
 
   test('a frame opens only with its own room id and sequence', async () => {

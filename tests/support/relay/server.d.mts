@@ -30,12 +30,13 @@ export interface TestViewer {
 export interface TestRelay {
   base: string;
   rooms: Map<string, TestRoom>;
+  holdReady: boolean;
   room(id?: string): TestRoom | undefined;
   dropHost(roomId?: string): void;
-  join(roomId: string, options?: { join?: boolean }): Promise<TestViewer>;
+  join(roomId: string, options?: { join?: boolean; secret?: string }): Promise<TestViewer>;
   close(): Promise<void>;
 }
 
 export declare function startRelay(options?: { gzip?: boolean; status?: number | null; holdReady?: boolean }): Promise<TestRelay>;
-export declare function joinRoom(base: string, roomId: string, options?: { join?: boolean }): Promise<TestViewer>;
+export declare function joinRoom(base: string, roomId: string, options?: { join?: boolean; secret?: string }): Promise<TestViewer>;
 export declare const WebSocket: any;

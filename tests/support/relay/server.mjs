@@ -35,6 +35,7 @@ function readBody(request) {
  * host's text messages in `messages` and counts the binary chunks in `chunks`.
  */
 export async function startRelay({ gzip = true, status = null, holdReady = false } = {}) {
+  const control = { holdReady };
   const rooms = new Map();
   const sockets = new Set();
 
@@ -106,17 +107,17 @@ export async function startRelay({ gzip = true, status = null, holdReady = false
           json(ws, { type: 'ready' });
           announce(room);
         };
-        if (!holdReady) room.ready();
+        if (!control.holdReady) room.ready();
         return;
       }
       if (room.host !== ws) return;
       switch (message.type) {
         case 'acceptBatch':
-          for (const { viewerId, keyBox } of Array.isArray(message.entries) ? message.entries : []) {
+          for (const { viewerId, keyBox, proof } of Array.isArray(message.entries) ? message.entries : []) {
             const v = room.viewers.get(viewerId);
             if (!v) continue;
             v.admitted = true;
-            json(v.ws, { type: 'welcome', roomId: room.roomId, viewerId, hostKey: room.hostKey, keyBox });
+            json(v.ws, { type: 'welcome', keyBox, proof });
           }
           announce(room);
           return json(ws, { type: 'refresh' });
@@ -147,13 +148,14 @@ export async function startRelay({ gzip = true, status = null, holdReady = false
 
   function viewer(room, ws) {
     const viewerId = randomUUID();
+    json(ws, { type: 'room', roomId: room.roomId, viewerId, hostKey: room.hostKey });
     ws.on('message', (data, binary) => {
       const message = binary ? null : parsed(data);
       if (!message) return;
       if (message.type === 'join') {
         if (room.locked || room.viewers.size >= room.maxViewers) return ws.close(4002, 'room closed');
         room.viewers.set(viewerId, { ws, admitted: false });
-        if (room.host) json(room.host, { type: 'request', viewerId, publicKey: message.publicKey });
+        if (room.host) json(room.host, { type: 'request', viewerId, publicKey: message.publicKey, proof: message.proof });
       } else if (message.type === 'comment' && room.viewers.get(viewerId)?.admitted && room.host) {
         json(room.host, { type: 'comment', id: randomUUID(), text: message.text, author: message.author, ts: Date.now() });
       }
@@ -170,6 +172,13 @@ export async function startRelay({ gzip = true, status = null, holdReady = false
   return {
     base,
     rooms,
+    /** Whether hosts wait for `room.ready()` (may change between tests). */
+    get holdReady() {
+      return control.holdReady;
+    },
+    set holdReady(value) {
+      control.holdReady = value;
+    },
     /** The only room, or the one with this id. */
     room(id) {
       return id ? rooms.get(id) : [...rooms.values()].at(-1);
@@ -178,7 +187,7 @@ export async function startRelay({ gzip = true, status = null, holdReady = false
     dropHost(roomId) {
       this.room(roomId)?.host?.close(1011, 'service restarting');
     },
-    /** A viewer that joins a room, is admitted and decodes every frame. */
+    /** A viewer that joins a room (with its link's secret), is admitted and decodes every frame. */
     join: (roomId, options) => joinRoom(base, roomId, options),
     async close() {
       for (const ws of sockets) ws.terminate();
@@ -190,10 +199,11 @@ export async function startRelay({ gzip = true, status = null, holdReady = false
 
 /**
  * Joins a room as a viewer: { decoder, admitted (promise), closed (promise of the close code),
- * comments, errors, comment(text, author), leave() }.
+ * comments, errors, comment(text, author), leave() }. `secret` is the one of the room link (what
+ * the join proof is made with); without it the viewer proves nothing.
  */
-export async function joinRoom(base, roomId, { join = true } = {}) {
-  const decoder = await ViewerDecoder.create();
+export async function joinRoom(base, roomId, { join = true, secret = '' } = {}) {
+  const decoder = await ViewerDecoder.create(secret);
   const ws = new WebSocket(`${base.replace(/^http/, 'ws')}/api/presentation/watch?room=${roomId}`);
   const viewer = { decoder, ws, comments: [], states: [], errors: [] };
   let admit;
@@ -211,12 +221,15 @@ export async function joinRoom(base, roomId, { join = true } = {}) {
       return;
     }
     const message = JSON.parse(data.toString());
+    if (message.type === 'room') {
+      decoder.room = message;
+      if (join) void decoder.joinRequest().then((request) => json(ws, request));
+    }
     if (message.type === 'welcome') queue = queue.then(() => decoder.admit(message)).then(() => admit.resolve(message), admit.reject);
     else if (message.type === 'comment') viewer.comments.push(message);
     else if (message.type === 'state') viewer.states.push(message);
   });
   await new Promise((resolve, reject) => ws.once('open', resolve).once('error', reject));
-  if (join) json(ws, { type: 'join', publicKey: decoder.publicKey });
   viewer.comment = (text, author) => json(ws, { type: 'comment', text, author });
   viewer.send = (message) => json(ws, message);
   viewer.leave = () => ws.close();

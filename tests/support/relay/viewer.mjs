@@ -1,12 +1,21 @@
 // An independent viewer of a public relay room, written from the wire formats alone (Node's
 // WebCrypto, zlib and fast-json-patch): it unwraps its key box, reassembles and opens frames,
 // applies full scenes and patches, and keeps the assets it was sent.
+import { createHmac, timingSafeEqual } from 'node:crypto';
 import { gunzipSync } from 'node:zlib';
 import jsonpatch from 'fast-json-patch';
 
 // Shared with the host: domain-separation texts of key boxes and frames.
 export const PAIRING_LABEL = 'sketchloom-pair-v2';
 export const FRAME_LABEL = 'sketchloom-frame-v2';
+export const JOIN_LABEL = 'quillary-join-v1';
+export const ADMIT_LABEL = 'quillary-admit-v1';
+
+/** HMAC-SHA-256 with the link's secret, base64url. */
+export const linkProof = (secret, text) => createHmac('sha256', Buffer.from(secret, 'base64url')).update(text).digest('base64url');
+
+/** The secret of a room link ("…/live/#abcd-efgh.secret"). */
+export const linkSecret = (link) => link.split('.').at(-1);
 
 const { subtle } = globalThis.crypto;
 const ASSET_KEYS = new Set(['src', 'source', 'preview']);
@@ -44,15 +53,32 @@ export class ViewerDecoder {
   #roomId = null;
   #partial = new Map();
 
-  static async create() {
+  /** The room facts the service sent on connecting: roomId, viewerId, hostKey. */
+  room = null;
+  #secret = '';
+
+  static async create(secret = '') {
     const decoder = new ViewerDecoder();
+    decoder.#secret = secret;
     decoder.#keys = await subtle.generateKey({ name: 'ECDH', namedCurve: 'P-256' }, false, ['deriveBits']);
     decoder.publicKey = b64url(await subtle.exportKey('raw', decoder.#keys.publicKey));
     return decoder;
   }
 
-  /** Derives the pair key from the host's public key and opens the key box. */
-  async admit({ roomId, viewerId, hostKey, keyBox }) {
+  /** The join request: the public key and the proof of holding the link's secret. */
+  async joinRequest() {
+    const { roomId, viewerId } = this.room;
+    const proof = linkProof(this.#secret || 'AAAAAAAAAAAAAAAAAAAAAA', `${JOIN_LABEL}:${roomId}:${viewerId}:${this.publicKey}`);
+    return { type: 'join', publicKey: this.publicKey, proof };
+  }
+
+  /** Checks the host's signature over the answer, derives the pair key from the host's public key and opens the key box. */
+  async admit({ keyBox, proof }) {
+    const { roomId, viewerId, hostKey } = this.room;
+    const expected = Buffer.from(linkProof(this.#secret, `${ADMIT_LABEL}:${roomId}:${viewerId}:${this.publicKey}:${hostKey}:${keyBox}`));
+    if (typeof proof !== 'string' || proof.length !== expected.length || !timingSafeEqual(Buffer.from(proof), expected)) {
+      throw new Error('the answer was not made with the link\'s secret');
+    }
     const context = `${PAIRING_LABEL}:${roomId}:${viewerId}`;
     const host = await subtle.importKey('raw', unb64url(hostKey), { name: 'ECDH', namedCurve: 'P-256' }, false, []);
     const bits = await subtle.deriveBits({ name: 'ECDH', public: host }, this.#keys.privateKey, 256);

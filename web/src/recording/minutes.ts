@@ -41,9 +41,12 @@ function flowchart({ nodes, connections }: CanvasOutline): string[] {
   return ['## 流程图结构', '', '```mermaid', 'flowchart TD', ...lines, '```', ''];
 }
 
+/** Viewers' names and texts are shown as written: Markdown in them is escaped, line breaks flattened. */
+const literal = (value: string) => oneLine(value).replace(/[\\`*_[\]<>~|]/g, '\\$&');
+
 function commentLine(comment: RecordedComment): string {
   const mark = comment.fromHost ? ' · 主持人' : comment.danmaku ? ' · 弹幕' : '';
-  return `- \`[${mmss(comment.t)}]\` **${comment.author}**${mark}：${comment.text}`;
+  return `- \`[${mmss(comment.t)}]\` **${literal(comment.author)}**${mark}：${literal(comment.text)}`;
 }
 
 export function minutesMarkdown(recording: Recording, outline: CanvasOutline, options: MinutesOptions): string {

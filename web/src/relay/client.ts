@@ -6,7 +6,10 @@ import { AdmissionBatcher } from './admission';
 import { type Identity, keyBox, makeContentKey, makeIdentity, pairKey, seal } from './crypto';
 import { SceneDiffer } from './differ';
 import { chunkFrame, encodeFrame } from './frame-codec';
+import { admitProof, makeRoomSecret, verifyJoin } from './join-proof';
 import { LIMITS, PROTOCOL, frameContext, roomLink } from './protocol';
+import { relayBaseAllowed } from './relay-base';
+import { CommentGate } from './comment-gate';
 import type { RelayScene } from './scene';
 
 export interface RelayState {
@@ -36,6 +39,8 @@ interface Room {
   roomId: string;
   ownerToken: string;
   code: string;
+  /** Made here, carried only in the link's fragment: what viewers prove they hold. */
+  secret: string;
 }
 
 type Message = Record<string, unknown>;
@@ -43,7 +48,6 @@ type Message = Record<string, unknown>;
 const FRAME_INTERVAL_MS = 180;
 const CHUNK_PAUSE_MS = 100;
 const CHUNKS_PER_PAUSE = 4;
-const COMMENT_LENGTH = 120;
 const OPEN = 1;
 
 const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -71,8 +75,10 @@ export class RelayClient {
   private chain: Promise<void> = Promise.resolve();
   private differ = new SceneDiffer();
   private readonly batcher = new AdmissionBatcher((entries) => this.send({ type: 'acceptBatch', entries }));
-  /** Viewers whose key box is being made; one that leaves meanwhile is not queued. */
-  private readonly requested = new Set<string>();
+  /** Viewers whose key box is being made, with their latest request; one that leaves meanwhile is not queued. */
+  private readonly requested = new Map<string, number>();
+  private requests = 0;
+  private readonly comments = new CommentGate();
   private starting: { resolve(): void; reject(error: Error): void } | null = null;
 
   constructor(private readonly host: RelayHost) {}
@@ -85,7 +91,7 @@ export class RelayClient {
     const code = this.room?.code ?? '';
     return {
       code,
-      invitation: this.room ? roomLink(this.host.base, code) : '',
+      invitation: this.room ? roomLink(this.host.base, code, this.room.secret) : '',
       viewers: this.viewers,
       maxViewers: this.maxViewers,
       paused: this.paused,
@@ -97,9 +103,12 @@ export class RelayClient {
   /** Opens a room of the given size; resolves once the service says it is live. */
   async start(roomSize = 80): Promise<RelayState> {
     if (!this.stopped) return this.getState();
+    // The owner token and the frames must not travel in the clear.
+    if (!relayBaseAllowed(this.host.base)) throw new Error(this.host.text('present.connectFailed'));
     Object.assign(this, { stopped: false, ready: false, paused: false, freeView: false, locked: false, viewers: 0 });
     Object.assign(this, { maxViewers: roomSize, sequence: 0, changed: true, needsReset: true, gzipAllowed: false });
     this.differ = new SceneDiffer();
+    this.comments.reset();
     const generation = ++this.generation;
     try {
       await this.connect(generation);
@@ -148,9 +157,11 @@ export class RelayClient {
   }
 
   sendComment(input: string, danmaku = true): void {
-    const body = Array.from(input.trim()).slice(0, COMMENT_LENGTH).join('');
+    const body = this.comments.clip(input);
     if (!body || !this.ws) return;
-    this.send({ type: 'comment', text: body, danmaku, author: this.host.text('present.host') });
+    const author = this.host.text('present.host');
+    this.comments.sent(body, author);
+    this.send({ type: 'comment', text: body, danmaku, author });
   }
 
   /** The canvas changed; the next tick of the frame loop sends it. */
@@ -187,7 +198,7 @@ export class RelayClient {
     const [identity, roomKey] = await Promise.all([makeIdentity(), makeContentKey()]);
     this.current(generation);
     [this.identity, this.roomKey] = [identity, roomKey];
-    const room = await this.createRoom(identity.publicKey);
+    const room = { ...(await this.createRoom(identity.publicKey)), secret: makeRoomSecret() };
     this.current(generation);
     this.room = room;
     await new Promise<void>((resolve, reject) => {
@@ -215,7 +226,7 @@ export class RelayClient {
     });
   }
 
-  private async createRoom(publicKey: string): Promise<Room> {
+  private async createRoom(publicKey: string): Promise<Omit<Room, 'secret'>> {
     let response: Response;
     try {
       response = await fetch(`${this.host.base}/api/presentation/create`, {
@@ -255,7 +266,7 @@ export class RelayClient {
       case 'state':
         return this.takeState(message);
       case 'request':
-        if (text(message.viewerId)) void this.admit(generation, message.viewerId, message.publicKey);
+        if (text(message.viewerId)) void this.admit(generation, message.viewerId, message.publicKey, message.proof);
         return;
       case 'left':
         if (text(message.viewerId)) {
@@ -279,40 +290,44 @@ export class RelayClient {
     this.pushScene(true);
   }
 
+  /**
+   * The service's counts. Pause, free view and lock are the presenter's: a state that lacks them,
+   * or that crossed the presenter's own change on the way, must not undo what the presenter set.
+   */
   private takeState(message: Message): void {
-    if (typeof message.viewers === 'number') this.viewers = message.viewers;
-    if (typeof message.maxViewers === 'number') this.maxViewers = message.maxViewers;
+    if (typeof message.viewers === 'number' && Number.isFinite(message.viewers)) this.viewers = message.viewers;
+    if (typeof message.maxViewers === 'number' && Number.isFinite(message.maxViewers)) this.maxViewers = message.maxViewers;
     this.gzipAllowed = message.gzip === true;
-    this.paused = message.paused === true;
-    this.freeView = message.freeView === true;
-    this.locked = message.locked === true;
     this.host.stateChanged(this.getState());
   }
 
   private takeComment(message: Message): void {
-    if (!text(message.text)) return;
-    const now = Date.now();
-    this.host.commentReceived({
-      id: message.id === undefined || message.id === null ? String(now) : String(message.id),
-      text: message.text,
-      author: text(message.author) ? message.author : this.host.text('present.viewer'),
-      danmaku: message.danmaku !== false,
-      ts: typeof message.ts === 'number' ? message.ts : now,
-      fromHost: message.fromHost === true,
-    });
+    const comment = this.comments.take(message, Date.now(), this.host.text('present.viewer'));
+    if (comment) this.host.commentReceived(comment);
   }
 
-  private async admit(generation: number, viewerId: string, publicKey: unknown): Promise<void> {
+  /** A key box only for a viewer that proves it holds the room link's secret. */
+  private async admit(generation: number, viewerId: string, publicKey: unknown, proof: unknown): Promise<void> {
     const { identity, roomKey, room } = this;
-    this.requested.add(viewerId);
+    const request = ++this.requests;
+    this.requested.set(viewerId, request);
+    // A box queued for an earlier request of this viewer is for a key it no longer uses.
+    this.batcher.remove(viewerId);
+    const latest = () => generation === this.generation && this.requested.get(viewerId) === request;
     try {
-      if (!identity || !roomKey || !room) throw new Error('no room');
-      const pair = await pairKey(identity.privateKey, text(publicKey) ? publicKey : '', room.roomId, viewerId);
+      if (!identity || !roomKey || !room || !text(publicKey)) throw new Error('no room');
+      if (!(await verifyJoin(room.secret, room.roomId, viewerId, publicKey, proof))) throw new Error('Invalid proof');
+      const pair = await pairKey(identity.privateKey, publicKey, room.roomId, viewerId);
       const box = await keyBox(roomKey, pair, room.roomId, viewerId);
-      if (generation === this.generation && this.requested.delete(viewerId)) this.batcher.add(viewerId, box);
-    } catch {
+      const signed = await admitProof(room.secret, room.roomId, viewerId, publicKey, identity.publicKey, box);
+      // A request overtaken by a newer one from the same viewer leaves the box to that one.
+      if (!latest()) return;
       this.requested.delete(viewerId);
-      if (generation === this.generation) this.send({ type: 'reject', viewerId });
+      this.batcher.add(viewerId, box, signed);
+    } catch {
+      if (!latest()) return;
+      this.requested.delete(viewerId);
+      this.send({ type: 'reject', viewerId });
     }
   }
 

@@ -44,7 +44,7 @@ const isImage = (record: JsonRecord) => typeof record.type === 'string' && recor
 export class ImageReducer {
   private cache = new Map<string, Promise<Reduced | null>>();
 
-  /** Reduces the images of these records (group members too) in place. */
+  /** Reduces the images of these records (group members and clip paths too) in place. */
   async apply(records: Iterable<JsonRecord>): Promise<void> {
     const inUse = new Map<string, Promise<Reduced | null>>();
     const visit = async (record: JsonRecord): Promise<void> => {
@@ -58,6 +58,8 @@ export class ImageReducer {
       if (Array.isArray(record.objects)) {
         for (const child of record.objects) if (typeof child === 'object' && child) await visit(child as JsonRecord);
       }
+      // A clip path is an object of its own and may be (or hold) an image.
+      if (typeof record.clipPath === 'object' && record.clipPath) await visit(record.clipPath as JsonRecord);
     };
     for (const record of records) await visit(record);
     this.cache = inUse;

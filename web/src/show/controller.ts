@@ -205,6 +205,8 @@ export class ShowController {
 
   /** Ends the running show; a failed stop is reported and the page returns to idle all the same. */
   async stop(): Promise<void> {
+    // A public room still being opened is cancelled: its start then fails and the show never runs.
+    if (!this.live && this.starting) this.relay.stop();
     if (!this.live) return;
     const wasPublic = this.mode === 'public';
     this.session = null;

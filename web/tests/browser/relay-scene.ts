@@ -2,6 +2,8 @@
 // reduced, its viewport, paper and top-layer preview.
 import { Canvas, FabricImage, Rect } from 'fabric';
 import { CanvasScene } from '../../src/relay/canvas-scene';
+import { ImageReducer } from '../../src/relay/image-reduction';
+import type { JsonRecord } from '../../src/relay/scene';
 
 let canvas: Canvas;
 
@@ -53,4 +55,19 @@ async function read(appearance: 'light' | 'dark') {
     canvas.add(await FabricImage.fromURL(picture(16385, 1)));
   },
   read,
+  /** An image used as another object's clip path (inside a group too), through the reducer. */
+  async clipped() {
+    const clip = () => ({ type: 'Image', src: picture(200, 100) });
+    const records: JsonRecord[] = [
+      { type: 'Rect', clipPath: clip() },
+      { type: 'Group', objects: [{ type: 'Rect', clipPath: clip() }] },
+    ];
+    await new ImageReducer().apply(records);
+    const clips = [records[0]!.clipPath, ((records[1]!.objects as JsonRecord[])[0]!).clipPath] as JsonRecord[];
+    return Promise.all(clips.map(async (c) => ({
+      prefix: (c.src as string).slice(0, 22),
+      size: await size(c.src as string),
+      source: [c.sketchloomSourceWidth, c.sketchloomSourceHeight],
+    })));
+  },
 };

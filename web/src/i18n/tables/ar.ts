@@ -48,7 +48,7 @@ export const ar: Table = {
   'present.lanStatus': '{viewers} مشاهد على الشبكة المحلية',
   'present.replaySummary': 'مدة التسجيل {duration} · {frames} إطار · {comments} تعليق',
   'present.lanUnlimited': 'لا حد لعدد المشاهدين على الشبكة المحلية',
-  'present.publicHelp': 'يمكن للمشاهدين المتابعة من أي مكان عبر رابط مشفر من طرف إلى طرف.',
+  'present.publicHelp': 'يمكن لما يصل إلى {max} مشاهدًا المتابعة من أي مكان عبر رابط مشفر من طرف إلى طرف.',
   'present.localHelp': 'يعرض اللوحة بملء الشاشة على الشاشة المختارة.',
   'present.host': 'المقدم',
   'present.viewer': 'مشاهد',

@@ -48,7 +48,7 @@ export const de: Table = {
   'present.lanStatus': '{viewers} Zuschauer im lokalen Netzwerk',
   'present.replaySummary': 'Aufgezeichnet {duration} · {frames} Bilder · {comments} Kommentare',
   'present.lanUnlimited': 'Keine Zuschauergrenze im lokalen Netzwerk',
-  'present.publicHelp': 'Zuschauer können von überall über einen Ende-zu-Ende-verschlüsselten Link zusehen.',
+  'present.publicHelp': 'Bis zu {max} Zuschauer können von überall über einen Ende-zu-Ende-verschlüsselten Link zusehen.',
   'present.localHelp': 'Zeigt die Leinwand im Vollbild auf dem gewählten Bildschirm.',
   'present.host': 'Gastgeber',
   'present.viewer': 'Zuschauer',

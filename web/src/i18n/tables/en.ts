@@ -46,7 +46,7 @@ export const en = {
   'present.lanStatus': '{viewers} viewers on the local network',
   'present.replaySummary': 'Recorded {duration} · {frames} frames · {comments} comments',
   'present.lanUnlimited': 'No viewer limit on the local network',
-  'present.publicHelp': 'Viewers anywhere can watch through an end-to-end encrypted link.',
+  'present.publicHelp': 'Up to {max} viewers anywhere can watch through an end-to-end encrypted link.',
   'present.localHelp': 'Shows the canvas full screen on the chosen display.',
   'present.host': 'Host',
   'present.viewer': 'Viewer',

@@ -48,7 +48,7 @@ export const es: Table = {
   'present.lanStatus': '{viewers} espectadores en la red local',
   'present.replaySummary': 'Grabado {duration} · {frames} fotogramas · {comments} comentarios',
   'present.lanUnlimited': 'Sin límite de espectadores en la red local',
-  'present.publicHelp': 'Los espectadores pueden verlo desde cualquier lugar mediante un enlace cifrado de extremo a extremo.',
+  'present.publicHelp': 'Hasta {max} espectadores pueden verlo desde cualquier lugar mediante un enlace cifrado de extremo a extremo.',
   'present.localHelp': 'Muestra el lienzo a pantalla completa en la pantalla elegida.',
   'present.host': 'Presentador',
   'present.viewer': 'Espectador',

@@ -48,7 +48,7 @@ export const fr: Table = {
   'present.lanStatus': '{viewers} spectateurs sur le réseau local',
   'present.replaySummary': 'Enregistré {duration} · {frames} images · {comments} commentaires',
   'present.lanUnlimited': 'Aucune limite de spectateurs sur le réseau local',
-  'present.publicHelp': 'Les spectateurs peuvent regarder de partout grâce à un lien chiffré de bout en bout.',
+  'present.publicHelp': "Jusqu'à {max} spectateurs peuvent regarder de partout grâce à un lien chiffré de bout en bout.",
   'present.localHelp': 'Affiche la toile en plein écran sur l’écran choisi.',
   'present.host': 'Présentateur',
   'present.viewer': 'Spectateur',

@@ -48,7 +48,7 @@ export const it: Table = {
   'present.lanStatus': '{viewers} spettatori sulla rete locale',
   'present.replaySummary': 'Registrato {duration} · {frames} fotogrammi · {comments} commenti',
   'present.lanUnlimited': 'Nessun limite di spettatori sulla rete locale',
-  'present.publicHelp': 'Gli spettatori possono guardare da qualsiasi luogo tramite un link cifrato end-to-end.',
+  'present.publicHelp': 'Fino a {max} spettatori possono guardare da qualsiasi luogo tramite un link cifrato end-to-end.',
   'present.localHelp': 'Mostra la tela a schermo intero sul display scelto.',
   'present.host': 'Presentatore',
   'present.viewer': 'Spettatore',

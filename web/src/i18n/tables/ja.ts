@@ -48,7 +48,7 @@ export const ja: Table = {
   'present.lanStatus': 'ローカルネットワークの視聴者 {viewers} 人',
   'present.replaySummary': '録画 {duration} · {frames} フレーム · コメント {comments} 件',
   'present.lanUnlimited': 'ローカルネットワークでは視聴者数の上限なし',
-  'present.publicHelp': 'エンドツーエンド暗号化されたリンクで、どこからでも視聴できます。',
+  'present.publicHelp': 'エンドツーエンド暗号化されたリンクで、どこからでも最大 {max} 人が視聴できます。',
   'present.localHelp': '選択したディスプレイにキャンバスをフルスクリーンで表示します。',
   'present.host': 'ホスト',
   'present.viewer': '視聴者',

@@ -48,7 +48,7 @@ export const ko: Table = {
   'present.lanStatus': '로컬 네트워크 시청자 {viewers}명',
   'present.replaySummary': '녹화 {duration} · 프레임 {frames}개 · 댓글 {comments}개',
   'present.lanUnlimited': '로컬 네트워크에서는 시청자 수 제한 없음',
-  'present.publicHelp': '종단 간 암호화된 링크로 어디서나 시청할 수 있습니다.',
+  'present.publicHelp': '종단 간 암호화된 링크로 어디서나 최대 {max}명이 시청할 수 있습니다.',
   'present.localHelp': '선택한 디스플레이에 캔버스를 전체 화면으로 표시합니다.',
   'present.host': '진행자',
   'present.viewer': '시청자',

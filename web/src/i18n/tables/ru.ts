@@ -48,7 +48,7 @@ export const ru: Table = {
   'present.lanStatus': 'Зрителей в локальной сети: {viewers}',
   'present.replaySummary': 'Записано {duration} · кадров: {frames} · комментариев: {comments}',
   'present.lanUnlimited': 'В локальной сети число зрителей не ограничено',
-  'present.publicHelp': 'Зрители могут смотреть откуда угодно по ссылке со сквозным шифрованием.',
+  'present.publicHelp': 'До {max} зрителей могут смотреть откуда угодно по ссылке со сквозным шифрованием.',
   'present.localHelp': 'Показывает холст во весь экран на выбранном дисплее.',
   'present.host': 'Ведущий',
   'present.viewer': 'Зритель',

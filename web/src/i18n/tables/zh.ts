@@ -48,7 +48,7 @@ export const zh: Table = {
   'present.lanStatus': '局域网内 {viewers} 位观众',
   'present.replaySummary': '已录制 {duration} · {frames} 帧 · {comments} 条评论',
   'present.lanUnlimited': '局域网观看不限人数',
-  'present.publicHelp': '任何地方的观众都可通过端到端加密链接观看。',
+  'present.publicHelp': '任何地方最多 {max} 位观众可通过端到端加密链接观看。',
   'present.localHelp': '在所选显示器上全屏显示画布。',
   'present.host': '主持人',
   'present.viewer': '观众',
