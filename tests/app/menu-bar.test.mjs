@@ -1,7 +1,8 @@
 // The menu bar as the window shows it, read from the accessibility tree: present from the first
 // frame, and relabelled in place when the interface language changes.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
+import { once } from 'node:events';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
@@ -10,13 +11,20 @@ import { launchApp, waitFor } from './lib/app.mjs';
 const run = promisify(execFile);
 const script = join(import.meta.dirname, 'lib/menu-bar.py');
 
-let app;
+// A session bus of its own: the accessibility bus it starts stays out of the other tests' session.
+let app, bus, env;
 before(async () => {
-  app = await launchApp({ env: { GTK_A11Y: 'atspi' } });
+  bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const [address] = await once(bus.stdout, 'data');
+  env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: address.toString().trim() };
+  app = await launchApp({ env: { GTK_A11Y: 'atspi', DBUS_SESSION_BUS_ADDRESS: env.DBUS_SESSION_BUS_ADDRESS } });
 });
-after(async () => app?.close());
+after(async () => {
+  await app?.close();
+  bus?.kill();
+});
 
-const shownMenus = async () => JSON.parse((await run('/usr/bin/python3', [script, String(await app.appPid())])).stdout);
+const shownMenus = async () => JSON.parse((await run('/usr/bin/python3', [script, String(await app.appPid())], { env })).stdout);
 
 test('the main window shows the menu bar, in the interface language', async () => {
   const settings = (await app.invoke('get_settings')).value;
