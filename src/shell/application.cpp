@@ -71,7 +71,13 @@ void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer da
   runner->app->on_open_documents(uris);
 }
 
-void on_shutdown(GApplication*, gpointer data) { static_cast<Runner*>(data)->app->on_exit(); }
+// No dialog can answer once the loop has ended: a task waiting for one gives up, so that the task
+// pool can be joined; saves already running finish first.
+void on_shutdown(GApplication*, gpointer data) {
+  auto* runner = static_cast<Runner*>(data);
+  runner->host->close_dialogs();
+  runner->app->on_exit();
+}
 
 }  // namespace
 
