@@ -16,7 +16,8 @@ namespace quillary {
 
 App::App(Host& host_)
     : host(host_),
-      requests([this](RequestQueue::Task task) { host.post_to_main(std::move(task)); },
+      // Parse tasks may finish while the App is being destroyed: they reach the host, never the App.
+      requests([&host_](RequestQueue::Task task) { host_.post_to_main(std::move(task)); },
                [this](RequestQueue::Task task) { boost::asio::post(runtime.tasks, std::move(task)); }) {
   register_command_bodies(*this);
 }

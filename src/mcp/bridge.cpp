@@ -81,7 +81,12 @@ void serve(App& app, const std::string& expected, const net::Exchange& exchange)
   if (auto refusal = refuse_bridge_request(app, exchange.head(), expected)) return exchange.respond(owned(std::move(*refusal)));
   exchange.read_body(kBridgeBodyLimit, [&app, exchange](std::optional<std::string> body) {
     boost::asio::post(app.runtime.bridge, [&app, exchange, body = std::move(body)] {
-      exchange.respond(owned(answer_bridge_body(app, body)));
+      // Nothing thrown here may end the process (a pool thread has no one to catch it).
+      try {
+        exchange.respond(owned(answer_bridge_body(app, body)));
+      } catch (const std::exception& error) {
+        exchange.respond(owned(json_response(500, {{"error", error.what()}})));
+      }
     });
   });
 }
