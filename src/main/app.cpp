@@ -65,11 +65,15 @@ void App::invoke(std::string window, std::string name, json args, std::function<
     reply(run(*spec, window, args));
     return;
   }
-  boost::asio::post(runtime.tasks, [this, spec, window = std::move(window), args = std::move(args),
-                                    reply = std::move(reply)]() mutable {
+  auto task = [this, spec, window = std::move(window), args = std::move(args), reply = std::move(reply)]() mutable {
     auto answer = run(*spec, window, args);
     host.post_to_main([reply = std::move(reply), answer = std::move(answer)]() mutable { reply(std::move(answer)); });
-  });
+  };
+  if (spec->runs == Runs::Serial) {
+    auto [line, _] = serial_.try_emplace(spec->name, runtime.tasks.get_executor());
+    return boost::asio::post(line->second, std::move(task));
+  }
+  boost::asio::post(runtime.tasks, std::move(task));
 }
 
 void App::receive(std::string window, std::string text, std::function<void(Reply)> reply) {

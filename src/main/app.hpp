@@ -4,10 +4,13 @@
 // through `Host`, so everything here runs without a display.
 #include <expected>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <boost/asio/strand.hpp>
 
 #include "files/files.hpp"
 #include "main/commands.hpp"
@@ -59,6 +62,8 @@ class App {
   Reply run(const CommandSpec& spec, const std::string& window, const json& args);
 
   RequestQueue requests;
+  // Each serial command's calls, one after the other on the task runtime. Main thread only.
+  std::map<std::string_view, boost::asio::strand<boost::asio::thread_pool::executor_type>, std::less<>> serial_;
 };
 
 }  // namespace quillary

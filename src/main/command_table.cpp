@@ -8,7 +8,7 @@ const std::vector<CommandSpec>& command_table() {
   using enum Runs;
   static const std::vector<CommandSpec> table{
       {"workspace", {{"action", String}, {"id", String}, {"value", String}}, Main, Async},
-      {"list_folder", {{"path", String}}, Main, Sync},
+      {"list_folder", {{"path", String}}, Main, Serial},
       {"create_subfolder", {{"dirPath", String}, {"name", String}}, Main, Sync},
       {"find_drawings", {{"id", String}, {"query", String}}, Main, Async},
       {"reveal_file", {{"path", String}}, Main, Async},
@@ -17,7 +17,7 @@ const std::vector<CommandSpec>& command_table() {
       {"save_file_to_path", {{"path", String}, {"text", String}}, Main, Sync},
       {"rename_drawing", {{"path", String}, {"newName", String}}, Main, Sync},
       {"create_drawing_in_folder", {{"dirPath", String}, {"name", String}, {"background", String, true}}, Main, Sync},
-      {"recovery", {{"text", String, true}}, Main, Sync},
+      {"recovery", {{"text", String, true}}, Main, Serial},
       {"document_open_queue", {}, Main, Sync},
       {"dropped_image", {{"path", String}}, Main, Sync},
       {"get_settings", {}, WindowRule::Any, Sync},
