@@ -14,7 +14,7 @@ const std::vector<CommandSpec>& command_table() {
       {"reveal_file", {{"path", String}}, Main, Async},
       {"open_file", {{"path", String, true}}, Main, Async},
       {"save_file", {{"path", String, true}, {"stamp", String}, {"text", String}, {"name", String}}, Main, Async},
-      {"save_file_to_path", {{"path", String}, {"text", String}}, Main, Sync},
+      {"save_file_to_path", {{"path", String}, {"text", String}}, Main, Serial},
       {"rename_drawing", {{"path", String}, {"newName", String}}, Main, Sync},
       {"create_drawing_in_folder", {{"dirPath", String}, {"name", String}, {"background", String, true}}, Main, Sync},
       {"recovery", {{"text", String, true}}, Main, Serial},
