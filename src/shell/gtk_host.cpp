@@ -453,6 +453,7 @@ std::optional<std::string> GtkHost::choose(Choice choice, const std::string& tit
       DialogAnswers* answers;
       std::shared_ptr<DialogAnswers::Wait> wait;
     };
+    auto* pending = new Pending{&dialog_answers_, wait};
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* shown, int response, gpointer data) {
                        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
                        std::optional<std::string> chosen;
@@ -468,7 +469,7 @@ std::optional<std::string> GtkHost::choose(Choice choice, const std::string& tit
                        pending->answers->answer(pending->wait, std::move(chosen));
                        g_object_unref(shown);
                      }),
-                     new Pending{&dialog_answers_, wait});
+                     pending);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   });
   return dialog_answers_.wait_for(wait);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,15 @@ TEST(SvgToPdf, LoadsNothingOutsideTheDocument) {
   ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_OPEN | IN_ACCESS), 0);
 
   const std::string uri = "file://" + png.string();
-  for (const std::string& inner :
-       {R"(<image width="50" height="50" href="picture.png"/>)", R"(<image width="50" height="50" href=")" + uri + R"("/>)",
-        R"(<image width="50" height="50" xlink:href=")" + uri + R"("/>)",
-        R"(<text x="5" y="50"><xi:include href=")" + (dir / "words.txt").string() + R"(" parse="text"/></text>)",
-        R"(<rect width="50" height="50" fill="url()" + uri + R"(#p)"/>)",
-        R"(<image width="50" height="50" href="http://127.0.0.1:9/picture.png"/>)"}) {
+  const std::vector<std::string> references{
+      R"(<image width="50" height="50" href="picture.png"/>)",
+      R"(<image width="50" height="50" href=")" + uri + R"("/>)",
+      R"(<image width="50" height="50" xlink:href=")" + uri + R"("/>)",
+      R"(<text x="5" y="50"><xi:include href=")" + (dir / "words.txt").string() + R"(" parse="text"/></text>)",
+      R"svg(<rect width="50" height="50" fill="url()svg" + uri + R"svg(#p)"/>)svg",
+      R"(<image width="50" height="50" href="http://127.0.0.1:9/picture.png"/>)",
+  };
+  for (const std::string& inner : references) {
     SCOPED_TRACE(inner);
     auto pdf = quillary::svg_to_pdf(svg_with(inner));
     ASSERT_TRUE(pdf) << pdf.error();
