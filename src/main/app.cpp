@@ -78,11 +78,28 @@ void App::invoke(std::string window, std::string name, json args, std::function<
 
 void App::receive(std::string window, std::string text, std::function<void(Reply)> reply) {
   requests.push(std::move(text), [this, window = std::move(window), reply = std::move(reply)](json request) mutable {
-    if (!request.is_object() || !request.contains("command") || !request["command"].is_string())
-      return reply(std::unexpected("invalid command message"));
+    const bool named = request.is_object() && request.contains("command") && request["command"].is_string();
+    const CommandSpec* spec = named ? find_command(request["command"].get_ref<const std::string&>()) : nullptr;
+    // Serial commands run off the main thread, yet they and the synchronous ones answer in the
+    // order the window asked, as if all of them ran on it.
+    if (!spec || spec->runs != Runs::Async) reply = reply_order_[window].ticket(std::move(reply));
+    if (!named) return reply(std::unexpected("invalid command message"));
     json args = request.contains("args") ? std::move(request["args"]) : json::object();
     invoke(std::move(window), request["command"].get<std::string>(), std::move(args), std::move(reply));
   });
+}
+
+std::function<void(Reply)> App::ReplyOrder::ticket(std::function<void(Reply)> reply) {
+  auto slot = std::make_shared<Slot>(Slot{std::nullopt, std::move(reply)});
+  slots_.push_back(slot);
+  return [this, slot](Reply answer) {
+    slot->answer = std::move(answer);
+    while (!slots_.empty() && slots_.front()->answer) {
+      auto first = std::move(slots_.front());
+      slots_.pop_front();
+      first->reply(std::move(*first->answer));
+    }
+  };
 }
 
 std::expected<void, std::string> App::open_settings_window() {

@@ -41,6 +41,7 @@ std::optional<BridgeInfo> McpBridge::info() const {
 
 void McpBridge::shutdown() {
   running = false;
+  shut_down = true;
   std::shared_ptr<net::HttpServer> server;
   {
     std::lock_guard lock(server_mutex_);
@@ -111,6 +112,7 @@ std::expected<void, std::string> start_bridge(App& app) {
   // Owner-only, also when an older file had wider permissions; replaced atomically.
   if (auto written = atomic_write(path, bridge_info_text(info), 0600); !written) return std::unexpected(written.error());
 
+  bridge.shut_down = false;
   bridge.running = true;
   {
     std::lock_guard lock(bridge.path_mutex_);

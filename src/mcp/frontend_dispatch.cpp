@@ -28,7 +28,7 @@ std::expected<json, std::string> dispatch_to_frontend(App& app, const std::strin
   auto receiver = sender.get_future();
   bridge.add_pending(id, std::move(sender));
   // Shutting down drops every waiting call; one that arrives after that must not wait either.
-  if (!bridge.running) {
+  if (bridge.shut_down) {
     bridge.take_pending(id);
     return std::unexpected(kQuitting);
   }

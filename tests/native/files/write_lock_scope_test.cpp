@@ -43,6 +43,7 @@ TEST_F(WriteLockScope, ASaveWritesItsTextWithoutHoldingTheLock) {
   write_file(file, "v0");
   link(work);
   const auto opened = ok("open_file", {{"path", file.string()}});
+  free_while_flushing.clear();  // linking the folder rightly wrote its list under the lock
   ok("save_file", {{"path", file.string()}, {"stamp", opened["stamp"]}, {"text", std::string(1 << 20, 'x')}, {"name", "plan"}});
   ASSERT_FALSE(free_while_flushing.empty());
   for (bool free : free_while_flushing) EXPECT_TRUE(free);
