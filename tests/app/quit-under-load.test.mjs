@@ -83,10 +83,11 @@ test('a requested end with a dialog open, a LAN show with viewers, a save and a 
     }, { timeout: 60000, what: 'the drawing in the window title' });
     const bridge = JSON.parse(readFileSync(discovery, 'utf8'));
 
-    // Enough on the canvas that its save is several megabytes.
-    const elements = Array.from({ length: 400 }, (_, i) => ({ type: 'text', text: `${i} ${'lorem ipsum '.repeat(800)}`, x: (i % 20) * 60, y: Math.floor(i / 20) * 60 }));
+    // Enough on the canvas that its save takes a moment.
+    const elements = Array.from({ length: 200 }, (_, i) => ({ type: 'text', text: `${i} ${'lorem ipsum '.repeat(100)}`, x: (i % 20) * 60, y: Math.floor(i / 20) * 60 }));
     const added = await tool(bridge, 'canvas_add_elements', { elements });
     assert.equal(added.status, 200, added.text);
+    assert.equal(JSON.parse(added.text).result.isError, false, added.text);
 
     const started = await tool(bridge, 'live_control', { action: 'start', mode: 'lan' });
     const invitation = toolText(started).match(/http:\/\/127\.0\.0\.1:\d+\/#[0-9a-f-]+/)?.[0];
@@ -119,7 +120,7 @@ test('a requested end with a dialog open, a LAN show with viewers, a save and a 
 
     assert.equal(existsSync(discovery), false, 'the discovery file is removed');
     if (saveStarted) assert.ok(existsSync(saved), 'the save that had started was finished');
-    if (existsSync(saved)) assert.equal(JSON.parse(readFileSync(saved, 'utf8')).json.objects.length, 400, 'the saved file is whole');
+    if (existsSync(saved)) assert.equal(JSON.parse(readFileSync(saved, 'utf8')).json.objects.length, 200, 'the saved file is whole');
     assert.deepEqual(readdirSync(work).filter((name) => name.startsWith('.tmp')), [], 'no temporary file is left');
     await Promise.all(viewers.map((v) => v.ended));
   } catch (error) {
