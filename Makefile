@@ -29,6 +29,6 @@ package: build
 clean:
 	rm -rf $(BUILD)
 
-# Bounded fuzzing runs (clang + libFuzzer); each fuzz target's folder brings its own script.
+# Bounded fuzzing runs of every fuzz target (clang + libFuzzer + sanitizers); QUILLARY_FUZZ_SECONDS each.
 fuzz: deps
-	@for f in scripts/fuzz/*.sh; do [ -e "$$f" ] || continue; bash "$$f" || exit 1; done
+	@bash scripts/fuzz/run.sh

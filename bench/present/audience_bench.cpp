@@ -1,7 +1,10 @@
 // LAN show under load, loopback only: N viewers long-poll "/scene" while the presenter side
 // publishes a small delta every 16 ms. Runs 10 viewers (the baseline), then 1000, each for
 // QUILLARY_BENCH_SECONDS (default 30), and prints publish-to-answer p50/p99, server CPU per
-// delivered update, thread count, resident memory, and the p99 ratio 1000 : 10.
+// delivered update, thread count, resident memory, and the p99 ratio 1000 : 10. Then a soak:
+// 1000 viewers and a flood of comments from 100 viewers (far beyond their rate) for
+// QUILLARY_SOAK_SECONDS (default 60), with resident memory sampled through the run and the fewest
+// scenes any one viewer received.
 // The viewers run in a child process (this binary with --viewers) so their CPU is not counted.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +17,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +77,8 @@ struct Viewer {
   asio::ip::tcp::socket socket;
   std::string id;
   std::uint64_t since = 0;
+  std::uint64_t comment_seq = 0;  // as the page does: the last X-Comment-Seq, so comments do not spin it
+  std::uint64_t scenes = 0;
   std::string request, input;
   std::vector<std::int64_t> latencies;
   bool answered = false;
@@ -86,7 +93,8 @@ struct ViewerRun {
 
   void poll(Viewer& v) {
     v.request.clear();
-    v.request.append("GET /scene?since=").append(std::to_string(v.since)).append("&commentSeq=0 HTTP/1.1\r\n");
+    v.request.append("GET /scene?since=").append(std::to_string(v.since)).append("&commentSeq=");
+    v.request.append(std::to_string(v.comment_seq)).append(" HTTP/1.1\r\n");
     v.request.append(head_fields).append("X-Viewer-Id: ").append(v.id).append("\r\n\r\n");
     asio::async_write(v.socket, asio::buffer(v.request), [this, &v](boost::system::error_code ec, std::size_t) {
       if (!ec) read_head(v);
@@ -100,6 +108,8 @@ struct ViewerRun {
                              std::size_t length = 0;
                              if (auto at = v.input.find("Content-Length: "); at < head)
                                length = std::stoull(v.input.substr(at + 16, 20));
+                             if (auto at = v.input.find("X-Comment-Seq: "); at < head)
+                               v.comment_seq = std::stoull(v.input.substr(at + 15, 20));
                              const std::size_t whole = head + length;
                              if (v.input.size() >= whole) return on_answer(v, head, whole);
                              asio::async_read(v.socket, asio::dynamic_buffer(v.input), asio::transfer_exactly(whole - v.input.size()),
@@ -113,6 +123,7 @@ struct ViewerRun {
     const auto at = now_ns();
     const std::string_view body = std::string_view(v.input).substr(head, whole - head);
     if (!body.empty()) {
+      if (measuring) ++v.scenes;
       // Packets are compact JSON with sorted keys: the first "t" is the oldest packet's publish time.
       if (auto t = body.find("\"t\":"); t != std::string::npos && measuring)
         v.latencies.push_back(at - std::stoll(std::string(body.substr(t + 4, 24))));
@@ -152,7 +163,10 @@ int run_viewers(std::uint16_t port, std::string token, int count) {
   for (const auto& v : run.viewers) l.insert(l.end(), v->latencies.begin(), v->latencies.end());
   std::sort(l.begin(), l.end());
   auto pct = [&](double p) { return l.empty() ? 0 : l[std::min(l.size() - 1, static_cast<std::size_t>(p * l.size()))]; };
-  std::cout << "result " << l.size() << " " << pct(0.50) << " " << pct(0.99) << " " << cpu_seconds() << std::endl;
+  std::uint64_t fewest = std::numeric_limits<std::uint64_t>::max();
+  for (const auto& v : run.viewers) fewest = std::min(fewest, v->scenes);
+  std::cout << "result " << l.size() << " " << pct(0.50) << " " << pct(0.99) << " " << cpu_seconds() << " " << fewest
+            << std::endl;
   return 0;
 }
 
@@ -163,9 +177,45 @@ struct Figures {
   std::uint64_t delivered, published;
   double p50_ms, p99_ms, cpu_us_per_update, viewer_cpu_share;
   std::string threads, rss_start, rss_end;
+  std::uint64_t fewest_scenes = 0;
+  std::vector<std::string> rss_samples;
+  std::uint64_t comments_stored = 0, comments_refused = 0;
 };
 
-Figures run_show(int viewers, std::chrono::seconds duration) {
+// Posts comments as fast as one connection at a time allows, from 100 viewer ids in turn, until
+// told to stop; counts what was stored and what was refused for its rate.
+struct CommentFlood {
+  std::atomic<bool> running = true;
+  std::atomic<std::uint64_t> stored = 0, refused = 0;
+  std::thread thread;
+
+  CommentFlood(std::string port, std::string token) {
+    thread = std::thread([this, port = std::move(port), token = std::move(token)] {
+      asio::io_context io;
+      for (int n = 0; running; ++n) {
+        asio::ip::tcp::socket socket(io);
+        boost::system::error_code ec;
+        socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(std::stoi(port))}, ec);
+        if (ec) continue;
+        const std::string body = R"({"text":"flood )" + std::to_string(n) + R"(","author":"bot"})";
+        const std::string request = "POST /comment HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nAuthorization: Bearer " + token +
+                                    "\r\nX-Viewer-Id: flood-" + std::to_string(n % 100) + "\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        asio::write(socket, asio::buffer(request), ec);
+        std::string answer;
+        asio::read(socket, asio::dynamic_buffer(answer), ec);
+        if (answer.starts_with("HTTP/1.1 200")) ++stored;
+        else if (answer.starts_with("HTTP/1.1 429")) ++refused;
+      }
+    });
+  }
+  ~CommentFlood() {
+    running = false;
+    thread.join();
+  }
+};
+
+Figures run_show(int viewers, std::chrono::seconds duration, bool flood = false) {
   auto state = std::make_shared<quillary::ShowState>();
   state->id = "bench-token";
   state->scene = std::make_shared<quillary::LanScene>();
@@ -197,6 +247,10 @@ Figures run_show(int viewers, std::chrono::seconds duration) {
   if (!fgets(line, sizeof line, child_out) || std::string(line) != "ready\n") throw std::runtime_error("viewers failed");
 
   const double cpu_before = cpu_seconds();
+  std::optional<CommentFlood> flooding;
+  if (flood) flooding.emplace(port, state->id);
+  std::vector<std::string> rss_samples;
+  auto next_sample = Clock::now() + duration / 6;
   std::uint64_t revision = 1;
   auto next = Clock::now();
   const auto end = next + duration;
@@ -205,8 +259,18 @@ Figures run_show(int viewers, std::chrono::seconds duration) {
     ++revision;
     state->scene->publish({{"revision", revision}, {"reset", false}, {"view", {{"t", now_ns()}, {"x", revision}}}});
     if (threads.empty() && revision > 10) threads = status_field("Threads");
+    if (flood && Clock::now() >= next_sample) {
+      rss_samples.push_back(status_field("VmRSS"));
+      next_sample += duration / 6;
+    }
     next += 16ms;
     std::this_thread::sleep_until(next);
+  }
+  std::uint64_t stored = 0, refused = 0;
+  if (flooding) {
+    stored = flooding->stored;
+    refused = flooding->refused;
+    flooding.reset();
   }
   const double cpu = cpu_seconds() - cpu_before;
   const std::string rss_end = status_field("VmRSS");
@@ -214,8 +278,9 @@ Figures run_show(int viewers, std::chrono::seconds duration) {
   std::uint64_t delivered = 0;
   long long p50 = 0, p99 = 0;
   double viewer_cpu = 0;
+  std::uint64_t fewest = 0;
   if (fgets(line, sizeof line, child_out))
-    std::sscanf(line, "result %lu %lld %lld %lf", &delivered, &p50, &p99, &viewer_cpu);
+    std::sscanf(line, "result %lu %lld %lld %lf %lu", &delivered, &p50, &p99, &viewer_cpu, &fewest);
   fclose(child_out);
   waitpid(child, nullptr, 0);
   state->running = false;
@@ -223,7 +288,7 @@ Figures run_show(int viewers, std::chrono::seconds duration) {
   server->reset();
   return {viewers, delivered, revision - 1, p50 / 1e6, p99 / 1e6, delivered ? cpu * 1e6 / delivered : 0,
           viewer_cpu / static_cast<double>(duration.count()), threads,
-          rss_start, rss_end};
+          rss_start, rss_end, fewest, rss_samples, stored, refused};
 }
 
 }  // namespace
@@ -247,5 +312,16 @@ int main(int argc, char** argv) {
     results.push_back(f);
   }
   std::cout << fmt::format("p99 ratio 1000 : 10 = {:.2f}\n", results[0].p99_ms > 0 ? results[1].p99_ms / results[0].p99_ms : 0.0);
+
+  const char* soak_env = std::getenv("QUILLARY_SOAK_SECONDS");
+  const std::chrono::seconds soak(soak_env ? std::max(6, std::atoi(soak_env)) : 60);
+  std::cout << fmt::format("\nSoak: 1000 viewers and a comment flood from 100 viewers for {} s\n", soak.count()) << std::flush;
+  auto f = run_show(1000, soak, true);
+  std::string samples;
+  for (const auto& s : f.rss_samples) samples += (samples.empty() ? "" : " → ") + s;
+  std::cout << fmt::format("published {}, delivered {}, fewest scenes to one viewer {}, p99 {:.2f} ms\n", f.published,
+                           f.delivered, f.fewest_scenes, f.p99_ms)
+            << fmt::format("comments stored {}, refused for their rate {}\n", f.comments_stored, f.comments_refused)
+            << fmt::format("resident memory {} → {} → {}\n", f.rss_start, samples, f.rss_end);
   return 0;
 }

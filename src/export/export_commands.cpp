@@ -26,27 +26,31 @@ std::string upper(std::string_view text) {
   return out;
 }
 
-std::expected<std::string, std::string> file_bytes(const ExportKindSpec& kind, const std::string& data,
-                                                  const std::string& name) {
+// The bytes to write when they differ from the data sent (decoded, converted); none for text.
+std::optional<std::expected<std::string, std::string>> converted(const ExportKindSpec& kind, const std::string& data,
+                                                                const std::string& name) {
   switch (kind.data) {
     case ExportData::Base64: return base64_decode(data);
-    case ExportData::Text: return data;
+    case ExportData::Text: return std::nullopt;
     case ExportData::PdfOfSvg: return svg_to_pdf(data, name);
   }
-  return data;
+  return std::nullopt;
 }
 
 Result save_export(const Call& call) {
   const ExportKindSpec* kind = find_export_kind(call.args.str("kind"));
   if (!kind) return std::unexpected("不支持的导出类型");
+  const std::string& data = call.args.str("data");
+  if (data.size() > kMaxExportDataBytes) return std::unexpected(std::string(kExportTooLarge));
   const std::string extension(kind->extension);
   auto chosen = call.app.host.choose_save_file("导出", suggested_file_name(call.args.str("name"), extension),
                                                {{upper(extension), {extension}}});
   if (!chosen) return false;
-  auto bytes = file_bytes(*kind, call.args.str("data"), call.args.str("name"));
-  if (!bytes) return std::unexpected(bytes.error());
-  std::lock_guard lock(call.app.files.write_lock);
-  if (auto written = atomic_write(*chosen, *bytes); !written) return std::unexpected(written.error());
+  auto bytes = converted(*kind, data, call.args.str("name"));
+  if (bytes && !*bytes) return std::unexpected(bytes->error());
+  // No store lock: an export is a new picture, never a drawing whose stamp a save checks.
+  if (auto written = atomic_write(*chosen, bytes ? std::string_view(**bytes) : std::string_view(data)); !written)
+    return std::unexpected(written.error());
   return true;
 }
 

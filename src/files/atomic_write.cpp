@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "files/no_replace.hpp"
+#include "files/system_calls.hpp"
 #include "files/system_error.hpp"
 
 namespace quillary {
@@ -63,19 +64,18 @@ std::expected<void, std::string> fill(int fd, const fs::path& target, std::strin
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  if (::fsync(fd) != 0) return std::unexpected(errno_message());
+  if (system_calls().fsync(fd) != 0) return std::unexpected(errno_message());
   return {};
 }
 
-// Makes the rename itself durable. File systems that cannot flush a directory are not an error.
-std::expected<void, std::string> flush_directory(const fs::path& dir) {
+// Makes the rename itself durable, as far as the folder's file system can. The file is in place by
+// then, so a failure here cannot undo the save: reporting it would only make the next save see a
+// stamp it does not expect.
+void flush_directory(const fs::path& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {};
-  const bool failed = ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS;
-  const int error = errno;
+  if (fd < 0) return;
+  (void)system_calls().fsync(fd);
   ::close(fd);
-  if (failed) return std::unexpected(errno_message(error));
-  return {};
 }
 
 }  // namespace
@@ -110,7 +110,8 @@ std::expected<void, std::string> StagedFile::placed(int error, std::optional<std
     return std::unexpected("failed to persist temporary file: " + errno_message(error));
   }
   temporary_.clear();
-  return flush_directory(target_.parent_path());
+  flush_directory(target_.parent_path());
+  return {};
 }
 
 std::expected<void, std::string> StagedFile::replace() {

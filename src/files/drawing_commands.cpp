@@ -71,13 +71,13 @@ Result write_new(Files& files, const fs::path& target, const std::string& text, 
 
 Result save_file(const Call& call) {
   Files& files = call.app.files;
-  const std::string text = call.args.str("text");
+  const std::string& text = call.args.str("text");
   if (auto given = call.args.opt_str("path")) {
     auto resolved = resolve(*given);
     if (!resolved) return std::unexpected(resolved.error());
     if (!supported(*resolved) || !files.granted(resolved->string())) return std::unexpected("文件未打开");
-    std::lock_guard lock(files.write_lock);
-    auto stamp = checked_write(*resolved, call.args.str("stamp"), text);
+    // Holds the write lock only for the check and the rename, not while the text is written.
+    auto stamp = checked_write(*resolved, call.args.str("stamp"), text, &files.write_lock);
     if (!stamp) return std::unexpected(stamp.error());
     return saved(*resolved, *stamp);
   }
@@ -88,7 +88,7 @@ Result save_file(const Call& call) {
 }
 
 Result save_file_to_path(const Call& call) {
-  const std::string text = call.args.str("text");
+  const std::string& text = call.args.str("text");
   if (text.size() > kMaxDrawingBytes) return std::unexpected(std::string(kTooLarge));
   const fs::path path = call.args.str("path");
   if (!supported(path)) return std::unexpected(std::string(kWrongExtension));
@@ -153,13 +153,15 @@ Result recovery(const Call& call) {
   auto dir = app_data_dir();
   if (!dir) return std::unexpected(dir.error());
   const fs::path draft = *dir / "current-draft.json";
-  const auto text = call.args.opt_str("text");
+  const json& given = call.args.value("text");
+  const std::string* text = given.is_string() ? &given.get_ref<const std::string&>() : nullptr;
   if (!text) {
     auto bytes = read_bytes(draft);
     if (bytes) return *bytes;
     if (nothing_at(draft.c_str())) return nullptr;
     return std::unexpected(bytes.error());
   }
+  if (text->size() > kMaxDrawingBytes) return std::unexpected(std::string(kTooLarge));
   if (text->empty()) {
     std::error_code ec;
     fs::remove(draft, ec);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <future>
+#include <mutex>
 #include <glib.h>
 #include <unistd.h>
 
@@ -74,15 +75,16 @@ std::expected<Document, std::string> read_drawing(const fs::path& path) {
 }
 
 std::expected<std::string, std::string> checked_write(const fs::path& path, std::string_view stamp,
-                                                      std::string_view text) {
-  // The check of the file on disk, the hash of the new text and the write of the temporary file do
-  // not depend on each other, so they run side by side; only the final rename waits for the check.
-  // A failed check drops the temporary file, leaving the target as it was.
+                                                      std::string_view text, std::mutex* write_lock) {
+  // The hash of the new text and the write of the temporary file (the long part) need no lock; the
+  // check of the file on disk and the rename happen together under `write_lock`, so no other writer
+  // comes between them. A failed check drops the temporary file, leaving the target as it was.
   constexpr auto kBeside = std::launch::async | std::launch::deferred;
   auto new_stamp = std::async(kBeside, [text] { return digest(text); });
-  auto on_disk = std::async(kBeside, [&path] { return sha256_of_file(path); });
   auto staged = StagedFile::write(path, text);
-  auto current = on_disk.get();
+  std::unique_lock<std::mutex> lock;
+  if (write_lock) lock = std::unique_lock(*write_lock);
+  auto current = sha256_of_file(path);
   if (!current) return std::unexpected(current.error());
   if (*current != stamp) return std::unexpected("磁盘版本已更改，请另存副本");
   if (!staged) return std::unexpected(staged.error());

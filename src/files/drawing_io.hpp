@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -29,9 +30,10 @@ std::expected<std::string, std::string> read_bytes(const std::filesystem::path& 
 // A supported file of at most 25 MiB, valid UTF-8, with its stamp.
 std::expected<Document, std::string> read_drawing(const std::filesystem::path& path);
 
-// Writes `text` only when the file on disk still has `stamp`; gives the new stamp. The caller
-// holds the write lock, which makes the comparison and the write one step for this process.
+// Writes `text` only when the file on disk still has `stamp`; gives the new stamp. The text is
+// staged beside the file first; `write_lock` (when given) is held only for the comparison and the
+// rename, which makes them one step for this process without blocking others for the whole write.
 std::expected<std::string, std::string> checked_write(const std::filesystem::path& path, std::string_view stamp,
-                                                      std::string_view text);
+                                                      std::string_view text, std::mutex* write_lock = nullptr);
 
 }  // namespace quillary

@@ -3,8 +3,9 @@
 
 namespace quillary {
 
-// Moves `from` to `to` in one step only if nothing is at `to`: renameat2 with RENAME_NOREPLACE, or
-// link + unlink on file systems that lack it. Returns 0, or the error number (EEXIST when taken).
+// Moves `from` to `to` only if nothing is at `to`: renameat2 with RENAME_NOREPLACE, else link +
+// unlink, else (no hard links either) an exclusive placeholder renamed over. Returns 0, or the error
+// number (EEXIST when taken); on failure `from` is left where it was.
 int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace quillary

@@ -64,6 +64,7 @@ std::optional<std::string> Journal::publish(const json& packet) {
     revision_ = *revision;
     cached_snapshot_.reset();
     joined_.clear();
+    joined_bytes_ = 0;
     return std::nullopt;
   }
 
@@ -82,6 +83,7 @@ std::optional<std::string> Journal::publish(const json& packet) {
   revision_ = *revision;
   cached_snapshot_.reset();
   joined_.clear();
+  joined_bytes_ = 0;
   return std::nullopt;
 }
 
@@ -172,7 +174,12 @@ SharedBytes Journal::since(std::uint64_t asked) {
       joined->append(bytes, 1, bytes.size() - 2);
     }
     joined->push_back(']');
-    joined_.emplace_back(asked, joined);
+    // Kept for the next viewer with the same lag while the cache stays within the journal's own
+    // size; beyond that each such answer is joined afresh and lives only as long as its viewers.
+    if (joined_bytes_ + joined->size() <= kMaxBytes) {
+      joined_bytes_ += joined->size();
+      joined_.emplace_back(asked, joined);
+    }
     return joined;
   }
   if (!cached_snapshot_) cached_snapshot_ = encode(snapshot_);

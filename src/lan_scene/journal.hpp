@@ -32,6 +32,8 @@ class Journal {
   std::uint64_t revision() const { return revision_; }
   std::size_t entry_count() const { return entries_.size(); }
   std::size_t bytes() const { return bytes_; }
+  // Bytes of joined answers kept for reuse; never more than kMaxBytes.
+  std::size_t joined_bytes() const { return joined_bytes_; }
   const nlohmann::json& snapshot() const { return snapshot_; }
 
  private:
@@ -48,6 +50,7 @@ class Journal {
   SharedBytes cached_snapshot_;
   // Joined answers of this revision: many viewers lag by the same few packets.
   std::vector<std::pair<std::uint64_t, SharedBytes>> joined_;
+  std::size_t joined_bytes_ = 0;
   std::size_t bytes_ = 0;
 };
 

@@ -16,7 +16,8 @@ namespace quillary {
 
 App::App(Host& host_)
     : host(host_),
-      requests([this](RequestQueue::Task task) { host.post_to_main(std::move(task)); },
+      // Parse tasks may finish while the App is being destroyed: they reach the host, never the App.
+      requests([&host_](RequestQueue::Task task) { host_.post_to_main(std::move(task)); },
                [this](RequestQueue::Task task) { boost::asio::post(runtime.tasks, std::move(task)); }) {
   register_command_bodies(*this);
 }
@@ -64,20 +65,41 @@ void App::invoke(std::string window, std::string name, json args, std::function<
     reply(run(*spec, window, args));
     return;
   }
-  boost::asio::post(runtime.tasks, [this, spec, window = std::move(window), args = std::move(args),
-                                    reply = std::move(reply)]() mutable {
+  auto task = [this, spec, window = std::move(window), args = std::move(args), reply = std::move(reply)]() mutable {
     auto answer = run(*spec, window, args);
     host.post_to_main([reply = std::move(reply), answer = std::move(answer)]() mutable { reply(std::move(answer)); });
-  });
+  };
+  if (spec->runs == Runs::Serial) {
+    auto [line, _] = serial_.try_emplace(spec->name, runtime.tasks.get_executor());
+    return boost::asio::post(line->second, std::move(task));
+  }
+  boost::asio::post(runtime.tasks, std::move(task));
 }
 
 void App::receive(std::string window, std::string text, std::function<void(Reply)> reply) {
   requests.push(std::move(text), [this, window = std::move(window), reply = std::move(reply)](json request) mutable {
-    if (!request.is_object() || !request.contains("command") || !request["command"].is_string())
-      return reply(std::unexpected("invalid command message"));
+    const bool named = request.is_object() && request.contains("command") && request["command"].is_string();
+    const CommandSpec* spec = named ? find_command(request["command"].get_ref<const std::string&>()) : nullptr;
+    // Serial commands run off the main thread, yet they and the synchronous ones answer in the
+    // order the window asked, as if all of them ran on it.
+    if (!spec || spec->runs != Runs::Async) reply = reply_order_[window].ticket(std::move(reply));
+    if (!named) return reply(std::unexpected("invalid command message"));
     json args = request.contains("args") ? std::move(request["args"]) : json::object();
     invoke(std::move(window), request["command"].get<std::string>(), std::move(args), std::move(reply));
   });
+}
+
+std::function<void(Reply)> App::ReplyOrder::ticket(std::function<void(Reply)> reply) {
+  auto slot = std::make_shared<Slot>(Slot{std::nullopt, std::move(reply)});
+  slots_.push_back(slot);
+  return [this, slot](Reply answer) {
+    slot->answer = std::move(answer);
+    while (!slots_.empty() && slots_.front()->answer) {
+      auto first = std::move(slots_.front());
+      slots_.pop_front();
+      first->reply(std::move(*first->answer));
+    }
+  };
 }
 
 std::expected<void, std::string> App::open_settings_window() {

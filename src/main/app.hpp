@@ -3,11 +3,16 @@
 // task runtime and the routing of menu, window and application events. It reaches windows only
 // through `Host`, so everything here runs without a display.
 #include <expected>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <boost/asio/strand.hpp>
 
 #include "files/files.hpp"
 #include "main/commands.hpp"
@@ -58,7 +63,23 @@ class App {
  private:
   Reply run(const CommandSpec& spec, const std::string& window, const json& args);
 
+  // Answers of one window's synchronous and serial commands, released in the order asked. Main thread only.
+  class ReplyOrder {
+   public:
+    std::function<void(Reply)> ticket(std::function<void(Reply)> reply);
+
+   private:
+    struct Slot {
+      std::optional<Reply> answer;
+      std::function<void(Reply)> reply;
+    };
+    std::deque<std::shared_ptr<Slot>> slots_;
+  };
+
   RequestQueue requests;
+  std::map<std::string, ReplyOrder, std::less<>> reply_order_;
+  // Each serial command's calls, one after the other on the task runtime. Main thread only.
+  std::map<std::string_view, boost::asio::strand<boost::asio::thread_pool::executor_type>, std::less<>> serial_;
 };
 
 }  // namespace quillary

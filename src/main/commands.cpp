@@ -43,7 +43,9 @@ std::string type_name(ArgType type) {
 
 }  // namespace
 
-std::string Args::str(std::string_view key) const { return object_.at(std::string(key)).get<std::string>(); }
+const std::string& Args::str(std::string_view key) const {
+  return object_.at(std::string(key)).get_ref<const std::string&>();
+}
 
 std::optional<std::string> Args::opt_str(std::string_view key) const {
   auto it = object_.find(std::string(key));

@@ -31,7 +31,10 @@ struct ArgSpec {
 };
 
 enum class WindowRule { Main, Any, MainOrSettings, AudienceOnly };
-enum class Runs { Sync, Async };
+// Sync: on the main thread, answered at once. Async: on the task runtime. Serial: on the task
+// runtime, each command's calls one at a time in the order they arrived (a later recovery draft
+// is never overwritten by an earlier one; folder listings answer in the order they were asked).
+enum class Runs { Sync, Async, Serial };
 
 struct CommandSpec {
   std::string_view name;
@@ -44,7 +47,8 @@ struct CommandSpec {
 class Args {
  public:
   explicit Args(json object) : object_(std::move(object)) {}
-  std::string str(std::string_view key) const;
+  // The text itself, not a copy: drawings and exports are megabytes.
+  const std::string& str(std::string_view key) const;
   std::optional<std::string> opt_str(std::string_view key) const;
   bool boolean(std::string_view key) const;
   std::optional<std::int64_t> opt_int(std::string_view key) const;

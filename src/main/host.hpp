@@ -34,6 +34,14 @@ class Host {
   // Sends a named event to one window; a missing window is ignored. Never waits for the page.
   virtual void emit(std::string_view window, std::string_view event, const nlohmann::json& payload) = 0;
 
+  // Like `emit`, for a caller that waits on the page's answer: `failed` runs on the main thread with
+  // the reason when the event cannot reach the window's page. Call on the main thread.
+  virtual void emit_reported(std::string_view window, std::string_view event, const nlohmann::json& payload,
+                             std::function<void(std::string reason)> failed) {
+    (void)failed;
+    emit(window, event, payload);
+  }
+
   // Window management: main thread only.
   virtual std::expected<void, std::string> open_window(const WindowOptions& options) = 0;  // raises an existing one
   virtual bool window_exists(std::string_view label) = 0;

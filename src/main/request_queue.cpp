@@ -6,7 +6,15 @@ namespace quillary {
 
 namespace {
 
-nlohmann::json parse(const std::string& text) { return nlohmann::json::parse(text, nullptr, false); }
+// A text that cannot be parsed, for whatever reason (memory included), counts as not JSON: the
+// caller answers it with an error instead of the process ending.
+nlohmann::json parse(const std::string& text) {
+  try {
+    return nlohmann::json::parse(text, nullptr, false);
+  } catch (const std::exception&) {
+    return nlohmann::json(nlohmann::json::value_t::discarded);
+  }
+}
 
 }  // namespace
 

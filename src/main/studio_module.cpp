@@ -10,21 +10,24 @@ namespace quillary {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Beside the executable in a build tree, else where the install rules put it. Always an absolute
-// path: a run path would also send the loader through relative folders such as the current one.
-fs::path studio_module_path() {
+std::expected<fs::path, std::string> studio_module_path(const fs::path& executable_link) {
   std::error_code ec;
-  const fs::path folder = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  const fs::path executable = fs::read_symlink(executable_link, ec);
+  // Without its own absolute location the program would load whatever a relative path finds.
+  if (ec) return std::unexpected("cannot locate the program: " + ec.message());
+  if (!executable.is_absolute()) return std::unexpected("cannot locate the program: " + executable.string());
+  const fs::path folder = executable.parent_path();
   if (fs::exists(folder / kStudioModule, ec)) return folder / kStudioModule;
   return folder.parent_path() / QUILLARY_MODULE_DIR / kStudioModule;
 }
 
-}  // namespace
-
 int run_studio(int argc, char** argv) {
-  void* module = dlopen(studio_module_path().c_str(), RTLD_NOW | RTLD_LOCAL);
+  const auto path = studio_module_path("/proc/self/exe");
+  if (!path) {
+    std::fprintf(stderr, "Quillary startup: %s\n", path.error().c_str());
+    return EXIT_FAILURE;
+  }
+  void* module = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
   auto* entry = module ? reinterpret_cast<int (*)(int, char**)>(dlsym(module, kStudioEntry)) : nullptr;
   if (!entry) {
     std::fprintf(stderr, "Quillary startup: %s\n", dlerror());

@@ -41,6 +41,7 @@ std::optional<BridgeInfo> McpBridge::info() const {
 
 void McpBridge::shutdown() {
   running = false;
+  shut_down = true;
   std::shared_ptr<net::HttpServer> server;
   {
     std::lock_guard lock(server_mutex_);
@@ -81,7 +82,12 @@ void serve(App& app, const std::string& expected, const net::Exchange& exchange)
   if (auto refusal = refuse_bridge_request(app, exchange.head(), expected)) return exchange.respond(owned(std::move(*refusal)));
   exchange.read_body(kBridgeBodyLimit, [&app, exchange](std::optional<std::string> body) {
     boost::asio::post(app.runtime.bridge, [&app, exchange, body = std::move(body)] {
-      exchange.respond(owned(answer_bridge_body(app, body)));
+      // Nothing thrown here may end the process (a pool thread has no one to catch it).
+      try {
+        exchange.respond(owned(answer_bridge_body(app, body)));
+      } catch (const std::exception& error) {
+        exchange.respond(owned(json_response(500, {{"error", error.what()}})));
+      }
     });
   });
 }
@@ -106,6 +112,7 @@ std::expected<void, std::string> start_bridge(App& app) {
   // Owner-only, also when an older file had wider permissions; replaced atomically.
   if (auto written = atomic_write(path, bridge_info_text(info), 0600); !written) return std::unexpected(written.error());
 
+  bridge.shut_down = false;
   bridge.running = true;
   {
     std::lock_guard lock(bridge.path_mutex_);

@@ -36,6 +36,8 @@ class McpBridge {
   ~McpBridge();
 
   std::atomic<bool> running{false};
+  // Set by shutdown: a tool call that would wait for the page fails at once instead.
+  std::atomic<bool> shut_down{false};
   // How long a forwarded call waits for the page.
   std::chrono::milliseconds reply_wait{std::chrono::seconds(15)};
 

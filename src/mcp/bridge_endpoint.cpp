@@ -14,11 +14,9 @@ using nlohmann::json;
 
 HttpResponse json_response(unsigned status, const json& value) {
   HttpResponse response{static_cast<http::status>(status), 11};
-  try {
-    response.body() = value.dump();
-  } catch (const json::exception&) {
-    response.body().clear();
-  }
+  // Texts from the file system need not be UTF-8 (a file name on Linux is bytes): such bytes become
+  // U+FFFD instead of losing the whole answer.
+  response.body() = value.dump(-1, ' ', false, json::error_handler_t::replace);
   response.set(http::field::content_type, "application/json; charset=utf-8");
   return response;
 }

@@ -16,6 +16,7 @@ struct ServerLimits {
   // From the moment a connection waits for a request until its head has fully arrived.
   std::chrono::milliseconds head_time = 5s;
   std::chrono::milliseconds body_time = 10s;
+  // The longest an answer's write may make no progress (the peer reads nothing).
   std::chrono::milliseconds write_time = 15s;
   // How long connections still busy at `stop` may take to finish before they are cut.
   std::chrono::milliseconds drain_time = 1s;

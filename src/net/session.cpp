@@ -1,11 +1,13 @@
 #include "net/session.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/write.hpp>
 
 namespace quillary::net {
@@ -20,6 +22,8 @@ namespace {
 // closing with unread bytes does not reset the connection before the peer has read the answer.
 constexpr auto kLinger = std::chrono::seconds(1);
 constexpr std::size_t kDiscard = 16 * 1024;
+// One write of a shared answer; the deadline is renewed after each.
+constexpr std::size_t kWritePart = 256 * 1024;
 }  // namespace
 
 Session::Session(tcp::socket socket, std::shared_ptr<HttpServer> server)
@@ -147,26 +151,47 @@ void Session::write(Response response) {
   response_->keep_alive(keep_after_write_);
   response_->prepare_payload();
   enter(Phase::writing);
-  stream_.expires_after(server_->limits_.write_time);
-  http::async_write(stream_, *response_,
-                    [self = shared_from_this()](const beast::error_code& ec, std::size_t) { self->on_written(ec); });
+  serializer_.emplace(*response_);
+  write_part();
 }
 
 void Session::write(std::shared_ptr<const SharedResponse> response) {
   if (phase_ != Phase::handling) return;
   if (!parser_->is_done()) keep_alive_ = false;
   if (!keep_alive_ || stopping_) return write(Response(response->response()));
-  const std::string_view wire = response->wire();
+  wire_left_ = response->wire();
   body_owner_ = std::move(response);
   keep_after_write_ = true;
   enter(Phase::writing);
+  write_part();
+}
+
+// The write deadline is one of progress: a peer that reads a large answer steadily, however slowly,
+// gets all of it; one that stops reading for the whole write time is cut.
+void Session::write_part() {
   stream_.expires_after(server_->limits_.write_time);
-  asio::async_write(stream_, asio::buffer(wire.data(), wire.size()),
-                    [self = shared_from_this()](const beast::error_code& ec, std::size_t) { self->on_written(ec); });
+  if (serializer_) {
+    http::async_write_some(stream_, *serializer_, [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
+      if (self->phase_ != Phase::writing) return;
+      if (ec || self->serializer_->is_done()) return self->on_written(ec);
+      self->write_part();
+    });
+    return;
+  }
+  const std::size_t part = std::min(wire_left_.size(), kWritePart);
+  stream_.async_write_some(asio::buffer(wire_left_.data(), part),
+                           [self = shared_from_this()](const beast::error_code& ec, std::size_t written) {
+                             if (self->phase_ != Phase::writing) return;
+                             self->wire_left_.remove_prefix(written);
+                             if (ec || self->wire_left_.empty()) return self->on_written(ec);
+                             self->write_part();
+                           });
 }
 
 void Session::on_written(const beast::error_code& ec) {
   if (phase_ != Phase::writing) return;
+  serializer_.reset();
+  wire_left_ = {};
   response_.reset();
   body_owner_.reset();
   stream_.expires_never();

@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/span_body.hpp>
 #include <boost/beast/http/string_body.hpp>
 
@@ -50,6 +52,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void on_body(const boost::system::error_code& ec, const std::function<void(std::optional<std::string>)>& done);
   void write(Response response);
   void write(std::shared_ptr<const SharedResponse> response);
+  void write_part();
   void on_written(const boost::system::error_code& ec);
   void close();
   void linger();
@@ -64,6 +67,8 @@ class Session : public std::enable_shared_from_this<Session> {
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   std::optional<boost::beast::http::response<boost::beast::http::span_body<const char>>> response_;
+  std::optional<boost::beast::http::response_serializer<boost::beast::http::span_body<const char>>> serializer_;
+  std::string_view wire_left_;  // what is still to go of a shared answer
   std::shared_ptr<const void> body_owner_;  // keeps what is being written alive
   Phase phase_ = Phase::closed;
   bool keep_alive_ = false;

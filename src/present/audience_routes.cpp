@@ -17,6 +17,7 @@ constexpr std::string_view kJson = "application/json; charset=utf-8";
 std::string_view std_view(boost::beast::string_view text) { return {text.data(), text.size()}; }
 
 Answer bad_request() { return {http::status::bad_request, {}, {}, nullptr, {}}; }
+Answer too_many_requests() { return {http::status::too_many_requests, {}, {}, nullptr, {}}; }
 
 Answer ok(std::string_view content_type, std::shared_ptr<const std::string> body) {
   Answer answer{http::status::ok, content_type, *body, std::move(body), {}};
@@ -26,8 +27,10 @@ Answer ok(std::string_view content_type, std::shared_ptr<const std::string> body
 Answer page_file(std::string_view name) {
   auto asset = find_web_asset(name);
   if (!asset) return forbidden();
-  return {http::status::ok, asset->mime_type,
-          {reinterpret_cast<const char*>(asset->bytes.data()), asset->bytes.size()}, nullptr, {}};
+  Answer answer{http::status::ok, asset->mime_type,
+                {reinterpret_cast<const char*>(asset->bytes.data()), asset->bytes.size()}, nullptr, {}};
+  if (name == "viewer.html") answer.headers.emplace_back("Content-Security-Policy", std::string(kViewerPolicy));
+  return answer;
 }
 
 bool authorised(const AudienceContext& context, const http::request_header<>& request) {
@@ -93,7 +96,13 @@ Decision route_request(const AudienceContext& context, const http::request_heade
     }
     return forbidden();
   }
-  if (request.method() == http::verb::post && path == "/comment" && is_authorised) return ReadCommentBody{};
+  if (request.method() == http::verb::post && path == "/comment" && is_authorised) {
+    auto id_field = request.find("X-Viewer-Id");
+    const std::string_view viewer = id_field == request.end() ? std::string_view{} : std_view(id_field->value());
+    if (viewer.size() > 64) return forbidden();
+    if (!context.state->comment_rate.admit(trim_white_space(viewer), now)) return too_many_requests();
+    return ReadCommentBody{};
+  }
   return forbidden();
 }
 

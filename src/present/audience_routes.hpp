@@ -44,6 +44,11 @@ struct ReadCommentBody {};
 using Decision = std::variant<Answer, ScenePoll, ReadCommentBody>;
 
 inline constexpr std::size_t kCommentBodyLimit = 2048;
+// The viewer page runs its own script and talks to this server only; what the presenter draws
+// arrives as data, never as code or as a request elsewhere.
+inline constexpr std::string_view kViewerPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+    "font-src 'self' data:; connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 inline constexpr auto kLongPoll = std::chrono::seconds(2);
 
 Answer forbidden();

@@ -1,6 +1,6 @@
 #include "present/audience_server.hpp"
 
-#include <array>
+#include <deque>
 #include <chrono>
 #include <mutex>
 
@@ -21,14 +21,20 @@ boost::beast::string_view beast_view(std::string_view text) { return {text.data(
 // Viewers woken by one change ask the same question: they share one answer, put on the wire once.
 class SceneAnswers {
  public:
+  static constexpr std::size_t kAnswers = 8;
+  // Bytes of packets the kept answers may hold on to, beyond what the journal keeps anyway.
+  static constexpr std::size_t kBytes = 16 * 1024 * 1024;
+
   std::shared_ptr<const net::SharedResponse> answer(const SceneState& state);
 
  private:
   std::mutex mutex_;
   // The last few distinct answers; holding their packets keeps the identity comparison sound.
-  std::array<std::pair<SceneState, std::shared_ptr<const net::SharedResponse>>, 8> recent_;
-  std::size_t next_ = 0;
+  std::deque<std::pair<SceneState, std::shared_ptr<const net::SharedResponse>>> recent_;
+  std::size_t bytes_ = 0;
 };
+
+std::size_t held_bytes(const SceneState& state) { return state.bytes ? state.bytes->size() : 0; }
 
 struct Serving {
   std::shared_ptr<AudienceContext> context;
@@ -43,6 +49,7 @@ net::Response to_response(Answer answer) {
   net::Response response(answer.status);
   response.body = answer.body;
   response.owner = std::move(answer.storage);
+  response.head.set("X-Content-Type-Options", "nosniff");
   if (!answer.content_type.empty()) {
     auto& head = response.head;
     head.set(http::field::content_type, beast_view(answer.content_type));
@@ -56,10 +63,16 @@ net::Response to_response(Answer answer) {
 std::shared_ptr<const net::SharedResponse> SceneAnswers::answer(const SceneState& state) {
   std::lock_guard lock(mutex_);
   for (const auto& [seen, response] : recent_)
-    if (response && seen == state) return response;
+    if (seen == state) return response;
   auto response = std::make_shared<const net::SharedResponse>(to_response(scene_answer(state)));
-  recent_[next_] = {state, response};
-  next_ = (next_ + 1) % recent_.size();
+  const std::size_t size = held_bytes(state);
+  if (size > kBytes) return response;
+  while (!recent_.empty() && (recent_.size() >= kAnswers || bytes_ + size > kBytes)) {
+    bytes_ -= held_bytes(recent_.front().first);
+    recent_.pop_front();
+  }
+  recent_.emplace_back(state, response);
+  bytes_ += size;
   return response;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lan_scene/lan_scene.hpp"
+#include "present/comment_rate.hpp"
 #include "present/comments.hpp"
 #include "present/viewers.hpp"
 
@@ -18,6 +19,7 @@ struct ShowState {
   std::atomic<bool> running{true};
   ViewerMap viewers;
   CommentStore comments;
+  CommentRate comment_rate;
   std::shared_ptr<LanScene> scene;  // LAN shows only
   // Tells the presenter of a stored viewer comment; called from server threads.
   std::function<void(const ViewerComment&)> on_viewer_comment;

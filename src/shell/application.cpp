@@ -1,11 +1,14 @@
 #include "shell/application.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include <glib-unix.h>
 
 #include "main/app.hpp"
 #include "main/window_options.hpp"
@@ -71,7 +74,13 @@ void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer da
   runner->app->on_open_documents(uris);
 }
 
-void on_shutdown(GApplication*, gpointer data) { static_cast<Runner*>(data)->app->on_exit(); }
+// No dialog can answer once the loop has ended: a task waiting for one gives up, so that the task
+// pool can be joined; saves already running finish first.
+void on_shutdown(GApplication*, gpointer data) {
+  auto* runner = static_cast<Runner*>(data);
+  runner->host->close_dialogs();
+  runner->app->on_exit();
+}
 
 }  // namespace
 
@@ -98,6 +107,13 @@ int run_application(int argc, char** argv) {
   g_signal_connect(runner.application, "activate", G_CALLBACK(on_activate), &runner);
   g_signal_connect(runner.application, "open", G_CALLBACK(on_open), &runner);
   g_signal_connect(runner.application, "shutdown", G_CALLBACK(on_shutdown), &runner);
+  // The session ending (logout, a service manager) asks politely: quit as the menu's last step
+  // would, with the same clean exit, instead of dying mid-save.
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(signal, +[](gpointer application) -> gboolean {
+      g_application_quit(G_APPLICATION(application));
+      return G_SOURCE_CONTINUE;
+    }, runner.application);
 
   const int status = g_application_run(G_APPLICATION(runner.application), static_cast<int>(args.size()), args.data());
   runner.app.reset();

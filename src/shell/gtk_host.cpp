@@ -1,7 +1,6 @@
 #include "shell/gtk_host.hpp"
 
 #include <cstdlib>
-#include <future>
 #include <mutex>
 #include <string_view>
 
@@ -129,6 +128,33 @@ void GtkHost::emit(std::string_view window, std::string_view event, const nlohma
     if (WebKitWebView* target = view(label))
       webkit_web_view_evaluate_javascript(target, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   });
+}
+
+void GtkHost::emit_reported(std::string_view window, std::string_view event, const nlohmann::json& payload,
+                            std::function<void(std::string)> failed) {
+  WebKitWebView* target = view(window);
+  if (!target) return failed("窗口不存在");
+  std::string script;
+  try {
+    // Unguarded: a page without its dispatcher makes the evaluation fail, which is reported.
+    script = "window.__quillary.dispatch(" + nlohmann::json(event).dump() + "," + payload.dump() + ")";
+  } catch (const nlohmann::json::exception& error) {
+    return failed(error.what());
+  }
+  using Failed = std::function<void(std::string)>;
+  webkit_web_view_evaluate_javascript(
+      target, script.c_str(), -1, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Failed> report(static_cast<Failed*>(data));
+        GError* error = nullptr;
+        if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error))
+          g_object_unref(value);
+        if (error) {
+          (*report)(error->message ? error->message : "");
+          g_error_free(error);
+        }
+      },
+      new Failed(std::move(failed)));
 }
 
 WebKitWebView* GtkHost::view(std::string_view label) {
@@ -278,7 +304,8 @@ void GtkHost::on_message(WebKitWebView* source, JSCValue* message, WebKitScriptM
       text.reserve(result->size() + 10);
       text.append("{\"value\":").append(*result).push_back('}');
     } else {
-      text = nlohmann::json{{"error", result.error()}}.dump();
+      // An error text from the system may not be UTF-8; it is never worth ending the process for.
+      text = nlohmann::json{{"error", result.error()}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     JSCValue* value = jsc_value_new_string(js, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
@@ -405,8 +432,8 @@ std::optional<std::string> GtkHost::choose(Choice choice, const std::string& tit
                                            const std::vector<FileFilter>& filters) {
   if (automation_)
     if (auto scripted = scripted_answer()) return *scripted;
-  auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
-  auto future = answer->get_future();
+  auto wait = dialog_answers_.open();
+  if (!wait) return std::nullopt;  // quitting: no dialog can open any more
   post_to_main([=, this] {
     const GtkFileChooserAction action = choice == Choice::Save     ? GTK_FILE_CHOOSER_ACTION_SAVE
                                         : choice == Choice::Folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
@@ -422,10 +449,13 @@ std::optional<std::string> GtkHost::choose(Choice choice, const std::string& tit
       gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), gtk_filter);
       g_object_unref(gtk_filter);
     }
-    auto* pending = new std::shared_ptr<std::promise<std::optional<std::string>>>(answer);
+    struct Pending {
+      DialogAnswers* answers;
+      std::shared_ptr<DialogAnswers::Wait> wait;
+    };
+    auto* pending = new Pending{&dialog_answers_, wait};
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* shown, int response, gpointer data) {
-                       std::unique_ptr<std::shared_ptr<std::promise<std::optional<std::string>>>> promise(
-                           static_cast<std::shared_ptr<std::promise<std::optional<std::string>>>*>(data));
+                       std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
                        std::optional<std::string> chosen;
                        if (response == GTK_RESPONSE_ACCEPT) {
                          if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(shown))) {
@@ -436,13 +466,15 @@ std::optional<std::string> GtkHost::choose(Choice choice, const std::string& tit
                            g_object_unref(file);
                          }
                        }
-                       (*promise)->set_value(std::move(chosen));
+                       pending->answers->answer(pending->wait, std::move(chosen));
                        g_object_unref(shown);
                      }),
                      pending);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   });
-  return future.get();
+  return dialog_answers_.wait_for(wait);
 }
+
+void GtkHost::close_dialogs() { dialog_answers_.close(); }
 
 }  // namespace quillary::shell

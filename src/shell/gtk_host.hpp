@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include "main/dialog_answers.hpp"
 #include "main/host.hpp"
 
 namespace quillary {
@@ -28,9 +29,13 @@ class GtkHost final : public Host {
   void deliver_drop(GtkWindow* window, const std::vector<std::string>& paths, double x, double y);
   // The test rig's drop (it has no X drag source): files released where the pointer is over "main".
   void drop_at_pointer(const std::vector<std::string>& paths);
+  // The main loop has ended: every open file dialog counts as cancelled, and so does any asked for later.
+  void close_dialogs();
 
   void post_to_main(std::function<void()> task) override;
   void emit(std::string_view window, std::string_view event, const nlohmann::json& payload) override;
+  void emit_reported(std::string_view window, std::string_view event, const nlohmann::json& payload,
+                     std::function<void(std::string)> failed) override;
   void set_dark_chrome(bool dark) override;
   void set_menu_language(std::string_view language) override;
   std::expected<void, std::string> open_window(const WindowOptions& options) override;
@@ -68,6 +73,7 @@ class GtkHost final : public Host {
   bool automation_;
   std::map<std::string, Window, std::less<>> windows_;
   std::map<std::string, bool, std::less<>> intercept_close_;
+  DialogAnswers dialog_answers_;
 };
 
 }  // namespace quillary::shell

@@ -175,11 +175,16 @@ test('the item menu stars a drawing and removes it from recent; unlinking a fold
   await waitFor(async () => (await view()).docs.join() === 'Alpha', { what: 'Alpha starred' });
 
   const remove = '.launcher-root-remove';
+  const asking = () => app.driver.executeScript(`return document.querySelector('${remove}')?.classList.contains('confirm') ?? null`);
   await click(remove);
-  await new Promise((resolve) => setTimeout(resolve, 3300));
+  await waitFor(async () => (await asking()) === true, { what: 'the first click asking' });
+  await waitFor(async () => (await asking()) === false, { what: 'the question withdrawn after three seconds' });
   assert.deepEqual((await view()).roots, ['Drawings'], 'one click only asks');
   await click(remove);
-  assert.deepEqual((await view()).roots, ['Drawings'], 'a click after three seconds asks again');
+  // Asking again shows at once; an unlink would remove the row instead.
+  await waitFor(async () => (await asking()) !== false, { what: 'the second click handled' });
+  assert.equal(await asking(), true, 'a click after three seconds asks again');
+  assert.deepEqual((await view()).roots, ['Drawings']);
   await click(remove);
   await waitFor(async () => (await view()).hint === 'Click + to pin a local folder', { what: 'the folder unlinked' });
   assert.deepEqual(JSON.parse(readFileSync(join(app.dataDir, 'projects.json'), 'utf8'))[0].roots, []);

@@ -3,11 +3,10 @@
 // presenter draws with the X pointer, points with the laser, reads a viewer's comment and stops.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { chromium } from 'playwright-core';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { CHROMIUM_FLAGS } from '../browser/lib/harness.mjs';
+import { launchChromium } from '../browser/lib/chromium.mjs';
 import { waitFor } from './lib/app.mjs';
 import { launchEditor, openEmptyDrawing, pointerDrag, pointerMove, screenshot } from './lib/editor.mjs';
 
@@ -83,7 +82,7 @@ test('a LAN show follows the presenter in Chromium: drawing, laser, comments bot
   assert.equal(await script('const q = document.getElementById("show-qr"); return q.getContext("2d").getImageData(0, 0, q.width, q.height).data.some((v, i) => i % 4 === 0 && v < 50)'), true);
 
   profile = mkdtempSync(join(tmpdir(), 'quillary-viewer-'));
-  browser = await chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS });
+  browser = await launchChromium(profile);
   const viewer = browser.pages()[0] ?? (await browser.newPage());
   await viewer.setViewportSize({ width: 800, height: 500 });
   await viewer.goto(link);

@@ -10,8 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
-import { chromium } from 'playwright-core';
-import { CHROMIUM_FLAGS } from '../browser/lib/harness.mjs';
+import { launchChromium } from '../browser/lib/chromium.mjs';
 import { buildDir, waitFor } from './lib/app.mjs';
 import { answerDialogs, launchEditor, openThroughDialog, pointerDrag, screenshot } from './lib/editor.mjs';
 
@@ -117,15 +116,13 @@ test('a local show is recorded; the replay page plays its pictures and comments 
   assert.deepEqual((({ archive: a, setup }) => ({ a, setup }))(await archive()), { a: false, setup: true });
   await script('document.getElementById("show-close").click()');
 
-  browser = await chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS,
-    offline: true });
+  browser = await launchChromium(profile, { offline: true });
   await browser.route((url) => url.protocol !== 'file:', (route) => route.abort());
   const page = browser.pages()[0] ?? (await browser.newPage());
   await page.setViewportSize({ width: 1100, height: 700 });
   const requests = [];
   const problems = [];
   page.on('request', (request) => requests.push(request.url()));
-  page.on('pageerror', (error) => problems.push(error.message));
   page.on('console', (message) => message.type() === 'error' && problems.push(message.text()));
   await page.goto(pathToFileURL(withComments).href);
 

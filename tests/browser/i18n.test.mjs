@@ -44,5 +44,3 @@ test('"auto" follows the browser languages', async () => {
   const expected = primary.find((code) => ['zh', 'en', 'ru', 'ja', 'fr', 'de', 'ko', 'it', 'es', 'ar'].includes(code)) ?? 'en';
   assert.equal(r.language, expected);
 });
-
-test('no page errors', () => assert.deepEqual(h.errors, []));

@@ -42,6 +42,19 @@ test('without a fragment or saved token the page says the invitation is invalid 
   assert.equal(requests.length, 0);
 });
 
+test('a link whose token is malformed or cannot be sent says the invitation is invalid and asks nothing', async () => {
+  for (const link of ['/#%E0%A4%A', '/#%E4%B8%AD%E6%96%87', '/#two%20words', `/#${'x'.repeat(300)}`]) {
+    await h.page.evaluate(() => sessionStorage.clear());
+    const started = await h.call('start', link);
+    assert.equal(started.token, '', link);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepEqual(await h.call('view'), { message: '邀请无效或演示已结束', badge: null, bar: false, stage: false }, link);
+    await h.page.goto(`${h.origin}/`);
+    await h.page.waitForFunction(() => 'harness' in window);
+  }
+  assert.equal(requests.length, 0);
+});
+
 test('the token leaves the address bar; the first scene shows the stage, the count and the comment bar', async () => {
   answers = [{ status: 200, body: [full] }];
   const started = await h.call('start', '/#secret-token');

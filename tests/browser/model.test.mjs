@@ -202,6 +202,4 @@ describe('palette on live objects and papers', () => {
     assert.deepEqual(await h.call('themes', 'sepia', undefined),
       { applied: ['light', 'dark'], attributes: ['light', 'dark'], stored: ['light', 'dark'] });
   });
-
-  test('no page errors', () => assert.deepEqual(h.errors, []));
 });

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../browser/lib/chromium.mjs';
 
 const root = resolve(import.meta.dirname, '../..');
 const build = process.env.QUILLARY_BUILD ?? join(root, 'build');
@@ -22,11 +22,7 @@ let scratch;
 
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'quillary-preview-'));
-  browser = await chromium.launchPersistentContext(join(scratch, 'profile'), {
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  browser = await launchChromium(join(scratch, 'profile'));
   page = await browser.newPage();
   await page.setContent('<!doctype html><html><body></body></html>');
   await page.addScriptTag({ path: join(root, 'node_modules/fabric/dist/index.min.js') });

@@ -12,8 +12,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
-import { chromium } from 'playwright-core';
-import { CHROMIUM_FLAGS } from './harness.mjs';
+import { launchChromium } from './chromium.mjs';
 
 const root = resolve(import.meta.dirname, '../../..');
 const app = join(process.env.QUILLARY_BUILD ?? join(root, 'build'), 'web', 'app');
@@ -54,12 +53,8 @@ function serve(routes) {
 export async function openEditorPage({ commands = {}, routes = {}, ready = true } = {}) {
   const server = await serve(routes);
   const profile = mkdtempSync(join(tmpdir(), 'quillary-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS, viewport: { width: 1200, height: 800 },
-  });
+  const context = await launchChromium(profile, { viewport: { width: 1200, height: 800 } });
   const page = context.pages()[0] ?? (await context.newPage());
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error));
   const calls = [];
   await page.exposeFunction('__nativeCall', async (message) => {
     const { command, args } = JSON.parse(message);
@@ -85,7 +80,6 @@ export async function openEditorPage({ commands = {}, routes = {}, ready = true 
     page,
     origin,
     calls,
-    errors,
     emit: (event, payload) => page.evaluate(([e, p]) => window.__quillary.dispatch(e, p), [event, payload]),
     /** The page is ready and no document operation is running. */
     idle: () => page.waitForFunction(() => document.body.dataset.ready === 'true' && !document.getElementById('studio').inert),

@@ -8,20 +8,18 @@
 // from an HTTP server on 127.0.0.1; the entry assigns its test functions to `window.harness`.
 // Arguments and results cross the boundary as JSON-like values (playwright serialisation).
 // `routes` adds handlers by path: { '/slow': (req, res) => {...} } — e.g. one that never answers.
-// Debian's Chromium runs headless with a fresh profile; no browser is ever downloaded.
+// Debian's Chromium runs headless with a fresh profile (chromium.mjs); an uncaught page error fails
+// the test it happened in.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import * as esbuild from 'esbuild';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 
 const root = resolve(import.meta.dirname, '../../..');
 
-export const CHROMIUM_FLAGS = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-];
+export { CHROMIUM_FLAGS } from './chromium.mjs';
 
 async function bundle(entry) {
   const result = await esbuild.build({
@@ -58,21 +56,14 @@ export async function openHarness(entry, { routes = {} } = {}) {
   const script = await bundle(entry);
   const server = await serve(script, routes);
   const profile = mkdtempSync(join(tmpdir(), 'quillary-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: CHROMIUM_FLAGS,
-  });
+  const context = await launchChromium(profile);
   const page = context.pages()[0] ?? (await context.newPage());
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error));
   const origin = `http://127.0.0.1:${server.address().port}`;
   await page.goto(`${origin}/`);
   await page.waitForFunction(() => 'harness' in window);
   return {
     page,
     origin,
-    errors,
     call: (name, ...args) => page.evaluate(([n, a]) => window.harness[n](...a), [name, args]),
     async close() {
       await context.close();

@@ -33,6 +33,7 @@ class InstantHost : public Host {
   std::optional<bool> window_focused(std::string_view) override { return true; }
   void close_window(std::string_view) override {}
   void set_dark_chrome(bool) override {}
+  void set_menu_language(std::string_view) override {}
   std::expected<std::vector<DisplayInfo>, std::string> displays() override { return std::vector<DisplayInfo>{}; }
   std::optional<std::string> choose_open_file(const std::string&, const std::vector<FileFilter>&) override { return std::nullopt; }
   std::optional<std::string> choose_save_file(const std::string&, const std::string&, const std::vector<FileFilter>&) override {

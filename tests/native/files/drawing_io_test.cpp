@@ -227,6 +227,8 @@ TEST_F(StoreTest, RecoveryRoundTrip) {
   EXPECT_EQ(ok("recovery", {{"text", "{\"name\":\"a\"}"}}), json(nullptr));
   EXPECT_EQ(ok("recovery", {{"text", nullptr}}), "{\"name\":\"a\"}");
   EXPECT_EQ(read_file(home.data_dir / "current-draft.json"), "{\"name\":\"a\"}");
+  EXPECT_EQ(error("recovery", {{"text", std::string(kMaxDrawingBytes + 1, 'x')}}), "画稿超出 25 MB 上限");
+  EXPECT_EQ(read_file(home.data_dir / "current-draft.json"), "{\"name\":\"a\"}") << "the last draft is kept";
   EXPECT_EQ(ok("recovery", {{"text", ""}}), json(nullptr));
   EXPECT_FALSE(fs::exists(home.data_dir / "current-draft.json"));
   EXPECT_EQ(error("recovery", {}, "settings"), "此窗口只支持观看");
@@ -261,6 +263,17 @@ TEST_F(StoreTest, RenameAndCreateNeverReplaceAFileThatAppearedMeanwhile) {
     EXPECT_EQ(read_file(c.target), "theirs") << c.command;
   }
   EXPECT_EQ(read_file(work / "a.quillary"), "mine");
+}
+
+TEST_F(StoreTest, RecoveryDraftsAreWrittenOffTheMainThreadAndTheLastOneStays) {
+  std::vector<std::string> answered;
+  for (int i = 0; i < 20; ++i)
+    app.invoke("main", "recovery", {{"text", "{\"draft\":" + std::to_string(i) + "}"}},
+               [&](Reply reply) { answered.push_back(reply ? *reply : reply.error()); });
+  EXPECT_TRUE(answered.empty()) << "the calling (main) thread wrote nothing itself";
+  ASSERT_TRUE(host.run_until([&] { return answered.size() == 20; }));
+  for (const auto& answer : answered) EXPECT_EQ(answer, "null");
+  EXPECT_EQ(ok("recovery", {{"text", nullptr}}), "{\"draft\":19}");
 }
 
 TEST(NoReplace, RenameRefusesAnExistingTarget) {

@@ -204,6 +204,27 @@ TEST_P(JournalCase, Holds) {
   if (c.check) c.check(journal);
 }
 
+TEST(JournalMemory, JoinedAnswersKeptForReuseStayWithinTheJournalsOwnSize) {
+  Journal journal;
+  ASSERT_FALSE(journal.publish(full(1)));
+  // 110 deltas of ~70 KB: the journal holds them all (under its 8 MB), and a viewer lagging by
+  // each possible amount would otherwise pin ~400 MB of joined answers.
+  const std::string filler(70 * 1024, 'x');
+  for (std::uint64_t r = 2; r <= 111; ++r) ASSERT_FALSE(journal.publish(delta(r, {{"view", {{"note", filler}}}})));
+  ASSERT_EQ(journal.entry_count(), 110u);
+  std::size_t answered = 0;
+  for (std::uint64_t asked = 1; asked < 110; ++asked) {
+    auto bytes = journal.since(asked);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(revisions(bytes).front(), asked + 1);
+    answered += bytes->size();
+  }
+  EXPECT_GT(answered, 10 * Journal::kMaxBytes) << "the fixture asks for far more than the bound";
+  EXPECT_LE(journal.joined_bytes(), Journal::kMaxBytes);
+  EXPECT_GT(journal.joined_bytes(), 0u) << "answers that fit are still kept";
+  EXPECT_EQ(revisions(journal.since(100)), (std::vector<std::uint64_t>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Journal, JournalCase, ::testing::ValuesIn(cases()), [](const auto& info) {
   return "case" + std::to_string(info.index);
 });

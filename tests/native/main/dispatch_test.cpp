@@ -138,6 +138,8 @@ TEST(CommandTable, HasTheTwentySevenCommandsOnce) {
   for (const auto& spec : table) EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
   for (auto name : {"workspace", "open_file", "save_file", "save_export", "find_drawings"})
     EXPECT_EQ(find_command(name)->runs, Runs::Async) << name;
+  // Disk work that used to stall the main thread: off it, in arrival order.
+  for (auto name : {"recovery", "list_folder", "save_file_to_path"}) EXPECT_EQ(find_command(name)->runs, Runs::Serial) << name;
 }
 
 }  // namespace

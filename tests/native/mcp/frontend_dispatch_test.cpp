@@ -2,6 +2,7 @@
 #include <future>
 
 #include "bridge_fixture.hpp"
+#include "mcp/frontend_dispatch.hpp"
 #include "support/invoke.hpp"
 
 namespace quillary::testing {
@@ -119,6 +120,31 @@ TEST_F(DispatchTest, RefusalsAndTheMissingWindow) {
     host_.run_until([] { return false; }, std::chrono::milliseconds(10));
   EXPECT_EQ(text_of(answer.get()), "Quillary 主编辑窗口尚未就绪");
   for (const auto& e : host_.sent()) EXPECT_NE(e.event, "mcp-command");
+}
+
+TEST_F(DispatchTest, AnEventThatCannotReachThePageFailsTheCallWithTheReason) {
+  host_.emit_failure = "the page is gone";
+  auto answer = call("canvas_get_state");
+  while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    host_.run_until([] { return false; }, std::chrono::milliseconds(10));
+  const json result = answer.get();
+  EXPECT_EQ(result["isError"], true);
+  EXPECT_EQ(text_of(result), "派发指令到前端失败: the page is gone") << "not the time-out after the full wait";
+}
+
+TEST_F(DispatchTest, ShutdownEndsWaitingCallsAndRefusesNewOnesWithoutWaiting) {
+  auto waiting = std::async(std::launch::async, [this] { return dispatch_to_frontend(app_, "canvas_get_state", {}); });
+  commands(1);
+  app_.bridge.shutdown();
+  const auto ended = waiting.get();
+  ASSERT_FALSE(ended);
+  EXPECT_EQ(ended.error(), "Quillary 正在退出，指令未执行");
+
+  const auto later = dispatch_to_frontend(app_, "canvas_history", {{"action", "undo"}});
+  ASSERT_FALSE(later);
+  EXPECT_EQ(later.error(), "Quillary 正在退出，指令未执行");
+  host_.run_until([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_EQ(commands(1).size(), 1u) << "nothing more reached the page";
 }
 
 TEST_F(DispatchTest, AtMostFourCallsAreInProgressAndTheFifthWaits) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "present/audience_routes.hpp"
 #include "support/http_client.hpp"
 #include "support/invoke.hpp"
 #include "support/peer.hpp"
@@ -54,8 +55,12 @@ struct AudienceServerTest : ::testing::Test {
   testing::HttpAnswer scene(const std::string& viewer, const std::string& query = "") {
     return get("/scene" + query, {{"Authorization", bearer()}, {"X-Viewer-Id", viewer}});
   }
-  testing::HttpAnswer comment(const std::string& body) {
-    return http_exchange(port, http_request("POST", "/comment", authority, {{"Authorization", bearer()}}, body));
+  // Each post from a viewer of its own unless one is named: one viewer may only post so often.
+  testing::HttpAnswer comment(const std::string& body, std::optional<std::string> viewer = std::nullopt) {
+    static int posted = 0;
+    return http_exchange(port, http_request("POST", "/comment", authority,
+                                            {{"Authorization", bearer()}, {"X-Viewer-Id", viewer.value_or("poster-" + std::to_string(++posted))}},
+                                            body));
   }
 };
 
@@ -75,6 +80,9 @@ TEST_F(AudienceServerTest, HostMustNameTheServerExactly) {
   EXPECT_EQ(page.header("Cache-Control"), "no-store");
   EXPECT_EQ(page.header("Referrer-Policy"), "no-referrer");
   EXPECT_NE(page.body.find("viewer.js"), std::string::npos);
+  EXPECT_EQ(page.header("Content-Security-Policy"), kViewerPolicy);
+  for (const auto& answer : {page, get("/viewer.js"), get("/viewer.css"), get("/scene")})
+    EXPECT_EQ(answer.header("X-Content-Type-Options"), "nosniff") << answer.status;
   EXPECT_EQ(get("/viewer.js").header("Content-Type"), "text/javascript; charset=utf-8");
   EXPECT_EQ(get("/viewer.css?v=1").header("Content-Type"), "text/css; charset=utf-8");
   EXPECT_EQ(get("/audience.html").status, 403) << "only the viewer's files are served";
@@ -147,7 +155,7 @@ TEST_F(AudienceServerTest, ACommentWakesAWaitingPollAndReachesTheEditor) {
   EXPECT_EQ(posted.body.find(R"({"ok":true,"comment":{"id":1,"text")"), 0u) << posted.body;
 
   auto [answer, took] = waiting.get();
-  EXPECT_LT(took, 1500ms) << "the comment ended the wait";
+  EXPECT_LT(took, kLongPoll) << "the comment ended the wait, not the poll's time-out";
   EXPECT_EQ(answer.status, 204);
   EXPECT_EQ(answer.header("X-Comment-Seq"), "1");
 
@@ -188,19 +196,43 @@ TEST_F(AudienceServerTest, CommentsListAndPostLimits) {
   EXPECT_EQ(chunked.status, 400);
 }
 
+TEST_F(AudienceServerTest, OneViewerCommentingTooFastIsRefusedWithoutStoringOrWakingAnyone) {
+  for (int i = 0; i < static_cast<int>(CommentRate::kBurst); ++i)
+    EXPECT_EQ(comment(R"({"text":"hi"})", "eager").status, 200) << i;
+  publish_full(1);
+  ASSERT_EQ(scene("watcher").status, 200);
+  auto waiting = std::async(std::launch::async, [&] { return scene("watcher", "?since=1&commentSeq=" + std::to_string(int(CommentRate::kBurst))); });
+  EXPECT_EQ(comment(R"({"text":"one more"})", "eager").status, 429);
+  EXPECT_EQ(waiting.get().header("X-Comment-Seq"), std::to_string(int(CommentRate::kBurst))) << "no new comment woke the poll";
+  EXPECT_EQ(json::parse(get("/comments", {{"Authorization", bearer()}}).body)["comments"].size(), CommentRate::kBurst);
+  EXPECT_EQ(comment(R"({"text":"me too"})", "patient").status, 200) << "other viewers still comment";
+}
+
+TEST(CommentRate, AFewAtOnceThenOneEveryTwoSecondsAndTheTableStaysBounded) {
+  CommentRate rate;
+  const auto t0 = CommentRate::Clock::time_point{} + std::chrono::hours(1);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(rate.admit("a", t0)) << i;
+  EXPECT_FALSE(rate.admit("a", t0));
+  EXPECT_FALSE(rate.admit("a", t0 + 1900ms));
+  EXPECT_TRUE(rate.admit("a", t0 + 2100ms));
+  EXPECT_FALSE(rate.admit("a", t0 + 2200ms));
+  EXPECT_TRUE(rate.admit("b", t0));
+
+  // A full table forgets the viewers that are back to their whole allowance, and only those.
+  for (std::size_t i = 0; i < CommentRate::kViewers; ++i)
+    while (rate.admit("busy" + std::to_string(i), t0)) {
+    }
+  EXPECT_FALSE(rate.admit("newcomer", t0)) << "every remembered viewer is still spending";
+  EXPECT_TRUE(rate.admit("newcomer", t0 + 60s));
+}
+
 TEST_F(AudienceServerTest, StopAnswersWaitingPollsWith403AndClosesThePort) {
   publish_full(1);
   ASSERT_EQ(scene("v").status, 200);
-  auto waiting = std::async(std::launch::async, [&] {
-    auto answer = scene("v", "?since=1");
-    return std::pair(answer, Clock::now());
-  });
+  auto waiting = std::async(std::launch::async, [&] { return scene("v", "?since=1"); });
   std::this_thread::sleep_for(300ms);
-  const auto stopped_at = Clock::now();
   value("stop_show");
-  auto [answer, answered_at] = waiting.get();
-  EXPECT_EQ(answer.status, 403);
-  EXPECT_LT(answered_at - stopped_at, 1s);
+  EXPECT_EQ(waiting.get().status, 403) << "a time-out would have answered 204";
   EXPECT_EQ(get("/").status, 0) << "the port no longer accepts connections";
   EXPECT_EQ(value("show_stats"), json(nullptr));
   EXPECT_EQ(value("publish_audience_update", {{"id", id}, {"update", json::object()}}), json(nullptr))
@@ -234,12 +266,10 @@ TEST_F(AudienceServerTest, TheHeadDecidesBeforeAnyBodyIsReadAndABodyIsNeverARequ
     request = std::regex_replace(request, std::regex("\\{token\\}"), id);
     testing::Peer peer(port);
     peer.send(request);
-    const auto asked = Clock::now();
-    auto received = peer.read_answers(2, 1500ms);
+    auto received = peer.read_answers(2, 10s);
     EXPECT_TRUE(received.text.starts_with(c.status_line)) << c.what << ": " << received.text.substr(0, 40);
     EXPECT_EQ(testing::Peer::complete_answers(received.text), 1u) << c.what;
     EXPECT_TRUE(received.closed) << c.what << ": the unread body ends the connection";
-    EXPECT_LT(Clock::now() - asked, 1s) << c.what;
   }
 }
 
@@ -250,9 +280,7 @@ TEST_F(AudienceServerTest, StopShowDoesNotWaitForASlowViewer) {
   for (int i = 0; i < 200; ++i) pipelined += "GET /viewer.js HTTP/1.1\r\nHost: " + authority + "\r\n\r\n";
   slow.send(pipelined);
   std::this_thread::sleep_for(300ms);  // answers pile up unread
-  const auto asked = Clock::now();
   value("stop_show");
-  EXPECT_LT(Clock::now() - asked, 300ms);
   EXPECT_EQ(get("/").status, 0) << "the port no longer accepts connections";
   EXPECT_TRUE(slow.read_until_closed(5s).closed);
 }

@@ -49,6 +49,12 @@ class FakeHost : public Host {
     events.push_back({std::string(window), std::string(event), payload});
   }
 
+  void emit_reported(std::string_view window, std::string_view event, const nlohmann::json& payload,
+                     std::function<void(std::string)> failed) override {
+    if (emit_failure) return failed(*emit_failure);
+    emit(window, event, payload);
+  }
+
   std::expected<void, std::string> open_window(const WindowOptions& options) override {
     if (fail_window_open) return std::unexpected("window failed");
     auto [it, created] = windows.try_emplace(options.label, options);
@@ -86,6 +92,7 @@ class FakeHost : public Host {
   std::optional<bool> dark_chrome;  // unset until the core chooses
   std::string menu_language;        // empty until the core chooses
   bool fail_window_open = false;
+  std::optional<std::string> emit_failure;  // set: events a caller waits on cannot reach the page
   std::vector<DisplayInfo> display_list;
   std::deque<std::optional<std::string>> choices;  // answers for the next dialogs
   std::vector<std::string> suggested_names;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace quillary::testing {
 
@@ -55,6 +56,27 @@ class Peer {
   // `within` has passed.
   Received read_answers(std::size_t count, std::chrono::milliseconds within) {
     return read(within, [count](const std::string& text) { return complete_answers(text) >= count; });
+  }
+
+  // Reads at most `step` bytes, pauses, and again, until `count` whole answers have arrived, the
+  // server closes, or `within` has passed: a viewer that reads steadily but slowly.
+  Received read_steadily(std::size_t count, std::size_t step, std::chrono::milliseconds pause,
+                         std::chrono::milliseconds within) {
+    Received received;
+    const auto deadline = Clock::now() + within;
+    std::string chunk(step, '\0');
+    while (complete_answers(received.text) < count && Clock::now() < deadline) {
+      pollfd ready{fd_, POLLIN, 0};
+      if (::poll(&ready, 1, 100) <= 0) continue;
+      const auto n = ::recv(fd_, chunk.data(), chunk.size(), 0);
+      if (n <= 0) {
+        received.closed = true;
+        break;
+      }
+      received.text.append(chunk.data(), static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(pause);
+    }
+    return received;
   }
 
   static std::size_t complete_answers(std::string_view text) {

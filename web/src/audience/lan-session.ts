@@ -5,8 +5,20 @@ const VIEWER_KEY = 'quillary-lan-viewer';
 
 const freshId = (): string => [...crypto.getRandomValues(new Uint8Array(16))].map((b) => b.toString(16).padStart(2, '0')).join('');
 
+/** The token in a link's fragment; '' when it is missing or could never be a token (it has to go
+ * into a request header), which the page reports as an invalid invitation. */
+function tokenOf(hash: string): string {
+  let text: string;
+  try {
+    text = decodeURIComponent(hash.replace(/^#/, ''));
+  } catch {
+    return '';
+  }
+  return /^[\x21-\x7e]{1,256}$/.test(text) ? text : '';
+}
+
 export function lanSession(): { token: string; viewerId: string } {
-  const fragment = decodeURIComponent(location.hash.replace(/^#/, ''));
+  const fragment = tokenOf(location.hash);
   let storage: Storage | null = null;
   try {
     storage = sessionStorage;
