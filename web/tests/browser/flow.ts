@@ -4,6 +4,7 @@ import type { FabricObject } from 'fabric';
 import type { Anchor } from '../../src/diagram';
 import type { CanvasEngine } from '../../src/engine/engine';
 import { mountEngine } from './engine-page';
+import { ContextMenu } from '../../src/editor/context-menu';
 import { type Connector, isConnector, sceneBox } from '../../src/flow/connectors';
 import { isConnectorLabel } from '../../src/flow/labels';
 import { deleteWithSubtrees } from '../../src/flow/mind-map';
@@ -19,8 +20,43 @@ const TEXTS: Record<string, string> = {
 let engine: CanvasEngine;
 let commits = 0;
 
+let menuActions: string[] = [];
+
+/** The page's canvas context menu over the engine; what it runs is recorded. */
+function mountMenu(): void {
+  (document.body.firstElementChild as HTMLElement).id = 'paper';
+  const menu = document.createElement('div');
+  menu.id = 'context-menu';
+  menu.hidden = true;
+  document.body.append(menu);
+  menuActions = [];
+  const dispatch = Object.assign((action: string) => void menuActions.push(action), { has: () => true });
+  new ContextMenu(engine, dispatch, () => true, () => {});
+}
+
+/** The open context menu's actions, and the object then selected. */
+function menuState() {
+  const menu = document.getElementById('context-menu') as HTMLElement;
+  const active = engine.canvas.getActiveObject() as { sketchloomId?: string } | undefined;
+  return {
+    open: !menu.hidden,
+    actions: [...menu.querySelectorAll<HTMLElement>('[data-menu-action]')].map((b) => b.dataset.menuAction),
+    active: active?.sketchloomId ?? null,
+    ran: menuActions,
+  };
+}
+
+/** Where a connector's label sits on the page. */
+function labelCentre(connectorId: string) {
+  const label = engine.canvas.getObjects().find((o) => isConnectorLabel(o) && o.sketchloomConnectionLabel === connectorId) as FabricObject;
+  const [a, , , d, e, f] = engine.canvas.viewportTransform;
+  const c = label.getCenterPoint();
+  return { x: c.x * a + e, y: c.y * d + f };
+}
+
 function mount(): void {
   engine = mountEngine(engine, (key) => TEXTS[key] ?? key);
+  mountMenu();
   commits = 0;
   engine.onChange((reason) => void (reason === 'edit' && (commits += 1)));
   engine.setTool('select');
@@ -94,7 +130,7 @@ async function loadRecords(objects: unknown[]): Promise<ReturnType<typeof state>
 
 Object.assign(window, {
   harness: {
-    mount, addNode, connect, moveNode, connection, state, select, reload, loadRecords,
+    mount, addNode, connect, moveNode, connection, state, select, reload, loadRecords, menuState, labelCentre,
     records: () => records().map((r) => Object.fromEntries(Object.entries(r).filter(([k]) => ['type', ...CUSTOM_KEYS].includes(k)))),
     setTool: (tool: ToolName) => engine.setTool(tool),
     nextStep: (anchor: Anchor) => (engine.flow.addNextFlowStep(anchor) as { sketchloomId?: string } | null)?.sketchloomId ?? null,
