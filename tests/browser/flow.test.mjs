@@ -209,6 +209,20 @@ describe('the context menu', () => {
   });
 });
 
+describe('the inspector header', () => {
+  test('the line and arrow tools style connectors; a picture without a declared kind is an image', async () => {
+    const titles = {};
+    for (const tool of ['line', 'arrow', 'flow-diamond']) {
+      await h.call('setTool', tool);
+      titles[tool] = await h.call('inspectorTitle');
+    }
+    assert.deepEqual(titles, { line: 'flow.connectors', arrow: 'flow.connectors', 'flow-diamond': 'flow.diamond' });
+    await h.call('setTool', 'select');
+    assert.equal(await h.call('addPlainImage'), 'image');
+    assert.equal(await h.call('inspectorTitle'), 'ui.image');
+  });
+});
+
 describe('mind maps', () => {
   test('Tab adds children 72 to the right, Enter a sibling; a root has no sibling; deleting re-centres', async () => {
     await h.call('setTool', 'mindmap');

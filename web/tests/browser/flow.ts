@@ -1,10 +1,15 @@
 // Browser side of the diagram tests: the real canvas engine on a bare page, driven by the mouse
 // from tests/browser/flow.test.mjs.
-import type { FabricObject } from 'fabric';
+import { FabricImage, type FabricObject } from 'fabric';
 import type { Anchor } from '../../src/diagram';
 import type { CanvasEngine } from '../../src/engine/engine';
 import { mountEngine } from './engine-page';
 import { ContextMenu } from '../../src/editor/context-menu';
+import { objectKind } from '../../src/selection/kinds';
+import { styleView } from '../../src/styling/view';
+
+// A 1 × 1 PNG.
+const PIXEL = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
 import { type Connector, isConnector, sceneBox } from '../../src/flow/connectors';
 import { isConnectorLabel } from '../../src/flow/labels';
 import { deleteWithSubtrees } from '../../src/flow/mind-map';
@@ -44,6 +49,18 @@ function menuState() {
     active: active?.sketchloomId ?? null,
     ran: menuActions,
   };
+}
+
+/** The inspector's header for the current selection, or the tool with nothing selected. */
+const inspectorTitle = () => styleView(engine.canvas.getActiveObjects(), engine.tools.tools, {}, (key) => TEXTS[key] ?? key).title;
+
+/** Puts a picture without a declared kind on the canvas, as another program may write one, and selects it. */
+async function addPlainImage(): Promise<string> {
+  const image = await FabricImage.fromURL(PIXEL);
+  image.set({ left: 100, top: 100, scaleX: 80, scaleY: 80 });
+  engine.canvas.add(image);
+  engine.canvas.setActiveObject(image);
+  return objectKind(image);
 }
 
 /** Where a connector's label sits on the page. */
@@ -130,7 +147,7 @@ async function loadRecords(objects: unknown[]): Promise<ReturnType<typeof state>
 
 Object.assign(window, {
   harness: {
-    mount, addNode, connect, moveNode, connection, state, select, reload, loadRecords, menuState, labelCentre,
+    mount, addNode, connect, moveNode, connection, state, select, reload, loadRecords, menuState, labelCentre, inspectorTitle, addPlainImage,
     records: () => records().map((r) => Object.fromEntries(Object.entries(r).filter(([k]) => ['type', ...CUSTOM_KEYS].includes(k)))),
     setTool: (tool: ToolName) => engine.setTool(tool),
     nextStep: (anchor: Anchor) => (engine.flow.addNextFlowStep(anchor) as { sketchloomId?: string } | null)?.sketchloomId ?? null,
