@@ -47,3 +47,97 @@ test('the canvas menu fits the canvas content; the file menu opens the local ver
     await editor.close();
   }
 });
+
+const until = async (check, what) => {
+  for (let i = 0; i < 100; i += 1) {
+    if (await check()) return;
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  assert.fail(`timed out waiting for ${what}`);
+};
+const message = (page) => page.evaluate(() => {
+  const line = document.getElementById('message');
+  return line.hidden ? '' : line.textContent;
+});
+
+test('a name that would leave its folder is refused; a refused sample says why', async () => {
+  const editor = await openEditorPage({ commands: { get_settings: () => ({ ...SETTINGS, maxOpenTabs: 1 }) } });
+  try {
+    const { page } = editor;
+    for (const name of ['../escape', 'notes/today', 'a\\b']) {
+      await page.dblclick('#filename');
+      await page.fill('#filename-input', name);
+      await page.press('#filename-input', 'Enter');
+      await until(async () => (await message(page)) !== '', 'a message');
+      assert.equal(await message(page), 'Invalid file name: it cannot contain “/”, “\\” or “..”');
+      assert.equal(await page.textContent('#filename'), 'Untitled');
+      await page.evaluate(() => (document.getElementById('message').hidden = true));
+    }
+    await editor.emit('file-menu', 'example');
+    await until(async () => (await message(page)) !== '', 'a message');
+    const said = await message(page);
+    assert.notEqual(said, 'Could not open the sample drawing');
+    assert.match(said, /1/, `the tab limit is named: ${said}`);
+  } finally {
+    await editor.close();
+  }
+});
+
+test('Escape leaves the mind-map tool; menu accelerators wait for quick search and input methods', async () => {
+  const editor = await openEditorPage();
+  try {
+    const { page } = editor;
+    await page.evaluate(() => window.addEventListener('sketchloom:tool', (event) => (window.lastTool = event.detail)));
+    const tool = () => page.evaluate(() => window.lastTool ?? null);
+    const tabs = () => page.locator('#tab-list [role="tab"]').count();
+    await editor.emit('file-menu', 'mindmap');
+    await until(async () => (await tool()) === 'mindmap', 'the mind-map tool');
+    await page.mouse.move(600, 450);
+    await page.keyboard.press('Escape');
+    await until(async () => (await tool()) === 'select', 'the select tool');
+
+    const before = await tabs();
+    await page.keyboard.press('Control+k');
+    await page.waitForFunction(() => document.getElementById('search-dialog').open);
+    await editor.emit('file-menu', 'new');
+    await new Promise((done) => setTimeout(done, 300));
+    assert.equal(await tabs(), before, 'no tab opened over quick search');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.getElementById('search-dialog').open);
+
+    await page.evaluate(() => document.getElementById('filename-input').dispatchEvent(new CompositionEvent('compositionstart', { bubbles: true })));
+    await editor.emit('file-menu', 'new');
+    await new Promise((done) => setTimeout(done, 300));
+    assert.equal(await tabs(), before, 'no tab opened during a composition');
+    await page.evaluate(() => document.getElementById('filename-input').dispatchEvent(new CompositionEvent('compositionend', { bubbles: true })));
+    await editor.emit('file-menu', 'new');
+    await until(async () => (await tabs()) === before + 1, 'a new tab');
+  } finally {
+    await editor.close();
+  }
+});
+
+test('the show and folder actions run from the menu', async () => {
+  const editor = await openEditorPage({ commands: { start_show: () => ({ id: 'show-1', invitation: null }), displays: () => [] } });
+  try {
+    const { page } = editor;
+    const ran = (command) => editor.calls.filter((c) => c.command === command);
+    await editor.emit('file-menu', 'show');
+    await page.waitForFunction(() => document.getElementById('show-dialog').open);
+    await editor.emit('file-menu', 'dismiss');
+    await page.waitForFunction(() => !document.getElementById('show-dialog').open);
+    await editor.emit('file-menu', 'start');
+    await until(async () => ran('start_show').length === 1, 'start_show');
+    await editor.emit('file-menu', 'pause');
+    await page.waitForFunction(() => document.getElementById('show-pause').dataset.i18n === 'present.resume');
+    await editor.emit('file-menu', 'stop');
+    await until(async () => ran('stop_show').length === 1, 'stop_show');
+
+    await editor.emit('file-menu', 'mount');
+    await until(async () => ran('workspace').some((c) => c.args.action === 'mount'), 'a folder asked for');
+    await editor.emit('file-menu', 'tree-refresh');
+    await until(async () => (await message(page)) === 'Folders refreshed', 'the refresh notice');
+  } finally {
+    await editor.close();
+  }
+});

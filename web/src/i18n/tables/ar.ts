@@ -354,6 +354,7 @@ export const ar: Table = {
 
   'doc.untitled': 'بلا عنوان',
   'doc.sample': 'دراسة الموجات',
+  'doc.invalidName': 'اسم الملف غير صالح: لا يمكن أن يحتوي على "/" أو "\\" أو ".."',
 
   'unsaved.singleTitle': 'حفظ التغييرات في «{name}»؟',
   'unsaved.singleDesc': 'ستفقد تغييراتك إذا لم تحفظها.',

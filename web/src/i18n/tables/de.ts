@@ -354,6 +354,7 @@ export const de: Table = {
 
   'doc.untitled': 'Unbenannt',
   'doc.sample': 'Wellenformstudie',
+  'doc.invalidName': 'Ungültiger Dateiname: „/“, „\\“ und „..“ sind nicht erlaubt',
 
   'unsaved.singleTitle': 'Änderungen an „{name}“ speichern?',
   'unsaved.singleDesc': 'Deine Änderungen gehen verloren, wenn du sie nicht speicherst.',

@@ -352,6 +352,7 @@ export const en = {
 
   'doc.untitled': 'Untitled',
   'doc.sample': 'Waveform Study',
+  'doc.invalidName': 'Invalid file name: it cannot contain “/”, “\\” or “..”',
 
   'unsaved.singleTitle': 'Save changes to “{name}”?',
   'unsaved.singleDesc': 'Your changes will be lost if you don’t save them.',

@@ -354,6 +354,7 @@ export const es: Table = {
 
   'doc.untitled': 'Sin título',
   'doc.sample': 'Estudio de ondas',
+  'doc.invalidName': 'Nombre de archivo no válido: no puede contener «/», «\\» ni «..»',
 
   'unsaved.singleTitle': '¿Guardar los cambios de «{name}»?',
   'unsaved.singleDesc': 'Si no los guardas, perderás tus cambios.',

@@ -354,6 +354,7 @@ export const fr: Table = {
 
   'doc.untitled': 'Sans titre',
   'doc.sample': 'Étude de formes d’onde',
+  'doc.invalidName': 'Nom de fichier non valide : « / », « \\ » et « .. » sont interdits',
 
   'unsaved.singleTitle': 'Enregistrer les modifications de « {name} » ?',
   'unsaved.singleDesc': 'Vos modifications seront perdues si vous ne les enregistrez pas.',

@@ -354,6 +354,7 @@ export const it: Table = {
 
   'doc.untitled': 'Senza titolo',
   'doc.sample': 'Studio di forme d’onda',
+  'doc.invalidName': 'Nome file non valido: non può contenere «/», «\\» o «..»',
 
   'unsaved.singleTitle': 'Salvare le modifiche a “{name}”?',
   'unsaved.singleDesc': 'Se non le salvi, le modifiche andranno perse.',

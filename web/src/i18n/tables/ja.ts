@@ -354,6 +354,7 @@ export const ja: Table = {
 
   'doc.untitled': '無題',
   'doc.sample': '波形スタディ',
+  'doc.invalidName': '無効なファイル名です。「/」「\\」「..」は使えません',
 
   'unsaved.singleTitle': '「{name}」の変更を保存しますか？',
   'unsaved.singleDesc': '保存しないと変更は失われます。',

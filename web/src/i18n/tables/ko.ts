@@ -354,6 +354,7 @@ export const ko: Table = {
 
   'doc.untitled': '제목 없음',
   'doc.sample': '파형 연구',
+  'doc.invalidName': '잘못된 파일 이름입니다. "/", "\\", ".."는 쓸 수 없습니다',
 
   'unsaved.singleTitle': '“{name}”의 변경 사항을 저장할까요?',
   'unsaved.singleDesc': '저장하지 않으면 변경 사항이 사라집니다.',

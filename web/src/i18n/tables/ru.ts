@@ -354,6 +354,7 @@ export const ru: Table = {
 
   'doc.untitled': 'Без названия',
   'doc.sample': 'Этюд с волнами',
+  'doc.invalidName': 'Недопустимое имя файла: нельзя использовать «/», «\\» и «..»',
 
   'unsaved.singleTitle': 'Сохранить изменения в «{name}»?',
   'unsaved.singleDesc': 'Если не сохранить, изменения будут потеряны.',

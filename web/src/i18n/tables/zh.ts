@@ -354,6 +354,7 @@ export const zh: Table = {
 
   'doc.untitled': '未命名画稿',
   'doc.sample': '波形研究',
+  'doc.invalidName': '文件名无效：不能包含“/”“\\”或“..”',
 
   'unsaved.singleTitle': '「{name}」有未保存的更改',
   'unsaved.singleDesc': '如果不保存，你的更改将会丢失。',
