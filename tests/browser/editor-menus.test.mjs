@@ -141,3 +141,26 @@ test('the show and folder actions run from the menu', async () => {
     await editor.close();
   }
 });
+
+test('the dock and the file menu keep each text on one line and inside their edges', async () => {
+  const editor = await openEditorPage();
+  try {
+    const { page } = editor;
+    await page.evaluate(() => (document.getElementById('file-menu').open = true));
+    const fit = await page.evaluate(() => {
+      const dock = document.getElementById('dock');
+      const oneLine = (node) => node.getClientRects().length === 1 && node.getBoundingClientRect().height < 30;
+      const texts = [...dock.querySelectorAll('.style-summary'), ...document.querySelectorAll('#file-menu [role="menuitem"] > span')]
+        .filter((node) => node.offsetParent !== null);
+      return {
+        wrapped: texts.filter((node) => !oneLine(node)).map((node) => node.textContent),
+        clipped: dock.scrollWidth > dock.clientWidth,
+        summary: [...dock.querySelectorAll('.style-summary')].map((node) => node.textContent),
+      };
+    });
+    assert.deepEqual(fit.wrapped, [], `summaries ${fit.summary.join(' | ')}`);
+    assert.equal(fit.clipped, false);
+  } finally {
+    await editor.close();
+  }
+});
