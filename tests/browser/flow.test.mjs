@@ -174,6 +174,55 @@ describe('next steps and branches', () => {
   });
 });
 
+describe('the context menu', () => {
+  const rightClick = async (at) => {
+    await h.page.mouse.click(at.x, at.y, { button: 'right' });
+    return h.call('menuState');
+  };
+  const branchActions = (actions) => actions.filter((a) => ['flow-next-step', 'flow-branch-yes', 'flow-branch-no'].includes(a));
+
+  test('a decision offers its free branches, and "Add next step" once it has none left', async () => {
+    const d = await h.call('addNode', 'diamond', 300, 200);
+    await h.page.mouse.click(900, 650); // nothing selected
+    assert.deepEqual(branchActions((await rightClick({ x: 300, y: 200 })).actions), ['flow-branch-yes', 'flow-branch-no']);
+    await h.page.keyboard.press('Escape');
+    const yes = await h.call('addNode', 'rectangle', 300, 500);
+    const no = await h.call('addNode', 'rectangle', 650, 200);
+    await h.call('connect', d, 2, yes, 0);
+    await h.call('connect', d, 1, no, 3);
+    await h.page.mouse.click(900, 650);
+    const menu = await rightClick({ x: 300, y: 200 });
+    assert.equal(menu.active, d);
+    assert.deepEqual(branchActions(menu.actions), ['flow-next-step']);
+  });
+
+  test('a right-click on a connector\'s label selects the connector and offers its text', async () => {
+    const a = await h.call('addNode', 'rectangle', 200, 200);
+    const b = await h.call('addNode', 'rectangle', 700, 200);
+    const c = await h.call('connect', a, 1, b, 3);
+    await h.call('select', c);
+    await h.call('setTitle', 'checks out');
+    await h.page.mouse.click(900, 650);
+    const menu = await rightClick(await h.call('labelCentre', c));
+    assert.equal(menu.active, c);
+    assert.equal(menu.actions[0], 'flow-edit-title');
+  });
+});
+
+describe('the inspector header', () => {
+  test('the line and arrow tools style connectors; a picture without a declared kind is an image', async () => {
+    const titles = {};
+    for (const tool of ['line', 'arrow', 'flow-diamond']) {
+      await h.call('setTool', tool);
+      titles[tool] = await h.call('inspectorTitle');
+    }
+    assert.deepEqual(titles, { line: 'flow.connectors', arrow: 'flow.connectors', 'flow-diamond': 'flow.diamond' });
+    await h.call('setTool', 'select');
+    assert.equal(await h.call('addPlainImage'), 'image');
+    assert.equal(await h.call('inspectorTitle'), 'ui.image');
+  });
+});
+
 describe('mind maps', () => {
   test('Tab adds children 72 to the right, Enter a sibling; a root has no sibling; deleting re-centres', async () => {
     await h.call('setTool', 'mindmap');

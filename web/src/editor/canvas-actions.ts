@@ -31,7 +31,11 @@ export const CANVAS_ACTIONS: Record<string, CanvasAction> = {
   'flow-edit-title': { label: 'tool.editText', keys: (s) => (topic(s) ? 'F2' : '↵'), shown: single((o) => isNode(o) || isConnector(o)) },
   'mind-child': { label: 'mind.child', keys: 'Tab', shown: topic },
   'mind-sibling': { label: 'mind.sibling', keys: '↵', shown: (s) => topic(s) && typeof parentOf(s.selection[0] as FabricObject) === 'string' },
-  'flow-next-step': { label: 'tool.nextStep', shown: single((o) => isNode(o) && !isMindTopic(o) && (o as { sketchloomNode?: unknown }).sketchloomNode !== 'diamond') },
+  // A decision with a free port offers its branches instead; one with both taken still goes on.
+  'flow-next-step': {
+    label: 'tool.nextStep',
+    shown: (s) => single((o) => isNode(o) && !isMindTopic(o))(s) && !(diamond(s) && (s.branchFree?.yes || s.branchFree?.no)),
+  },
   'flow-branch-yes': { label: 'tool.yesBranch', shown: (s) => diamond(s) && s.branchFree?.yes === true },
   'flow-branch-no': { label: 'tool.noBranch', shown: (s) => diamond(s) && s.branchFree?.no === true },
   copy: { label: 'tool.copy', keys: '⌘C' },
@@ -73,6 +77,11 @@ export const CANVAS_MENU = [
   'paste', 'select-all', 'undo', 'redo', 'fit', 'zoom-reset', 'rulers',
   'copy-all-png', 'export-all-png', 'export-all-transparent-png', 'export-all-4x-png', 'export-all-svg', 'export-all-pdf',
 ];
+
+/** The context menu's entries that apply to the state, in order. */
+export function menuEntries(state: ActionState): string[] {
+  return (state.selection.length ? SELECTION_MENU : CANVAS_MENU).filter((action) => CANVAS_ACTIONS[action]?.shown?.(state) ?? true);
+}
 
 /** Actions the drawing's keys run here; the others' keys belong to their own handlers. */
 const KEYED = ['duplicate', 'front', 'forward', 'backward', 'back', 'delete', 'select-all', 'undo', 'redo', 'rulers', 'inspector', 'magnets', 'flowchart'];

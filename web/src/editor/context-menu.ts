@@ -3,10 +3,18 @@
 // Escape or a press outside it. A press on the canvas that closes it goes no further.
 import type { CanvasEngine } from '../engine/engine';
 import { isNode } from '../flow/nodes';
-import { type ActionState, CANVAS_ACTIONS, CANVAS_MENU, SELECTION_MENU } from './canvas-actions';
+import { type ActionState, CANVAS_ACTIONS, menuEntries } from './canvas-actions';
 import type { Dispatch } from '../ui/dispatch';
 import { shortcutText, t } from '../ui/i18n';
 import { cycleMenuFocus, placeMenu } from '../ui/popup-menu';
+
+/** What the menu's entries go by: the selection, the clipboard and a single decision's free ports. */
+export function actionState(engine: CanvasEngine): ActionState {
+  const { selection, hasClipboard } = engine.selection.operations;
+  const [only] = selection;
+  const free = (anchor: 1 | 2) => selection.length === 1 && isNode(only) && engine.flow.flowBranchLabel(only, anchor) !== null;
+  return { selection, clipboard: hasClipboard, branchFree: { yes: free(2), no: free(1) } };
+}
 
 export class ContextMenu {
   private readonly menu = document.getElementById('context-menu') as HTMLElement;
@@ -42,24 +50,21 @@ export class ContextMenu {
   }
 
   private state(): ActionState {
-    const { selection, hasClipboard } = this.engine.selection.operations;
-    const [only] = selection;
-    const free = (anchor: 1 | 2) => selection.length === 1 && isNode(only) && this.engine.flow.flowBranchLabel(only, anchor) !== null;
-    return { selection, clipboard: hasClipboard, branchFree: { yes: free(2), no: free(1) } };
+    return actionState(this.engine);
   }
 
   private open(event: MouseEvent): void {
     event.preventDefault();
     if (!this.canOpen()) return;
     const canvas = this.engine.canvas;
-    const { target } = canvas.findTarget(event);
+    const found = canvas.findTarget(event).target;
+    // A connector's label stands for its connector.
+    const target = this.engine.flow.connectorOfLabel(found) ?? found;
     const operations = this.engine.selection.operations;
     if (target && target !== canvas.getActiveObject() && !operations.selection.includes(target)) operations.selectObjects([target]);
     this.closePanels();
     const state = this.state();
-    const entries = (state.selection.length ? SELECTION_MENU : CANVAS_MENU).filter(
-      (action) => this.dispatch.has(action) && (CANVAS_ACTIONS[action]?.shown?.(state) ?? true),
-    );
+    const entries = menuEntries(state).filter((action) => this.dispatch.has(action));
     this.menu.replaceChildren(...entries.map((action) => this.item(action, state)));
     placeMenu(this.menu, event);
   }

@@ -1,6 +1,7 @@
 // Start-up of the editor page's studio, run once with the page inert: settings, the recovery draft,
 // subscriptions, ready, the open queue, then the launcher or a blank drawing. The page's entry has
 // read the settings, the draft and the first queued documents already (see start-state).
+import { composingText } from '../ui/composition';
 import { currentWindow, hasNative, listen } from '../native';
 import type { Dispatch } from '../ui/dispatch';
 import { applyAppearance, applyLanguage, applyRulers } from './apply-settings';
@@ -47,8 +48,10 @@ function subscribe({ docs, queue, dispatch, onSettings }: StartContext): void {
   listen<[string[], number, number]>('files-dropped', ([paths, x, y]) => {
     void queue.user(() => handleDrop(docs, paths, x, y));
   });
+  composingText(); // starts watching
   listen<string>('file-menu', (action) => {
-    if (!queue.ready || queue.busy) return;
+    // Accelerators arrive here too: none acts over quick search or an input method's composition.
+    if (!queue.ready || queue.busy || composingText() || (document.getElementById('search-dialog') as HTMLDialogElement | null)?.open) return;
     // Shift+Ctrl+W on the launcher closes it when other tabs exist.
     if (action === 'launcher' && docs.isLauncherActive() && docs.strip.tabs.length > 1) dispatch('close-tab');
     else dispatch(action);

@@ -107,14 +107,17 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
   const workspaceTree = tree;
 
   async function openSample(name = t('doc.sample')): Promise<void> {
+    let sample: Record<string, unknown>;
     try {
       const response = await fetch('sample.quillary');
+      if (!response.ok) throw new Error(response.statusText);
       // Every copy of the sample is a drawing of its own, with local versions of its own.
-      const sample = { ...(await response.json()), documentId: crypto.randomUUID() };
-      await docs.openContent(sample, { name, reusePristine: false, fit: true });
+      sample = { ...(await response.json()), documentId: crypto.randomUUID() };
     } catch {
       throw t('status.exampleFailed');
     }
+    // Opening can be refused for reasons of its own (the tab limit): those say why themselves.
+    await docs.openContent(sample, { name, reusePristine: false, fit: true });
   }
 
   const inspector = new StylePanel(engine, t);
@@ -137,6 +140,7 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
       if (tabView.closeMenu() || contextMenu.close() || workspaceTree.closeMenu() || show.dismiss()) return;
       if (pointerTools.getMode() !== 'off') return pointerTools.setMode('off');
       if (closePanels()) return;
+      if (engine.tools.tools.tool === 'mindmap') return engine.setTool('select');
       if (engine.canvas.getActiveObject()) {
         engine.canvas.discardActiveObject();
         engine.canvas.requestRenderAll();
@@ -147,6 +151,12 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
     },
   }, {
     show: () => void show.open(),
+    dismiss: () => void show.dismiss(),
+    start: () => void show.start(),
+    stop: () => void show.stop(),
+    pause: () => void show.toggle(),
+    'tree-refresh': () => workspaceTree.refreshWithNotice(),
+    mount: () => void workspaceTree.mount(),
     search: () => quickSearch.open(),
     'launcher-mount': () => launcher.mount(),
     laser: () => pointerTools.toggle('laser'),

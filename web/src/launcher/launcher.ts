@@ -271,7 +271,8 @@ export class Launcher {
     if (!doc) return;
     event.preventDefault();
     const path = doc.dataset.path ?? '';
-    const recent = this.host.lists.recent().some((entry) => entry.path === path);
+    // Removing from the recent list is offered only where that list is shown.
+    const recent = this.section.kind === 'recent' && this.host.lists.recent().some((entry) => entry.path === path);
     const starred = this.host.lists.isStarred(path);
     this.menu.open(event.clientX, event.clientY, [
       { label: t('launcher.ctxOpen'), run: () => this.openDrawing(path) },

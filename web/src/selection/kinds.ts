@@ -18,6 +18,8 @@ interface Described {
 const DECLARED = ['text', 'stroke', 'shape', 'image', 'magnet'];
 const TEXT_TYPES = ['i-text', 'itext', 'text', 'textbox'];
 
+const isLive = (object: object): boolean => typeof (object as { toObject?: unknown }).toObject === 'function';
+
 export function objectKind(object: object): ObjectKind {
   const o = object as Described;
   const type = typeof o.type === 'string' ? o.type.toLowerCase() : '';
@@ -25,7 +27,9 @@ export function objectKind(object: object): ObjectKind {
   if (typeof o.sketchloomKind === 'string' && DECLARED.includes(o.sketchloomKind)) return o.sketchloomKind as ObjectKind;
   if (TEXT_TYPES.includes(type)) return 'text';
   const freehand = o.sketchloomBrushKind !== undefined || o.sketchloomColor !== undefined;
-  if (type === 'path' || (type === 'image' && (o.objectCaching === false || freehand))) return 'stroke';
+  // The canvas runs every live object without caching, so only a record's flag tells a stroke.
+  const cachingOff = o.objectCaching === false && !isLive(object);
+  if (type === 'path' || (type === 'image' && (cachingOff || freehand))) return 'stroke';
   if (type !== 'image' && freehand) return 'stroke';
   if ((type === 'polygon' || type === 'circle') && o.strokeWidth === 0) return 'stroke';
   if (type === 'image') return 'image';

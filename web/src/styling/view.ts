@@ -41,7 +41,7 @@ export interface StyleView {
 }
 
 const TOOL_LABELS: Partial<Record<ToolName, string>> = {
-  arrow: 'flow.arrow', line: 'flow.line', 'flow-rectangle': 'flow.rect', 'flow-diamond': 'flow.diamond',
+  arrow: 'flow.connectors', line: 'flow.connectors', 'flow-rectangle': 'flow.rect', 'flow-diamond': 'flow.diamond',
   'flow-circle': 'flow.circle', 'flow-ellipse': 'flow.ellipse', mindmap: 'mind.tool', magnet: 'magnet.tool',
 };
 

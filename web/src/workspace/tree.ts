@@ -59,9 +59,12 @@ export class WorkspaceTree {
       filter.value = this.filter = '';
       void this.render();
     });
-    document.getElementById('tree-refresh')?.addEventListener('click', () => {
-      void this.refresh().then(() => showMessage(t('tree.refreshed')));
-    });
+    document.getElementById('tree-refresh')?.addEventListener('click', () => this.refreshWithNotice());
+  }
+
+  /** Reads the folders again and says so. */
+  refreshWithNotice(): void {
+    void this.refresh().then(() => showMessage(t('tree.refreshed')));
   }
 
   /** Every linked folder the tree shows. */
@@ -143,7 +146,8 @@ export class WorkspaceTree {
     return button;
   }
 
-  private async mount(): Promise<void> {
+  /** Asks for a folder and adds it to the project. */
+  async mount(): Promise<void> {
     try {
       this.setProjects(await invoke<Project[]>('workspace', { action: 'mount', id: this.docs.projectId, value: '' }));
       this.workspaceChanged();

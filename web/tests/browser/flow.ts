@@ -1,9 +1,15 @@
 // Browser side of the diagram tests: the real canvas engine on a bare page, driven by the mouse
 // from tests/browser/flow.test.mjs.
-import type { FabricObject } from 'fabric';
+import { FabricImage, type FabricObject } from 'fabric';
 import type { Anchor } from '../../src/diagram';
 import type { CanvasEngine } from '../../src/engine/engine';
 import { mountEngine } from './engine-page';
+import { ContextMenu } from '../../src/editor/context-menu';
+import { objectKind } from '../../src/selection/kinds';
+import { styleView } from '../../src/styling/view';
+
+// A 1 × 1 PNG.
+const PIXEL = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
 import { type Connector, isConnector, sceneBox } from '../../src/flow/connectors';
 import { isConnectorLabel } from '../../src/flow/labels';
 import { deleteWithSubtrees } from '../../src/flow/mind-map';
@@ -19,8 +25,55 @@ const TEXTS: Record<string, string> = {
 let engine: CanvasEngine;
 let commits = 0;
 
+let menuActions: string[] = [];
+
+/** The page's canvas context menu over the engine; what it runs is recorded. */
+function mountMenu(): void {
+  (document.body.firstElementChild as HTMLElement).id = 'paper';
+  const menu = document.createElement('div');
+  menu.id = 'context-menu';
+  menu.hidden = true;
+  document.body.append(menu);
+  menuActions = [];
+  const dispatch = Object.assign((action: string) => void menuActions.push(action), { has: () => true });
+  new ContextMenu(engine, dispatch, () => true, () => {});
+}
+
+/** The open context menu's actions, and the object then selected. */
+function menuState() {
+  const menu = document.getElementById('context-menu') as HTMLElement;
+  const active = engine.canvas.getActiveObject() as { sketchloomId?: string } | undefined;
+  return {
+    open: !menu.hidden,
+    actions: [...menu.querySelectorAll<HTMLElement>('[data-menu-action]')].map((b) => b.dataset.menuAction),
+    active: active?.sketchloomId ?? null,
+    ran: menuActions,
+  };
+}
+
+/** The inspector's header for the current selection, or the tool with nothing selected. */
+const inspectorTitle = () => styleView(engine.canvas.getActiveObjects(), engine.tools.tools, {}, (key) => TEXTS[key] ?? key).title;
+
+/** Puts a picture without a declared kind on the canvas, as another program may write one, and selects it. */
+async function addPlainImage(): Promise<string> {
+  const image = await FabricImage.fromURL(PIXEL);
+  image.set({ left: 100, top: 100, scaleX: 80, scaleY: 80 });
+  engine.canvas.add(image);
+  engine.canvas.setActiveObject(image);
+  return objectKind(image);
+}
+
+/** Where a connector's label sits on the page. */
+function labelCentre(connectorId: string) {
+  const label = engine.canvas.getObjects().find((o) => isConnectorLabel(o) && o.sketchloomConnectionLabel === connectorId) as FabricObject;
+  const [a, , , d, e, f] = engine.canvas.viewportTransform;
+  const c = label.getCenterPoint();
+  return { x: c.x * a + e, y: c.y * d + f };
+}
+
 function mount(): void {
   engine = mountEngine(engine, (key) => TEXTS[key] ?? key);
+  mountMenu();
   commits = 0;
   engine.onChange((reason) => void (reason === 'edit' && (commits += 1)));
   engine.setTool('select');
@@ -94,7 +147,7 @@ async function loadRecords(objects: unknown[]): Promise<ReturnType<typeof state>
 
 Object.assign(window, {
   harness: {
-    mount, addNode, connect, moveNode, connection, state, select, reload, loadRecords,
+    mount, addNode, connect, moveNode, connection, state, select, reload, loadRecords, menuState, labelCentre, inspectorTitle, addPlainImage,
     records: () => records().map((r) => Object.fromEntries(Object.entries(r).filter(([k]) => ['type', ...CUSTOM_KEYS].includes(k)))),
     setTool: (tool: ToolName) => engine.setTool(tool),
     nextStep: (anchor: Anchor) => (engine.flow.addNextFlowStep(anchor) as { sketchloomId?: string } | null)?.sketchloomId ?? null,

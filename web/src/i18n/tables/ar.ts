@@ -59,7 +59,7 @@ export const ar: Table = {
   'present.lanHelp': 'يفتح المشاهدون على هذه الشبكة الرابط أو يمسحون الرمز. استخدم شبكة Wi-Fi موثوقة: يمكن لأي شخص عليها لديه الرابط المشاهدة.',
   'present.relayMissing': 'لم يُضبط في هذا الإصدار أي خادم ترحيل عام. اختر نافذة الجمهور أو شاشة أو الشبكة المحلية.',
 
-  'history.menu': 'سجل الإصدارات',
+  'history.menu': 'سجل الإصدارات المحلي',
   'history.title': 'سجل الإصدارات المحلي',
   'history.open': 'فتح نسخة',
   'history.hint': 'تُحفظ تغييرات الرسومات المحفوظة مرة كل 5 دقائق على الأكثر. تبقى الإصدارات المسماة حتى تحذفها. افتح نسخة لمتابعة التحرير.',
@@ -164,7 +164,7 @@ export const ar: Table = {
 
   'view.paperHeading': 'الورق',
   'view.magnetFollowZoom': 'المغناطيسات تتبع التكبير',
-  'view.fit': 'ملاءمة النافذة',
+  'view.fit': 'ملاءمة محتوى اللوحة',
 
   'sidebar.project': 'المشروع',
   'sidebar.search': 'البحث في الرسومات',
@@ -263,7 +263,7 @@ export const ar: Table = {
   'launcher.starredSubtitle': 'رسومات ميّزتها بنجمة للوصول السريع',
   'launcher.templatesSubtitle': 'ابدأ من لوحة أو ورق أو مخطط انسيابي جاهز',
   'launcher.folderSubtitle': 'الرسومات في هذا المجلد',
-  'launcher.sortRecent': 'آخر فتح',
+  'launcher.sortRecent': 'الأحدث',
   'launcher.sortName': 'الاسم',
   'launcher.clearRecent': 'مسح',
   'launcher.emptyRecent': 'لا توجد رسومات حديثة بعد. ابدأ بقالب من الأعلى أو انقر رسم جديد.',
@@ -354,6 +354,7 @@ export const ar: Table = {
 
   'doc.untitled': 'بلا عنوان',
   'doc.sample': 'دراسة الموجات',
+  'doc.invalidName': 'اسم الملف غير صالح: لا يمكن أن يحتوي على "/" أو "\\" أو ".."',
 
   'unsaved.singleTitle': 'حفظ التغييرات في «{name}»؟',
   'unsaved.singleDesc': 'ستفقد تغييراتك إذا لم تحفظها.',

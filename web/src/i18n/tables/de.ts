@@ -59,7 +59,7 @@ export const de: Table = {
   'present.lanHelp': 'Zuschauer in diesem Netzwerk öffnen den Link oder scannen den Code. Nutzen Sie ein vertrauenswürdiges WLAN: Jeder darin mit dem Link kann zusehen.',
   'present.relayMissing': 'In diesem Build ist kein öffentlicher Relay-Dienst eingerichtet. Wählen Sie das Zuschauerfenster, einen Bildschirm oder das lokale Netzwerk.',
 
-  'history.menu': 'Versionsverlauf',
+  'history.menu': 'Lokaler Versionsverlauf',
   'history.title': 'Lokaler Versionsverlauf',
   'history.open': 'Kopie öffnen',
   'history.hint': 'Änderungen an gespeicherten Zeichnungen werden höchstens alle 5 Minuten festgehalten. Benannte Versionen bleiben, bis sie gelöscht werden. Öffne eine Kopie, um weiterzuarbeiten.',
@@ -164,7 +164,7 @@ export const de: Table = {
 
   'view.paperHeading': 'Papier',
   'view.magnetFollowZoom': 'Magnete folgen dem Zoom',
-  'view.fit': 'An Fenster anpassen',
+  'view.fit': 'Canvas-Inhalt einpassen',
 
   'sidebar.project': 'Projekt',
   'sidebar.search': 'Zeichnungen suchen',
@@ -263,7 +263,7 @@ export const de: Table = {
   'launcher.starredSubtitle': 'Markierte Zeichnungen für den schnellen Zugriff',
   'launcher.templatesSubtitle': 'Beginne mit einem fertigen Board, Papier oder Flussdiagramm',
   'launcher.folderSubtitle': 'Zeichnungen in diesem Ordner',
-  'launcher.sortRecent': 'Zuletzt geöffnet',
+  'launcher.sortRecent': 'Zuletzt',
   'launcher.sortName': 'Name',
   'launcher.clearRecent': 'Leeren',
   'launcher.emptyRecent': 'Noch keine letzten Zeichnungen. Beginne mit einer Vorlage oben oder klicke auf Neue Zeichnung.',
@@ -354,6 +354,7 @@ export const de: Table = {
 
   'doc.untitled': 'Unbenannt',
   'doc.sample': 'Wellenformstudie',
+  'doc.invalidName': 'Ungültiger Dateiname: „/“, „\\“ und „..“ sind nicht erlaubt',
 
   'unsaved.singleTitle': 'Änderungen an „{name}“ speichern?',
   'unsaved.singleDesc': 'Deine Änderungen gehen verloren, wenn du sie nicht speicherst.',

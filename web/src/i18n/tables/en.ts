@@ -57,7 +57,7 @@ export const en = {
   'present.lanHelp': 'Viewers on this network open the link or scan the code. Use a trusted Wi-Fi network: anyone on it with the link can watch.',
   'present.relayMissing': 'No public relay service is configured in this build. Choose the audience window, a display or the local network.',
 
-  'history.menu': 'Version history',
+  'history.menu': 'Local version history',
   'history.title': 'Local version history',
   'history.open': 'Open copy',
   'history.hint': 'Changes to saved drawings are checkpointed at most once every 5 minutes. Named versions are kept until removed. Open a copy to continue editing.',
@@ -162,7 +162,7 @@ export const en = {
 
   'view.paperHeading': 'Paper',
   'view.magnetFollowZoom': 'Magnets Follow Zoom',
-  'view.fit': 'Fit to window',
+  'view.fit': 'Fit canvas content',
 
   'sidebar.project': 'Project',
   'sidebar.search': 'Search drawings',
@@ -261,7 +261,7 @@ export const en = {
   'launcher.starredSubtitle': 'Drawings you starred for quick access',
   'launcher.templatesSubtitle': 'Start from a ready-made board, paper or flowchart',
   'launcher.folderSubtitle': 'Drawings in this folder',
-  'launcher.sortRecent': 'Last opened',
+  'launcher.sortRecent': 'Recent',
   'launcher.sortName': 'Name',
   'launcher.clearRecent': 'Clear',
   'launcher.emptyRecent': 'No recent drawings yet. Start from a template above or click New Drawing.',
@@ -352,6 +352,7 @@ export const en = {
 
   'doc.untitled': 'Untitled',
   'doc.sample': 'Waveform Study',
+  'doc.invalidName': 'Invalid file name: it cannot contain “/”, “\\” or “..”',
 
   'unsaved.singleTitle': 'Save changes to “{name}”?',
   'unsaved.singleDesc': 'Your changes will be lost if you don’t save them.',

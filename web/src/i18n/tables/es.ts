@@ -59,7 +59,7 @@ export const es: Table = {
   'present.lanHelp': 'Los espectadores de esta red abren el enlace o escanean el código. Usa una red Wi-Fi de confianza: cualquiera en ella con el enlace puede verlo.',
   'present.relayMissing': 'Esta compilación no tiene configurado ningún servicio de relé público. Elige la ventana del público, una pantalla o la red local.',
 
-  'history.menu': 'Historial de versiones',
+  'history.menu': 'Historial local de versiones',
   'history.title': 'Historial local de versiones',
   'history.open': 'Abrir copia',
   'history.hint': 'Los cambios en los dibujos guardados se registran como mucho una vez cada 5 minutos. Las versiones con nombre se conservan hasta que se eliminan. Abre una copia para seguir editando.',
@@ -164,7 +164,7 @@ export const es: Table = {
 
   'view.paperHeading': 'Papel',
   'view.magnetFollowZoom': 'Imanes que siguen el zoom',
-  'view.fit': 'Ajustar a la ventana',
+  'view.fit': 'Ajustar contenido del lienzo',
 
   'sidebar.project': 'Proyecto',
   'sidebar.search': 'Buscar dibujos',
@@ -263,7 +263,7 @@ export const es: Table = {
   'launcher.starredSubtitle': 'Dibujos destacados para tenerlos a mano',
   'launcher.templatesSubtitle': 'Empieza con un tablero, papel o diagrama de flujo ya preparado',
   'launcher.folderSubtitle': 'Dibujos de esta carpeta',
-  'launcher.sortRecent': 'Abiertos recientemente',
+  'launcher.sortRecent': 'Recientes',
   'launcher.sortName': 'Nombre',
   'launcher.clearRecent': 'Borrar',
   'launcher.emptyRecent': 'Aún no hay dibujos recientes. Empieza con una plantilla de arriba o pulsa Nuevo dibujo.',
@@ -354,6 +354,7 @@ export const es: Table = {
 
   'doc.untitled': 'Sin título',
   'doc.sample': 'Estudio de ondas',
+  'doc.invalidName': 'Nombre de archivo no válido: no puede contener «/», «\\» ni «..»',
 
   'unsaved.singleTitle': '¿Guardar los cambios de «{name}»?',
   'unsaved.singleDesc': 'Si no los guardas, perderás tus cambios.',

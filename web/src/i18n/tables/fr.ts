@@ -59,7 +59,7 @@ export const fr: Table = {
   'present.lanHelp': 'Les spectateurs de ce réseau ouvrent le lien ou scannent le code. Utilisez un Wi-Fi de confiance : toute personne connectée qui a le lien peut regarder.',
   'present.relayMissing': 'Aucun service de relais public n’est configuré dans cette version. Choisissez la fenêtre du public, un écran ou le réseau local.',
 
-  'history.menu': 'Historique des versions',
+  'history.menu': 'Historique local des versions',
   'history.title': 'Historique local des versions',
   'history.open': 'Ouvrir une copie',
   'history.hint': 'Les modifications des dessins enregistrés sont conservées au plus une fois toutes les 5 minutes. Les versions nommées sont gardées jusqu’à leur suppression. Ouvrez une copie pour continuer à modifier.',
@@ -164,7 +164,7 @@ export const fr: Table = {
 
   'view.paperHeading': 'Papier',
   'view.magnetFollowZoom': 'Aimants suivant le zoom',
-  'view.fit': 'Ajuster à la fenêtre',
+  'view.fit': 'Ajuster au contenu du canevas',
 
   'sidebar.project': 'Projet',
   'sidebar.search': 'Rechercher des dessins',
@@ -263,7 +263,7 @@ export const fr: Table = {
   'launcher.starredSubtitle': 'Les dessins marqués d’une étoile, à portée de main',
   'launcher.templatesSubtitle': 'Partez d’un tableau, d’un papier ou d’un organigramme tout prêt',
   'launcher.folderSubtitle': 'Dessins de ce dossier',
-  'launcher.sortRecent': 'Dernière ouverture',
+  'launcher.sortRecent': 'Récents',
   'launcher.sortName': 'Nom',
   'launcher.clearRecent': 'Effacer',
   'launcher.emptyRecent': 'Aucun dessin récent. Commencez avec un modèle ci-dessus ou cliquez sur Nouveau dessin.',
@@ -354,6 +354,7 @@ export const fr: Table = {
 
   'doc.untitled': 'Sans titre',
   'doc.sample': 'Étude de formes d’onde',
+  'doc.invalidName': 'Nom de fichier non valide : « / », « \\ » et « .. » sont interdits',
 
   'unsaved.singleTitle': 'Enregistrer les modifications de « {name} » ?',
   'unsaved.singleDesc': 'Vos modifications seront perdues si vous ne les enregistrez pas.',

@@ -59,7 +59,7 @@ export const it: Table = {
   'present.lanHelp': 'Gli spettatori di questa rete aprono il link o scansionano il codice. Usa una rete Wi-Fi affidabile: chiunque vi sia connesso con il link può guardare.',
   'present.relayMissing': 'In questa build non è configurato alcun servizio di relay pubblico. Scegli la finestra del pubblico, uno schermo o la rete locale.',
 
-  'history.menu': 'Cronologia versioni',
+  'history.menu': 'Cronologia locale delle versioni',
   'history.title': 'Cronologia locale delle versioni',
   'history.open': 'Apri copia',
   'history.hint': 'Le modifiche ai disegni salvati vengono registrate al massimo una volta ogni 5 minuti. Le versioni con nome restano finché non le elimini. Apri una copia per continuare a modificare.',
@@ -164,7 +164,7 @@ export const it: Table = {
 
   'view.paperHeading': 'Carta',
   'view.magnetFollowZoom': 'Magneti che seguono lo zoom',
-  'view.fit': 'Adatta alla finestra',
+  'view.fit': 'Adatta al contenuto della tela',
 
   'sidebar.project': 'Progetto',
   'sidebar.search': 'Cerca disegni',
@@ -263,7 +263,7 @@ export const it: Table = {
   'launcher.starredSubtitle': 'Disegni contrassegnati con una stella, sempre a portata di mano',
   'launcher.templatesSubtitle': 'Parti da una bacheca, una carta o un diagramma di flusso già pronti',
   'launcher.folderSubtitle': 'Disegni in questa cartella',
-  'launcher.sortRecent': 'Aperti di recente',
+  'launcher.sortRecent': 'Recenti',
   'launcher.sortName': 'Nome',
   'launcher.clearRecent': 'Cancella',
   'launcher.emptyRecent': 'Ancora nessun disegno recente. Inizia da un modello qui sopra o fai clic su Nuovo disegno.',
@@ -354,6 +354,7 @@ export const it: Table = {
 
   'doc.untitled': 'Senza titolo',
   'doc.sample': 'Studio di forme d’onda',
+  'doc.invalidName': 'Nome file non valido: non può contenere «/», «\\» o «..»',
 
   'unsaved.singleTitle': 'Salvare le modifiche a “{name}”?',
   'unsaved.singleDesc': 'Se non le salvi, le modifiche andranno perse.',

@@ -59,7 +59,7 @@ export const ja: Table = {
   'present.lanHelp': '同じネットワークの視聴者はリンクを開くかコードを読み取ります。信頼できる Wi-Fi を使ってください。リンクを持つ人は誰でも視聴できます。',
   'present.relayMissing': 'このビルドには公開リレーサービスが設定されていません。観客ウィンドウ、ディスプレイ、またはローカルネットワークを選んでください。',
 
-  'history.menu': 'バージョン履歴',
+  'history.menu': 'ローカルのバージョン履歴',
   'history.title': 'ローカルのバージョン履歴',
   'history.open': 'コピーを開く',
   'history.hint': '保存済みの図面の変更は最短 5 分ごとに記録されます。名前付きバージョンは削除するまで保持されます。編集を続けるにはコピーを開いてください。',
@@ -164,7 +164,7 @@ export const ja: Table = {
 
   'view.paperHeading': '用紙',
   'view.magnetFollowZoom': 'マグネットをズームに追従',
-  'view.fit': 'ウインドウに合わせる',
+  'view.fit': 'キャンバスの内容に合わせる',
 
   'sidebar.project': 'プロジェクト',
   'sidebar.search': '図面を検索',
@@ -263,7 +263,7 @@ export const ja: Table = {
   'launcher.starredSubtitle': 'すぐ開けるようにスターを付けた図面',
   'launcher.templatesSubtitle': '用意されたボード、用紙、フローチャートから始めましょう',
   'launcher.folderSubtitle': 'このフォルダの図面',
-  'launcher.sortRecent': '最近開いた順',
+  'launcher.sortRecent': '最近',
   'launcher.sortName': '名前',
   'launcher.clearRecent': 'クリア',
   'launcher.emptyRecent': '最近の図面はまだありません。上のテンプレートから始めるか、新規図面をクリックしてください。',
@@ -354,6 +354,7 @@ export const ja: Table = {
 
   'doc.untitled': '無題',
   'doc.sample': '波形スタディ',
+  'doc.invalidName': '無効なファイル名です。「/」「\\」「..」は使えません',
 
   'unsaved.singleTitle': '「{name}」の変更を保存しますか？',
   'unsaved.singleDesc': '保存しないと変更は失われます。',

@@ -59,7 +59,7 @@ export const ko: Table = {
   'present.lanHelp': '이 네트워크의 시청자는 링크를 열거나 코드를 스캔합니다. 신뢰할 수 있는 Wi-Fi를 사용하세요. 링크가 있는 누구나 볼 수 있습니다.',
   'present.relayMissing': '이 빌드에는 공개 릴레이 서비스가 설정되어 있지 않습니다. 관객 창, 디스플레이 또는 로컬 네트워크를 선택하세요.',
 
-  'history.menu': '버전 기록',
+  'history.menu': '로컬 버전 기록',
   'history.title': '로컬 버전 기록',
   'history.open': '사본 열기',
   'history.hint': '저장된 그림의 변경 사항은 최소 5분 간격으로 기록됩니다. 이름을 붙인 버전은 삭제할 때까지 보관됩니다. 계속 편집하려면 사본을 여세요.',
@@ -164,7 +164,7 @@ export const ko: Table = {
 
   'view.paperHeading': '종이',
   'view.magnetFollowZoom': '자석이 확대/축소를 따라감',
-  'view.fit': '창에 맞추기',
+  'view.fit': '캔버스 내용에 맞추기',
 
   'sidebar.project': '프로젝트',
   'sidebar.search': '그림 검색',
@@ -263,7 +263,7 @@ export const ko: Table = {
   'launcher.starredSubtitle': '빠르게 열 수 있도록 별표한 그림',
   'launcher.templatesSubtitle': '준비된 보드, 종이, 순서도로 시작하세요',
   'launcher.folderSubtitle': '이 폴더의 그림',
-  'launcher.sortRecent': '최근 연 순서',
+  'launcher.sortRecent': '최근',
   'launcher.sortName': '이름',
   'launcher.clearRecent': '지우기',
   'launcher.emptyRecent': '아직 최근 그림이 없습니다. 위의 템플릿으로 시작하거나 새 그림을 클릭하세요.',
@@ -354,6 +354,7 @@ export const ko: Table = {
 
   'doc.untitled': '제목 없음',
   'doc.sample': '파형 연구',
+  'doc.invalidName': '잘못된 파일 이름입니다. "/", "\\", ".."는 쓸 수 없습니다',
 
   'unsaved.singleTitle': '“{name}”의 변경 사항을 저장할까요?',
   'unsaved.singleDesc': '저장하지 않으면 변경 사항이 사라집니다.',

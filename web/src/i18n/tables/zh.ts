@@ -59,7 +59,7 @@ export const zh: Table = {
   'present.lanHelp': '同一网络中的观众打开链接或扫码即可观看。请使用可信的 Wi-Fi 网络：网络中持有链接的任何人都能观看。',
   'present.relayMissing': '此版本未配置公共中继服务。请选择观众窗口、显示器或局域网。',
 
-  'history.menu': '版本历史',
+  'history.menu': '本机版本历史',
   'history.title': '本机版本历史',
   'history.open': '打开副本',
   'history.hint': '画稿保存到本机后，每隔至少 5 分钟为改动留一个版本。命名版本可长期保留，打开副本即可继续编辑。',
@@ -164,7 +164,7 @@ export const zh: Table = {
 
   'view.paperHeading': '画纸',
   'view.magnetFollowZoom': '磁贴跟随缩放',
-  'view.fit': '适合窗口',
+  'view.fit': '适合画布内容',
 
   'sidebar.project': '项目',
   'sidebar.search': '搜索画稿',
@@ -263,7 +263,7 @@ export const zh: Table = {
   'launcher.starredSubtitle': '加星标的画稿，方便随时打开',
   'launcher.templatesSubtitle': '从现成的看板、画纸或流程图开始',
   'launcher.folderSubtitle': '此文件夹中的画稿',
-  'launcher.sortRecent': '最近打开',
+  'launcher.sortRecent': '最近',
   'launcher.sortName': '名称',
   'launcher.clearRecent': '清除',
   'launcher.emptyRecent': '还没有最近画稿。可从上方模板开始，或点击新建画稿。',
@@ -354,6 +354,7 @@ export const zh: Table = {
 
   'doc.untitled': '未命名画稿',
   'doc.sample': '波形研究',
+  'doc.invalidName': '文件名无效：不能包含“/”“\\”或“..”',
 
   'unsaved.singleTitle': '「{name}」有未保存的更改',
   'unsaved.singleDesc': '如果不保存，你的更改将会丢失。',

@@ -1,0 +1,166 @@
+// The built editor page in Chromium: what its menus offer and what they are called.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { SETTINGS, openEditorPage } from './lib/editor-page.mjs';
+
+const entry = (path, name) => ({ path, name, openedAt: Date.now() - 60_000, background: 'paper' });
+
+test('"Remove from recent" belongs to the Recent view; the sort toggle reads "Recent"', async () => {
+  const editor = await openEditorPage({ commands: { get_settings: () => ({ ...SETTINGS, launchMode: 'launcher' }) } });
+  try {
+    const { page } = editor;
+    await page.evaluate((recent) => {
+      localStorage.setItem('recent-drawings', JSON.stringify(recent));
+      localStorage.setItem('starred-drawings', JSON.stringify(recent.map((e) => e.path)));
+    }, [entry('/drawings/plan.quillary', 'plan'), entry('/drawings/notes.quillary', 'notes')]);
+    const menuFor = async (section) => {
+      await page.locator(`#launcher [data-section="${section}"]`).click();
+      await page.locator('#launcher .launcher-doc[data-path="/drawings/plan.quillary"]').click({ button: 'right' });
+      const menu = await page.locator('#launcher-menu button').allTextContents();
+      const removeButtons = await page.locator('#launcher .launcher-doc [data-item-remove]').count();
+      await page.keyboard.press('Escape');
+      await page.mouse.click(5, 700);
+      return { menu, removeButtons };
+    };
+    const recent = await menuFor('recent');
+    assert.ok(recent.menu.includes('Remove from recent'), recent.menu.join(' | '));
+    assert.equal(recent.removeButtons, 2);
+    const starred = await menuFor('starred');
+    assert.ok(!starred.menu.includes('Remove from recent'), `starred view offers: ${starred.menu.join(' | ')}`);
+    assert.equal(starred.removeButtons, 0);
+    assert.equal(await page.textContent('#launcher [data-sort="recent"]'), 'Recent');
+  } finally {
+    await editor.close();
+  }
+});
+
+test('the canvas menu fits the canvas content; the file menu opens the local version history', async () => {
+  const editor = await openEditorPage();
+  try {
+    const { page } = editor;
+    await page.mouse.click(600, 450, { button: 'right' });
+    const items = await page.locator('#context-menu button').allTextContents();
+    assert.ok(items.some((label) => label.startsWith('Fit canvas content')), items.join(' | '));
+    await page.keyboard.press('Escape');
+    assert.equal(await page.textContent('#file-menu [data-action="history"]'), 'Local version history');
+  } finally {
+    await editor.close();
+  }
+});
+
+const until = async (check, what) => {
+  for (let i = 0; i < 100; i += 1) {
+    if (await check()) return;
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  assert.fail(`timed out waiting for ${what}`);
+};
+const message = (page) => page.evaluate(() => {
+  const line = document.getElementById('message');
+  return line.hidden ? '' : line.textContent;
+});
+
+test('a name that would leave its folder is refused; a refused sample says why', async () => {
+  const editor = await openEditorPage({ commands: { get_settings: () => ({ ...SETTINGS, maxOpenTabs: 1 }) } });
+  try {
+    const { page } = editor;
+    for (const name of ['../escape', 'notes/today', 'a\\b']) {
+      await page.dblclick('#filename');
+      await page.fill('#filename-input', name);
+      await page.press('#filename-input', 'Enter');
+      await until(async () => (await message(page)) !== '', 'a message');
+      assert.equal(await message(page), 'Invalid file name: it cannot contain “/”, “\\” or “..”');
+      assert.equal(await page.textContent('#filename'), 'Untitled');
+      await page.evaluate(() => (document.getElementById('message').hidden = true));
+    }
+    await editor.emit('file-menu', 'example');
+    await until(async () => (await message(page)) !== '', 'a message');
+    const said = await message(page);
+    assert.notEqual(said, 'Could not open the sample drawing');
+    assert.match(said, /1/, `the tab limit is named: ${said}`);
+  } finally {
+    await editor.close();
+  }
+});
+
+test('Escape leaves the mind-map tool; menu accelerators wait for quick search and input methods', async () => {
+  const editor = await openEditorPage();
+  try {
+    const { page } = editor;
+    await page.evaluate(() => window.addEventListener('sketchloom:tool', (event) => (window.lastTool = event.detail)));
+    const tool = () => page.evaluate(() => window.lastTool ?? null);
+    const tabs = () => page.locator('#tab-list [role="tab"]').count();
+    await editor.emit('file-menu', 'mindmap');
+    await until(async () => (await tool()) === 'mindmap', 'the mind-map tool');
+    await page.mouse.move(600, 450);
+    await page.keyboard.press('Escape');
+    await until(async () => (await tool()) === 'select', 'the select tool');
+
+    const before = await tabs();
+    await page.keyboard.press('Control+k');
+    await page.waitForFunction(() => document.getElementById('search-dialog').open);
+    await editor.emit('file-menu', 'new');
+    await new Promise((done) => setTimeout(done, 300));
+    assert.equal(await tabs(), before, 'no tab opened over quick search');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.getElementById('search-dialog').open);
+
+    await page.evaluate(() => document.getElementById('filename-input').dispatchEvent(new CompositionEvent('compositionstart', { bubbles: true })));
+    await editor.emit('file-menu', 'new');
+    await new Promise((done) => setTimeout(done, 300));
+    assert.equal(await tabs(), before, 'no tab opened during a composition');
+    await page.evaluate(() => document.getElementById('filename-input').dispatchEvent(new CompositionEvent('compositionend', { bubbles: true })));
+    await editor.emit('file-menu', 'new');
+    await until(async () => (await tabs()) === before + 1, 'a new tab');
+  } finally {
+    await editor.close();
+  }
+});
+
+test('the show and folder actions run from the menu', async () => {
+  const editor = await openEditorPage({ commands: { start_show: () => ({ id: 'show-1', invitation: null }), displays: () => [] } });
+  try {
+    const { page } = editor;
+    const ran = (command) => editor.calls.filter((c) => c.command === command);
+    await editor.emit('file-menu', 'show');
+    await page.waitForFunction(() => document.getElementById('show-dialog').open);
+    await editor.emit('file-menu', 'dismiss');
+    await page.waitForFunction(() => !document.getElementById('show-dialog').open);
+    await editor.emit('file-menu', 'start');
+    await until(async () => ran('start_show').length === 1, 'start_show');
+    await editor.emit('file-menu', 'pause');
+    await page.waitForFunction(() => document.getElementById('show-pause').dataset.i18n === 'present.resume');
+    await editor.emit('file-menu', 'stop');
+    await until(async () => ran('stop_show').length === 1, 'stop_show');
+
+    await editor.emit('file-menu', 'mount');
+    await until(async () => ran('workspace').some((c) => c.args.action === 'mount'), 'a folder asked for');
+    await editor.emit('file-menu', 'tree-refresh');
+    await until(async () => (await message(page)) === 'Folders refreshed', 'the refresh notice');
+  } finally {
+    await editor.close();
+  }
+});
+
+test('the dock and the file menu keep each text on one line and inside their edges', async () => {
+  const editor = await openEditorPage();
+  try {
+    const { page } = editor;
+    await page.evaluate(() => (document.getElementById('file-menu').open = true));
+    const fit = await page.evaluate(() => {
+      const dock = document.getElementById('dock');
+      const oneLine = (node) => node.getClientRects().length === 1 && node.getBoundingClientRect().height < 30;
+      const texts = [...dock.querySelectorAll('.style-summary'), ...document.querySelectorAll('#file-menu [role="menuitem"] > span')]
+        .filter((node) => node.offsetParent !== null);
+      return {
+        wrapped: texts.filter((node) => !oneLine(node)).map((node) => node.textContent),
+        clipped: dock.scrollWidth > dock.clientWidth,
+        summary: [...dock.querySelectorAll('.style-summary')].map((node) => node.textContent),
+      };
+    });
+    assert.deepEqual(fit.wrapped, [], `summaries ${fit.summary.join(' | ')}`);
+    assert.equal(fit.clipped, false);
+  } finally {
+    await editor.close();
+  }
+});
