@@ -5,8 +5,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { chromium } from 'playwright-core';
-import { CHROMIUM_FLAGS } from '../browser/lib/harness.mjs';
+import { launchBrowser } from '../browser/lib/chromium.mjs';
 import { startRelayProcess } from '../support/relay/process.mjs';
 import { waitFor } from './lib/app.mjs';
 import { launchEditor, openThroughDialog } from './lib/editor.mjs';
@@ -22,7 +21,7 @@ before(async () => {
   writeFileSync(path, JSON.stringify({ version: 4, background: 'white', updatedAt: 1, documentId: 'bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb',
     viewport: { zoom: 1, x: 0, y: 0 }, json: { version: '7.4.0', objects: [node] } }));
   await openThroughDialog(app, editor.answers, path);
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS });
+  browser = await launchBrowser();
 });
 after(async () => {
   await browser?.close();

@@ -3,9 +3,9 @@
 // learns nothing of the show, and every frame it touched is refused by the viewer page.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { chromium } from 'playwright-core';
 import { WebSocket } from 'ws';
-import { CHROMIUM_FLAGS, openHarness } from '../browser/lib/harness.mjs';
+import { launchBrowser } from '../browser/lib/chromium.mjs';
+import { openHarness } from '../browser/lib/harness.mjs';
 import { startHostileRelay } from '../support/relay/hostile.mjs';
 import { startRelayProcess } from '../support/relay/process.mjs';
 
@@ -14,7 +14,7 @@ before(async () => {
   relay = await startRelayProcess();
   hostile = await startHostileRelay(relay.base);
   host = await openHarness('web/tests/browser/relay-host.ts');
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS });
+  browser = await launchBrowser();
 });
 after(async () => {
   await browser?.close();

@@ -4,15 +4,15 @@
 // in their own language when the show has ended or the link is incomplete.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { chromium } from 'playwright-core';
-import { CHROMIUM_FLAGS, openHarness } from '../browser/lib/harness.mjs';
+import { launchBrowser } from '../browser/lib/chromium.mjs';
+import { openHarness } from '../browser/lib/harness.mjs';
 import { startRelayProcess } from '../support/relay/process.mjs';
 
 let relay, host, browser;
 before(async () => {
   relay = await startRelayProcess();
   host = await openHarness('web/tests/browser/relay-host.ts');
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS });
+  browser = await launchBrowser();
 });
 after(async () => {
   await browser?.close();

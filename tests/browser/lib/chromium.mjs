@@ -46,3 +46,20 @@ export async function launchChromium(profile, options = {}) {
   context.on('page', watch);
   return context;
 }
+
+/** A browser for tests that want several contexts of their own (a locale or a viewport each). */
+export async function launchBrowser(options = {}) {
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    ...options,
+    args: [...CHROMIUM_FLAGS, ...(options.args ?? [])],
+  });
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (...args) => {
+    const context = await newContext(...args);
+    context.on('page', watch);
+    return context;
+  };
+  return browser;
+}
