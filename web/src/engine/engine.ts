@@ -37,6 +37,8 @@ export class CanvasEngine {
   private readonly commitListeners: Array<() => void> = [];
   private readonly toolListeners: Array<() => void> = [];
   private readonly history = new History<CanvasPieces>(samePieces);
+  /** The state before a press or text edit that has not changed anything yet. */
+  private armed: CanvasPieces | null = null;
   readonly tools: MountedTools;
   readonly selection: Selection;
   readonly styling: Styling;
@@ -66,8 +68,16 @@ export class CanvasEngine {
     this.resize();
     this.message = page.message;
     this.t = page.t;
-    this.canvas.on('before:transform', () => this.beginEdit());
-    this.canvas.on('text:editing:entered', () => this.beginEdit());
+    // A press or a text opened for editing only prepares an undo step: a click, a selection or a
+    // text left unchanged is no edit and must not empty the redo list.
+    this.canvas.on('before:transform', () => this.armEdit());
+    this.canvas.on('text:editing:entered', () => this.armEdit());
+    for (const event of ['object:moving', 'object:scaling', 'object:rotating', 'object:skewing', 'object:resizing', 'text:changed'] as const)
+      this.canvas.on(event, () => this.beginArmedEdit());
+    this.canvas.on('mouse:up', () => {
+      if (!this.editingText) this.armed = null;
+    });
+    this.canvas.on('text:editing:exited', () => (this.armed = null));
     this.canvas.on('object:modified', () => this.commit());
     this.audience = new AudienceSource(this.canvas, () => this.paper);
     ({ tools: this.tools, flow: this.flow, selection: this.selection, styling: this.styling } = mountParts({
@@ -116,9 +126,23 @@ export class CanvasEngine {
   /** Takes the undo snapshot before an edit changes the canvas. */
   beginEdit(): void {
     if (this.restoring) return;
+    this.armed = null;
     // Any other snapshot ends a run of nudges.
     this.selection.nudges.end();
     this.history.record(this.historyState());
+  }
+
+  /** Keeps the state a gesture starts from; it becomes an undo step once the gesture changes something. */
+  private armEdit(): void {
+    this.armed = this.restoring ? null : this.historyState();
+  }
+
+  private beginArmedEdit(): void {
+    const state = this.armed;
+    if (!state || this.restoring) return;
+    this.armed = null;
+    this.selection.nudges.end();
+    this.history.record(state);
   }
 
   /** Goes back one edit; nothing happens while a restore is in progress. */
@@ -222,6 +246,7 @@ export class CanvasEngine {
   }
 
   private replaceContent(result: Awaited<ReturnType<typeof loadDocument>>): void {
+    this.armed = null;
     this.tools.tools.restoring = true;
     try {
       this.canvas.discardActiveObject();
