@@ -39,6 +39,9 @@ export class CanvasEngine {
   private readonly history = new History<CanvasPieces>(samePieces);
   /** The state before a press or text edit that has not changed anything yet. */
   private armed: CanvasPieces | null = null;
+  /** Counts edits begun or committed, so an undo being decoded can tell that the canvas moved on. */
+  private edits = 0;
+  private travelling = false;
   readonly tools: MountedTools;
   readonly selection: Selection;
   readonly styling: Styling;
@@ -127,6 +130,7 @@ export class CanvasEngine {
   beginEdit(): void {
     if (this.restoring) return;
     this.armed = null;
+    this.edits += 1;
     // Any other snapshot ends a run of nudges.
     this.selection.nudges.end();
     this.history.record(this.historyState());
@@ -141,17 +145,18 @@ export class CanvasEngine {
     const state = this.armed;
     if (!state || this.restoring) return;
     this.armed = null;
+    this.edits += 1;
     this.selection.nudges.end();
     this.history.record(state);
   }
 
-  /** Goes back one edit; nothing happens while a restore is in progress. */
-  undo(): Promise<void> {
-    return this.travel((current) => this.history.undo(current));
+  /** Goes back one edit; nothing happens while a restore is in progress. Resolves whether it went back. */
+  undo(): Promise<boolean> {
+    return this.travel('undo');
   }
 
-  redo(): Promise<void> {
-    return this.travel((current) => this.history.redo(current));
+  redo(): Promise<boolean> {
+    return this.travel('redo');
   }
 
   /** Whether a text on the canvas is being edited (editing keys then belong to the text). */
@@ -171,6 +176,7 @@ export class CanvasEngine {
 
   /** Ends an edit: identities normalised, connectors re-routed, labels in line, the change reported. */
   commit(reason: ChangeReason = 'edit'): void {
+    if (reason === 'edit' && !this.restoring) this.edits += 1;
     if (reason === 'edit') {
       normaliseIdentities(this.canvas.getObjects());
       this.flow.afterCommit();
@@ -264,25 +270,45 @@ export class CanvasEngine {
     return this.text.historyState();
   }
 
-  /** Loads a history state in restoring mode (the paper and the view stay as they are), then commits. */
-  private async travel(take: (current: CanvasPieces) => CanvasPieces | null): Promise<void> {
-    if (this.restoring) return;
-    const state = take(this.historyState());
-    if (state === null) return;
-    this.restoring += 1;
+  /**
+   * Goes one step back or forward. The state is decoded first and lands only if nothing happened
+   * meanwhile: another document loaded or an edit made ends the step, which then changes nothing
+   * (the history included). Resolves whether the step was taken.
+   */
+  private async travel(direction: 'undo' | 'redo'): Promise<boolean> {
+    if (this.restoring || this.travelling) return false;
+    const current = this.historyState();
+    const state = direction === 'undo' ? this.history.peekUndo(current) : this.history.peekRedo(current);
+    if (state === null) return false;
+    const [generation, edits] = [this.documentGeneration, this.edits];
+    this.travelling = true;
+    let result: Awaited<ReturnType<typeof loadDocument>>;
     try {
-      const result = await loadDocument({ version: 4, json: joinPieces(state) });
+      result = await loadDocument({ version: 4, json: joinPieces(state) });
       if (result.partial) throw 'Incomplete drawing';
-      this.replaceContent(result);
-      this.reapplySmartColors();
     } catch (error) {
       this.message(error instanceof Error ? error.message : String(error));
-      return;
+      return false;
+    } finally {
+      this.travelling = false;
+    }
+    if (generation !== this.documentGeneration) {
+      this.message(this.t('engine.stepDropped'));
+      return false;
+    }
+    if (edits !== this.edits) return false;
+    if (direction === 'undo') this.history.undo(current);
+    else this.history.redo(current);
+    this.restoring += 1;
+    try {
+      this.replaceContent(result);
+      this.reapplySmartColors();
     } finally {
       this.restoring -= 1;
     }
     this.tools.tools.syncMagnets();
     this.commit();
+    return true;
   }
 
   /** An empty untitled document on the given paper. */
