@@ -71,7 +71,7 @@ export function editorHost({ engine, docs, queue, diagram, show, frame }: Editor
     saveDocumentTo: (path) =>
       queue.wait(async () => {
         const tab = activeCanvasTab();
-        docs.cancelAutoSave();
+        docs.cancelAutoSave(tab);
         const snapshot = engine.snapshot();
         const documentId = path === tab.path ? tab.documentId : crypto.randomUUID();
         const revision = tab.revision;

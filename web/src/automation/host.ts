@@ -72,8 +72,9 @@ export interface AutomationHost {
   beginEdit(): void;
   /** Ends an edit: ids, connectors, labels, render, autosave. */
   commit(): void;
-  undo(): Promise<void>;
-  redo(): Promise<void>;
+  /** One step back or forward; resolves whether it was taken. */
+  undo(): Promise<boolean>;
+  redo(): Promise<boolean>;
   clearCanvas(): void;
   readonly background: string;
   setBackground(paper: string): void;

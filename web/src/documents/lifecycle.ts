@@ -52,7 +52,8 @@ export class Documents {
   readonly idsOnDisk = new Set<string>();
   projectId = 'default';
   ready = false;
-  private autoTimer: number | undefined;
+  /** Each drawing's pending automatic save, by tab: a change on one never delays or cancels another's. */
+  private readonly autoTimers = new Map<string, number>();
 
   constructor(
     readonly engine: CanvasEngine,
@@ -82,17 +83,21 @@ export class Documents {
   }
 
   private scheduleAutoSave(tab: Tab): void {
-    this.cancelAutoSave();
-    this.autoTimer = window.setTimeout(() => {
-      this.autoTimer = undefined;
+    this.cancelAutoSave(tab);
+    this.autoTimers.set(tab.id, window.setTimeout(() => {
+      this.autoTimers.delete(tab.id);
       if (this.engine.isRestoring) return this.scheduleAutoSave(tab);
       this.scheduleBackground(() => saveTab(this, tab, 'auto'));
-    }, 400);
+    }, 400));
   }
 
-  cancelAutoSave(): void {
-    window.clearTimeout(this.autoTimer);
-    this.autoTimer = undefined;
+  /** Cancels one drawing's pending automatic save, or every drawing's. */
+  cancelAutoSave(tab?: Tab): void {
+    for (const [id, timer] of this.autoTimers) {
+      if (tab && id !== tab.id) continue;
+      window.clearTimeout(timer);
+      this.autoTimers.delete(id);
+    }
   }
 
   /** Pristine as seen now: the active tab is judged by the canvas, others by their snapshot. */
@@ -230,7 +235,7 @@ export class Documents {
     }
     await this.shell.stopShow();
     const wasActive = tab.id === this.strip.activeId;
-    if (wasActive) this.cancelAutoSave();
+    this.cancelAutoSave(tab);
     if (wasActive && tab.kind === 'canvas' && tab.path) touchRecent(tab.path, tab.name, this.engine.background, this.engine.thumbnail());
     const next = this.strip.remove(tab.id);
     if (!this.strip.tabs.length) {

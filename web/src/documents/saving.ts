@@ -28,7 +28,7 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
   const status = (...args: Parameters<typeof setStatus>): void => {
     if (active) setStatus(...args);
   };
-  if (active) docs.cancelAutoSave();
+  docs.cancelAutoSave(tab);
   if (!docs.strip.find(tab.id) || tab.kind !== 'canvas') return false;
   if (mode === 'auto' && !isDirty(tab)) return true;
 

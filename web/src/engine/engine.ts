@@ -37,6 +37,11 @@ export class CanvasEngine {
   private readonly commitListeners: Array<() => void> = [];
   private readonly toolListeners: Array<() => void> = [];
   private readonly history = new History<CanvasPieces>(samePieces);
+  /** The state before a press or text edit that has not changed anything yet. */
+  private armed: CanvasPieces | null = null;
+  /** Counts edits begun or committed, so an undo being decoded can tell that the canvas moved on. */
+  private edits = 0;
+  private travelling = false;
   readonly tools: MountedTools;
   readonly selection: Selection;
   readonly styling: Styling;
@@ -66,8 +71,16 @@ export class CanvasEngine {
     this.resize();
     this.message = page.message;
     this.t = page.t;
-    this.canvas.on('before:transform', () => this.beginEdit());
-    this.canvas.on('text:editing:entered', () => this.beginEdit());
+    // A press or a text opened for editing only prepares an undo step: a click, a selection or a
+    // text left unchanged is no edit and must not empty the redo list.
+    this.canvas.on('before:transform', () => this.armEdit());
+    this.canvas.on('text:editing:entered', () => this.armEdit());
+    for (const event of ['object:moving', 'object:scaling', 'object:rotating', 'object:skewing', 'object:resizing', 'text:changed'] as const)
+      this.canvas.on(event, () => this.beginArmedEdit());
+    this.canvas.on('mouse:up', () => {
+      if (!this.editingText) this.armed = null;
+    });
+    this.canvas.on('text:editing:exited', () => (this.armed = null));
     this.canvas.on('object:modified', () => this.commit());
     this.audience = new AudienceSource(this.canvas, () => this.paper);
     ({ tools: this.tools, flow: this.flow, selection: this.selection, styling: this.styling } = mountParts({
@@ -116,18 +129,34 @@ export class CanvasEngine {
   /** Takes the undo snapshot before an edit changes the canvas. */
   beginEdit(): void {
     if (this.restoring) return;
+    this.armed = null;
+    this.edits += 1;
     // Any other snapshot ends a run of nudges.
     this.selection.nudges.end();
     this.history.record(this.historyState());
   }
 
-  /** Goes back one edit; nothing happens while a restore is in progress. */
-  undo(): Promise<void> {
-    return this.travel((current) => this.history.undo(current));
+  /** Keeps the state a gesture starts from; it becomes an undo step once the gesture changes something. */
+  private armEdit(): void {
+    this.armed = this.restoring ? null : this.historyState();
   }
 
-  redo(): Promise<void> {
-    return this.travel((current) => this.history.redo(current));
+  private beginArmedEdit(): void {
+    const state = this.armed;
+    if (!state || this.restoring) return;
+    this.armed = null;
+    this.edits += 1;
+    this.selection.nudges.end();
+    this.history.record(state);
+  }
+
+  /** Goes back one edit; nothing happens while a restore is in progress. Resolves whether it went back. */
+  undo(): Promise<boolean> {
+    return this.travel('undo');
+  }
+
+  redo(): Promise<boolean> {
+    return this.travel('redo');
   }
 
   /** Whether a text on the canvas is being edited (editing keys then belong to the text). */
@@ -147,6 +176,7 @@ export class CanvasEngine {
 
   /** Ends an edit: identities normalised, connectors re-routed, labels in line, the change reported. */
   commit(reason: ChangeReason = 'edit'): void {
+    if (reason === 'edit' && !this.restoring) this.edits += 1;
     if (reason === 'edit') {
       normaliseIdentities(this.canvas.getObjects());
       this.flow.afterCommit();
@@ -222,6 +252,7 @@ export class CanvasEngine {
   }
 
   private replaceContent(result: Awaited<ReturnType<typeof loadDocument>>): void {
+    this.armed = null;
     this.tools.tools.restoring = true;
     try {
       this.canvas.discardActiveObject();
@@ -239,25 +270,45 @@ export class CanvasEngine {
     return this.text.historyState();
   }
 
-  /** Loads a history state in restoring mode (the paper and the view stay as they are), then commits. */
-  private async travel(take: (current: CanvasPieces) => CanvasPieces | null): Promise<void> {
-    if (this.restoring) return;
-    const state = take(this.historyState());
-    if (state === null) return;
-    this.restoring += 1;
+  /**
+   * Goes one step back or forward. The state is decoded first and lands only if nothing happened
+   * meanwhile: another document loaded or an edit made ends the step, which then changes nothing
+   * (the history included). Resolves whether the step was taken.
+   */
+  private async travel(direction: 'undo' | 'redo'): Promise<boolean> {
+    if (this.restoring || this.travelling) return false;
+    const current = this.historyState();
+    const state = direction === 'undo' ? this.history.peekUndo(current) : this.history.peekRedo(current);
+    if (state === null) return false;
+    const [generation, edits] = [this.documentGeneration, this.edits];
+    this.travelling = true;
+    let result: Awaited<ReturnType<typeof loadDocument>>;
     try {
-      const result = await loadDocument({ version: 4, json: joinPieces(state) });
+      result = await loadDocument({ version: 4, json: joinPieces(state) });
       if (result.partial) throw 'Incomplete drawing';
-      this.replaceContent(result);
-      this.reapplySmartColors();
     } catch (error) {
       this.message(error instanceof Error ? error.message : String(error));
-      return;
+      return false;
+    } finally {
+      this.travelling = false;
+    }
+    if (generation !== this.documentGeneration) {
+      this.message(this.t('engine.stepDropped'));
+      return false;
+    }
+    if (edits !== this.edits) return false;
+    if (direction === 'undo') this.history.undo(current);
+    else this.history.redo(current);
+    this.restoring += 1;
+    try {
+      this.replaceContent(result);
+      this.reapplySmartColors();
     } finally {
       this.restoring -= 1;
     }
     this.tools.tools.syncMagnets();
     this.commit();
+    return true;
   }
 
   /** An empty untitled document on the given paper. */

@@ -27,6 +27,15 @@ export class History<T> {
     return this.step(this.redoList, this.undoList, current);
   }
 
+  /** The state an undo would go back to, or null; nothing moves. */
+  peekUndo(current: T): T | null {
+    return this.peek(this.undoList, current);
+  }
+
+  peekRedo(current: T): T | null {
+    return this.peek(this.redoList, current);
+  }
+
   clear(): void {
     this.undoList = [];
     this.redoList = [];
@@ -38,6 +47,11 @@ export class History<T> {
 
   // A snapshot equal to the current state (an edit that changed nothing, like a discarded click)
   // would make the step look dead, so such entries are passed over.
+  private peek(from: T[], current: T): T | null {
+    while (from.length && this.same(from.at(-1)!, current)) from.pop();
+    return from.at(-1) ?? null;
+  }
+
   private step(from: T[], to: T[], current: T): T | null {
     while (from.length && this.same(from.at(-1)!, current)) from.pop();
     const state = from.pop();

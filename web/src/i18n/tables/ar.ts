@@ -349,6 +349,8 @@ export const ar: Table = {
   'engine.textPlaceholder': 'اكتب هنا',
 
   'engine.additionDropped': 'لم تتم الإضافة: أُغلق الرسم قبل أن يصبح جاهزًا',
+
+  'engine.stepDropped': 'لم يتم التراجع أو الإعادة: استُبدل الرسم قبل أن تكتمل',
   'engine.branchYes': 'نعم',
   'engine.branchNo': 'لا',
 

@@ -349,6 +349,8 @@ export const de: Table = {
   'engine.textPlaceholder': 'Hier tippen',
 
   'engine.additionDropped': 'Nicht hinzugefügt: Die Zeichnung wurde geschlossen, bevor es fertig war',
+
+  'engine.stepDropped': 'Rückgängig/Wiederholen nicht ausgeführt: Die Zeichnung wurde ersetzt, bevor es fertig war',
   'engine.branchYes': 'Ja',
   'engine.branchNo': 'Nein',
 

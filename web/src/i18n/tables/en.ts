@@ -347,6 +347,8 @@ export const en = {
   'engine.textPlaceholder': 'Type here',
 
   'engine.additionDropped': 'Not added: its drawing was closed before it was ready',
+
+  'engine.stepDropped': 'Undo or redo not done: its drawing was replaced before it was ready',
   'engine.branchYes': 'Yes',
   'engine.branchNo': 'No',
 

@@ -349,6 +349,8 @@ export const es: Table = {
   'engine.textPlaceholder': 'Escribe aquí',
 
   'engine.additionDropped': 'No se añadió: su dibujo se cerró antes de que estuviera listo',
+
+  'engine.stepDropped': 'No se deshizo ni rehízo: su dibujo se reemplazó antes de que estuviera listo',
   'engine.branchYes': 'Sí',
   'engine.branchNo': 'No',
 

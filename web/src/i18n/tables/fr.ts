@@ -349,6 +349,8 @@ export const fr: Table = {
   'engine.textPlaceholder': 'Saisissez ici',
 
   'engine.additionDropped': "Non ajouté : son dessin a été fermé avant qu'il soit prêt",
+
+  'engine.stepDropped': "Annulation ou rétablissement non effectué : son dessin a été remplacé avant qu'il soit prêt",
   'engine.branchYes': 'Oui',
   'engine.branchNo': 'Non',
 

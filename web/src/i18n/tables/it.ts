@@ -349,6 +349,8 @@ export const it: Table = {
   'engine.textPlaceholder': 'Scrivi qui',
 
   'engine.additionDropped': 'Non aggiunto: il suo disegno è stato chiuso prima che fosse pronto',
+
+  'engine.stepDropped': 'Annulla o ripeti non eseguito: il suo disegno è stato sostituito prima che fosse pronto',
   'engine.branchYes': 'Sì',
   'engine.branchNo': 'No',
 

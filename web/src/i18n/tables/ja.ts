@@ -349,6 +349,8 @@ export const ja: Table = {
   'engine.textPlaceholder': 'ここに入力',
 
   'engine.additionDropped': '追加されませんでした：準備が整う前に描画が閉じられました',
+
+  'engine.stepDropped': '元に戻す／やり直しは実行されませんでした：準備が整う前に描画が切り替わりました',
   'engine.branchYes': 'はい',
   'engine.branchNo': 'いいえ',
 

@@ -349,6 +349,8 @@ export const ko: Table = {
   'engine.textPlaceholder': '여기에 입력',
 
   'engine.additionDropped': '추가되지 않음: 준비되기 전에 그림이 닫혔습니다',
+
+  'engine.stepDropped': '실행 취소/다시 실행되지 않음: 준비되기 전에 그림이 바뀌었습니다',
   'engine.branchYes': '예',
   'engine.branchNo': '아니요',
 

@@ -349,6 +349,8 @@ export const ru: Table = {
   'engine.textPlaceholder': 'Введите текст',
 
   'engine.additionDropped': 'Не добавлено: рисунок закрыли до того, как объект был готов',
+
+  'engine.stepDropped': 'Отмена или повтор не выполнены: рисунок сменился до того, как шаг был готов',
   'engine.branchYes': 'Да',
   'engine.branchNo': 'Нет',
 

@@ -349,6 +349,8 @@ export const zh: Table = {
   'engine.textPlaceholder': '输入文字',
 
   'engine.additionDropped': '未添加：所属画稿在它完成前已关闭',
+
+  'engine.stepDropped': '未撤销或重做：所属画稿在它完成前已被替换',
   'engine.branchYes': '是',
   'engine.branchNo': '否',
 
