@@ -32,7 +32,7 @@ TEST(RelayService, RefusesWhatCouldChangeThePolicyOrTheTarget) {
            "https://user:pw@relay.example.org", "https://relay.example.org/?room=1", "https://relay.example.org/#x",
            "https://relay.example.org:99999", "https://-relay.example.org", "https://relay.example.org/a'b",
            // Plain HTTP would carry the owner token in the clear: only a relay on this machine may use it.
-           "http://relay.example.org", "http://192.168.1.20:8787", "http://[fe80::1]:8787", "http://127.example.org",
+           "http://relay.example.org", "http://203.0.113.20:8787", "http://[fe80::1]:8787", "http://127.example.org",
        }) {
     EXPECT_FALSE(parse_relay_url(url)) << url;
   }
