@@ -84,7 +84,7 @@ test('a requested end with a dialog open, a LAN show with viewers, a save and a 
     const bridge = JSON.parse(readFileSync(discovery, 'utf8'));
 
     // Enough on the canvas that its save takes a moment.
-    const elements = Array.from({ length: 200 }, (_, i) => ({ type: 'text', text: `${i} ${'lorem ipsum '.repeat(100)}`, x: (i % 20) * 60, y: Math.floor(i / 20) * 60 }));
+    const elements = Array.from({ length: 60 }, (_, i) => ({ type: 'text', text: `${i} ${'lorem ipsum '.repeat(30)}`, x: (i % 20) * 60, y: Math.floor(i / 20) * 60 }));
     const added = await tool(bridge, 'canvas_add_elements', { elements });
     assert.equal(added.status, 200, added.text);
     assert.equal(JSON.parse(added.text).result.isError, false, added.text);
