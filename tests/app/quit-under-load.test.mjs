@@ -120,7 +120,7 @@ test('a requested end with a dialog open, a LAN show with viewers, a save and a 
 
     assert.equal(existsSync(discovery), false, 'the discovery file is removed');
     if (saveStarted) assert.ok(existsSync(saved), 'the save that had started was finished');
-    if (existsSync(saved)) assert.equal(JSON.parse(readFileSync(saved, 'utf8')).json.objects.length, 200, 'the saved file is whole');
+    if (existsSync(saved)) assert.equal(JSON.parse(readFileSync(saved, 'utf8')).json.objects.length, elements.length, 'the saved file is whole');
     assert.deepEqual(readdirSync(work).filter((name) => name.startsWith('.tmp')), [], 'no temporary file is left');
     await Promise.all(viewers.map((v) => v.ended));
   } catch (error) {

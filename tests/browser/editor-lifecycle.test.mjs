@@ -227,3 +227,26 @@ test('each copy of the sample is a drawing of its own; a settings window that fa
     await editor.close();
   }
 });
+
+test('a tool call sent while the page is still loading is answered once it is ready', async () => {
+  const store = disk();
+  const editor = await openEditorPage({
+    commands: store.commands,
+    ready: false,
+    atStart: `window.__quillary.dispatch('mcp-command', { id: 'early', tool: 'canvas_add_elements',
+      arguments: { elements: [{ type: 'rectangle', x: 10, y: 10, width: 50, height: 40 }] } });`,
+  });
+  try {
+    await editor.idle();
+    let reply;
+    for (let i = 0; i < 200 && !reply; i += 1) {
+      reply = editor.calls.find((c) => c.command === 'mcp_reply' && c.args.id === 'early')?.args;
+      if (!reply) await new Promise((r) => setTimeout(r, 50));
+    }
+    assert.ok(reply, 'the early tool call was answered');
+    assert.equal(reply.ok, true, reply.error);
+    assert.equal((await saveActive(editor, store)).json.objects.length, 1, 'the rectangle is in the drawing');
+  } finally {
+    await editor.close();
+  }
+});

@@ -7,7 +7,8 @@
 //   await editor.close();
 //
 // Commands without a handler answer from `defaults` below; a handler may throw a string, which the
-// page receives as the native error text. `routes` serves extra paths (see harness.mjs).
+// page receives as the native error text. `routes` serves extra paths (see harness.mjs); `atStart` is
+// script run at document start, right after the bridge, before any page script.
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -50,7 +51,7 @@ function serve(routes) {
   return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
 }
 
-export async function openEditorPage({ commands = {}, routes = {}, ready = true } = {}) {
+export async function openEditorPage({ commands = {}, routes = {}, ready = true, atStart = '' } = {}) {
   const server = await serve(routes);
   const profile = mkdtempSync(join(tmpdir(), 'quillary-chromium-'));
   const context = await launchChromium(profile, { viewport: { width: 1200, height: 800 } });
@@ -72,7 +73,8 @@ export async function openEditorPage({ commands = {}, routes = {}, ready = true 
       quillary: { postMessage: (message) => window.__nativeCall(message) },
       quillaryWindow: { postMessage: (message) => void window.__nativeWindow(message) },
     } };
-    ${readFileSync(join(app, 'shell-bridge.js'), 'utf8')}`);
+    ${readFileSync(join(app, 'shell-bridge.js'), 'utf8')}
+    ${atStart}`);
   const origin = `http://127.0.0.1:${server.address().port}`;
   await page.goto(`${origin}/`);
   if (ready) await page.waitForFunction(() => document.body.dataset.ready === 'true' && !document.getElementById('studio').inert);
