@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "files/store_fixture.hpp"
+#include "export/export_commands.hpp"
 #include "main/base64.hpp"
 
 namespace quillary::testing {
@@ -91,6 +92,17 @@ TEST_F(SaveExport, BadBase64FailsWithTheDecodersMessageAndLeavesTheFileAlone) {
     EXPECT_EQ(read_file(target), "old");
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1);
+}
+
+TEST_F(SaveExport, DataOverTheCapIsRefusedBeforeAnyDialog) {
+  json args = {{"kind", "svg"}, {"name", "huge"}};
+  args["data"] = std::string(kMaxExportDataBytes + 1, 'a');
+  host.choices.push_back((work / "huge.svg").string());
+  auto reply = call("save_export", std::move(args));
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error(), kExportTooLarge);
+  EXPECT_TRUE(host.suggested_names.empty()) << "no dialog was asked";
+  EXPECT_TRUE(fs::is_empty(work));
 }
 
 TEST_F(SaveExport, OnlyTheMainWindowExports) {
