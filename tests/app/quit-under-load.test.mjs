@@ -62,10 +62,23 @@ function viewer(invitation, id) {
   return { stop: () => (stopped = true), ended: loop, get scenes() { return scenes; } };
 }
 
+// A drawing large enough that its save takes a moment.
+const OBJECTS = 3000;
+const objects = Array.from({ length: OBJECTS }, (_, i) => (i % 3 === 0
+  ? { type: 'Textbox', version: '7.4.0', left: (i % 60) * 80, top: Math.floor(i / 60) * 80, width: 70, fontSize: 12,
+    text: `${i} ${'lorem ipsum '.repeat(40)}`, sketchloomKind: 'text' }
+  : { type: 'Rect', version: '7.4.0', left: (i % 60) * 80, top: Math.floor(i / 60) * 80, width: 60, height: 40, fill: '#88aa44',
+    sketchloomKind: 'shape' }));
+
+const visibleWindows = async () => {
+  const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '.']).catch(() => ({ stdout: '' }));
+  return stdout.split('\n').filter(Boolean);
+};
+
 test('a requested end with a dialog open, a LAN show with viewers, a save and a tool call in flight exits 0 and loses no save', async () => {
   const work = mkdtempSync(join(tmpdir(), 'quillary-quit-load-'));
   const drawing = join(work, 'Load plan.quillary');
-  writeFileSync(drawing, JSON.stringify({ version: 4, json: { objects: [] }, background: 'grid', updatedAt: 1 }));
+  writeFileSync(drawing, JSON.stringify({ version: 4, json: { version: '7.4.0', objects }, background: 'grid', updatedAt: 1 }));
   const discovery = join(work, 'com.quillary.studio', 'mcp-bridge.json');
   const app = spawn(appBinary, [drawing], {
     env: { ...process.env, XDG_CONFIG_HOME: work, GTK_A11Y: 'none', QUILLARY_LAN_BIND: '127.0.0.1' },
@@ -77,50 +90,42 @@ test('a requested end with a dialog open, a LAN show with viewers, a save and a 
   const viewers = [];
   try {
     await waitFor(() => existsSync(discovery), { timeout: 60000, what: 'the discovery file' });
-    await waitFor(async () => {
-      const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^Load plan — Quillary$']).catch(() => ({ stdout: '' }));
-      return stdout.trim();
-    }, { timeout: 60000, what: 'the drawing in the window title' });
     const bridge = JSON.parse(readFileSync(discovery, 'utf8'));
-
-    // Enough on the canvas that its save takes a moment.
-    const elements = Array.from({ length: 60 }, (_, i) => ({ type: 'text', text: `${i} ${'lorem ipsum '.repeat(30)}`, x: (i % 20) * 60, y: Math.floor(i / 20) * 60 }));
-    const added = await tool(bridge, 'canvas_add_elements', { elements });
-    assert.equal(added.status, 200, added.text);
-    assert.equal(JSON.parse(added.text).result.isError, false, added.text);
+    await waitFor(async () => {
+      const state = await tool(bridge, 'canvas_get_state', {});
+      return state.status === 200 && !JSON.parse(state.text).result.isError && JSON.parse(toolText(state)).count === OBJECTS;
+    }, { timeout: 120000, interval: 500, what: 'the drawing open on the canvas' });
 
     const started = await tool(bridge, 'live_control', { action: 'start', mode: 'lan' });
     const invitation = toolText(started).match(/http:\/\/127\.0\.0\.1:\d+\/#[0-9a-f-]+/)?.[0];
     assert.ok(invitation, toolText(started));
     for (let i = 0; i < 4; i += 1) viewers.push(viewer(invitation, `viewer-${i}`));
-    await waitFor(() => viewers.every((v) => v.scenes > 0), { timeout: 30000, what: 'every viewer seeing the scene' });
+    await waitFor(() => viewers.every((v) => v.scenes > 0), { timeout: 60000, what: 'every viewer seeing the scene' });
 
-    // The open dialog (a real one: no test answers are set) is waited on by a task thread.
+    // A real folder dialog (no test answers are set), waited on by a task thread; it holds no
+    // document operation, so the save below runs beside it.
+    const before = await visibleWindows();
     await run('gdbus', ['call', '--session', '--dest', 'com.quillary.studio', '--object-path', '/com/quillary/studio',
-      '--method', 'org.gtk.Actions.Activate', 'menu', "[<'open'>]", '{}']);
-    await waitFor(async () => {
-      const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^打开画稿$']).catch(() => ({ stdout: '' }));
-      return stdout.trim();
-    }, { timeout: 30000, what: 'the open dialog' });
+      '--method', 'org.gtk.Actions.Activate', 'menu', "[<'mount'>]", '{}']);
+    await waitFor(async () => (await visibleWindows()).some((id) => !before.includes(id)), { timeout: 30000, what: 'the folder dialog' });
 
     // A save and a tool call under way, then the end is asked for.
-    const saved = join(work, 'Saved copy.sketchloom');
+    const saved = join(work, 'Saved copy.quillary');
     const saving = tool(bridge, 'file_manage', { action: 'save', path: saved });
     const pending = tool(bridge, 'canvas_get_state', {});
-    // The page may hold the save until the dialog is answered; the end is asked for either way.
-    const saveStarted = await waitFor(() => readdirSync(work).some((name) => name.startsWith('.tmp') || name === 'Saved copy.sketchloom'),
-      { timeout: 5000, interval: 5, what: 'the save under way' }).then(() => true, () => false);
+    await waitFor(() => readdirSync(work).some((name) => name.startsWith('.tmp') || name === 'Saved copy.quillary'),
+      { timeout: 60000, interval: 2, what: 'the save under way' });
     const asked = performance.now();
     app.kill('SIGTERM');
     const exit = await Promise.race([ended, new Promise((resolve) => setTimeout(() => resolve(null), 60000))]);
     assert.ok(exit, `the application ended by itself\n${stderr}`);
     assert.deepEqual({ code: exit.code, signal: exit.signal }, { code: 0, signal: null }, stderr);
-    console.log(`quit under load: exited ${Math.round(exit.at - asked)} ms after the request; the save had ${saveStarted ? '' : 'not '}started`);
+    console.log(`quit under load: exited ${Math.round(exit.at - asked)} ms after the request, with the save under way`);
     await Promise.all([saving, pending]);
 
     assert.equal(existsSync(discovery), false, 'the discovery file is removed');
-    if (saveStarted) assert.ok(existsSync(saved), 'the save that had started was finished');
-    if (existsSync(saved)) assert.equal(JSON.parse(readFileSync(saved, 'utf8')).json.objects.length, elements.length, 'the saved file is whole');
+    assert.ok(existsSync(saved), 'the save that had started was finished');
+    assert.equal(JSON.parse(readFileSync(saved, 'utf8')).json.objects.length, OBJECTS, 'the saved file is whole');
     assert.deepEqual(readdirSync(work).filter((name) => name.startsWith('.tmp')), [], 'no temporary file is left');
     await Promise.all(viewers.map((v) => v.ended));
   } catch (error) {
