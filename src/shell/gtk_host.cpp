@@ -125,15 +125,16 @@ void GtkHost::emit(std::string_view window, std::string_view event, const nlohma
     return;  // a payload that is not valid UTF-8 cannot reach a page
   }
   post_to_main([this, label = std::string(window), script = std::move(script)] {
-    if (WebKitWebView* target = view(label))
-      webkit_web_view_evaluate_javascript(target, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    when_loaded(label, [this, label, script] {
+      if (WebKitWebView* target = view(label))
+        webkit_web_view_evaluate_javascript(target, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    });
   });
 }
 
 void GtkHost::emit_reported(std::string_view window, std::string_view event, const nlohmann::json& payload,
                             std::function<void(std::string)> failed) {
-  WebKitWebView* target = view(window);
-  if (!target) return failed("窗口不存在");
+  if (!view(window)) return failed("窗口不存在");
   std::string script;
   try {
     // Unguarded: a page without its dispatcher makes the evaluation fail, which is reported.
@@ -141,20 +142,40 @@ void GtkHost::emit_reported(std::string_view window, std::string_view event, con
   } catch (const nlohmann::json::exception& error) {
     return failed(error.what());
   }
-  using Failed = std::function<void(std::string)>;
-  webkit_web_view_evaluate_javascript(
-      target, script.c_str(), -1, nullptr, nullptr, nullptr,
-      +[](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Failed> report(static_cast<Failed*>(data));
-        GError* error = nullptr;
-        if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error))
-          g_object_unref(value);
-        if (error) {
-          (*report)(error->message ? error->message : "");
-          g_error_free(error);
-        }
-      },
-      new Failed(std::move(failed)));
+  when_loaded(window, [this, label = std::string(window), script = std::move(script), failed = std::move(failed)]() mutable {
+    WebKitWebView* target = view(label);
+    if (!target) return failed("窗口不存在");
+    using Failed = std::function<void(std::string)>;
+    webkit_web_view_evaluate_javascript(
+        target, script.c_str(), -1, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Failed> report(static_cast<Failed*>(data));
+          GError* error = nullptr;
+          if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error))
+            g_object_unref(value);
+          if (error) {
+            (*report)(error->message ? error->message : "");
+            g_error_free(error);
+          }
+        },
+        new Failed(std::move(failed)));
+  });
+}
+
+void GtkHost::when_loaded(std::string_view label, std::function<void()> task) {
+  auto it = windows_.find(label);
+  if (it == windows_.end() || it->second.loaded) return task();
+  it->second.waiting.push_back(std::move(task));
+}
+
+void GtkHost::on_loaded(WebKitWebView* loaded) {
+  for (auto& [label, entry] : windows_) {
+    if (entry.view != loaded || entry.loaded) continue;
+    entry.loaded = true;
+    auto waiting = std::move(entry.waiting);
+    for (auto& task : waiting) task();
+    return;
+  }
 }
 
 WebKitWebView* GtkHost::view(std::string_view label) {
@@ -252,6 +273,10 @@ std::expected<void, std::string> GtkHost::open_window(const WindowOptions& optio
                    }),
                    this);
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(web_view, "load-changed", G_CALLBACK(+[](WebKitWebView* loading, WebKitLoadEvent event, gpointer self) {
+                     if (event == WEBKIT_LOAD_FINISHED) static_cast<GtkHost*>(self)->on_loaded(loading);
+                   }),
+                   this);
   // The page starts loading (and WebKit its web process) while GTK builds and maps the window.
   const std::string uri = std::string(kAppOrigin) + options.page;
   webkit_web_view_load_uri(web_view, uri.c_str());
@@ -350,8 +375,10 @@ void GtkHost::forget(GtkWindow* destroyed) {
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
     if (it->second.window != destroyed) continue;
     const std::string label = it->first;
+    auto waiting = std::move(it->second.waiting);
     windows_.erase(it);
     intercept_close_.erase(label);
+    for (auto& task : waiting) task();  // each finds the window gone
     if (app_) app_->on_window_destroyed(label);
     return;
   }

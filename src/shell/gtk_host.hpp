@@ -1,8 +1,10 @@
 #pragma once
 // The GTK side of `Host`: windows with one web view each, events into pages, dialogs, displays.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -56,6 +58,9 @@ class GtkHost final : public Host {
   struct Window {
     GtkWindow* window;
     WebKitWebView* view;
+    // Until its page has loaded, events for it wait here: a script run earlier finds no page to take it.
+    bool loaded = false;
+    std::vector<std::function<void()>> waiting;
   };
   enum class Choice { Open, Save, Folder };
 
@@ -64,6 +69,9 @@ class GtkHost final : public Host {
   void on_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply);
   void on_window_op(WebKitWebView* view, JSCValue* message);
   void forget(GtkWindow* window);
+  // Runs `task` once the window's page has loaded (at once if it has, or if the window is gone).
+  void when_loaded(std::string_view label, std::function<void()> task);
+  void on_loaded(WebKitWebView* view);
   void install_drop_target(GtkWindow* window);
   std::string label_of(WebKitWebView* view) const;
 
