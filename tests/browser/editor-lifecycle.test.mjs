@@ -250,3 +250,31 @@ test('a tool call sent while the page is still loading is answered once it is re
     await editor.close();
   }
 });
+
+test('typing a filter in the sidebar reads each folder once, not once per key', async () => {
+  const folders = ['alpha', 'beta', 'gamma'];
+  const listed = [];
+  const editor = await openEditorPage({
+    commands: {
+      workspace: () => [{ id: 'default', name: 'Work', roots: ['/w'] }],
+      list_folder: ({ path }) => {
+        listed.push(path);
+        if (path === '/w') return folders.map((name) => ({ path: `/w/${name}`, name, folder: true }));
+        return [{ path: `${path}/plan.quillary`, name: 'plan.quillary', folder: false },
+          { path: `${path}/notes.quillary`, name: 'notes.quillary', folder: false }];
+      },
+    },
+  });
+  try {
+    await editor.page.click('#sidebar-trigger');
+    await editor.page.waitForSelector('#library-tree .tree-row');
+    listed.length = 0;
+    await editor.page.click('#library-filter');
+    await editor.page.keyboard.type('plan', { delay: 30 });
+    await editor.page.waitForFunction(() => document.querySelectorAll('#library-tree .tree-drawing').length === 3);
+    const perFolder = Object.fromEntries(['/w', ...folders.map((f) => `/w/${f}`)].map((p) => [p, listed.filter((l) => l === p).length]));
+    assert.deepEqual(perFolder, { '/w': 1, '/w/alpha': 1, '/w/beta': 1, '/w/gamma': 1 });
+  } finally {
+    await editor.close();
+  }
+});

@@ -14,6 +14,8 @@ import { TreeMenu } from './tree-menu';
 import { type FolderActions, folderActions } from './folder-actions';
 import { showProjectName } from './project-name';
 
+const FILTER_PAUSE_MS = 150;
+
 const ICONS = {
   chevron: '<svg class="tree-chevron" viewBox="0 0 24 24"><path d="m9 6 6 6-6 6"/></svg>',
   folder: '<svg class="tree-icon" viewBox="0 0 24 24"><path d="M4 7a2 2 0 0 1 2-2h4l2 2h6a2 2 0 0 1 2 2v8a2 2 0 0 1-2 2H6a2 2 0 0 1-2-2z"/></svg>',
@@ -31,6 +33,7 @@ export class WorkspaceTree {
   private readonly removal = new RemovalConfirm();
   /** A failed removal's error, shown in place of that folder's contents until the next refresh. */
   private readonly unmountErrors = new Map<string, string>();
+  private readonly listings = new Map<string, Promise<Entry[]>>();
   private readonly menu: TreeMenu;
   private readonly actions: FolderActions;
 
@@ -48,15 +51,23 @@ export class WorkspaceTree {
       closeSidebar: () => closeUnpinnedSidebar(),
     });
     const filter = document.getElementById('library-filter') as HTMLInputElement;
+    // Typing renders once the keys pause, and folders are listed once per filter session.
+    let typing: ReturnType<typeof setTimeout> | undefined;
     filter.addEventListener('input', () => {
-      this.filter = filter.value;
-      void this.render();
+      clearTimeout(typing);
+      typing = setTimeout(() => {
+        this.filter = filter.value;
+        if (!this.filtering) this.listings.clear();
+        void this.render();
+      }, FILTER_PAUSE_MS);
     });
     filter.addEventListener('keydown', (event) => {
       if (event.key !== 'Escape' || !filter.value) return;
       // Escape clears the filter first; with nothing to clear it closes the sidebar as usual.
       event.stopPropagation();
+      clearTimeout(typing);
       filter.value = this.filter = '';
+      this.listings.clear();
       void this.render();
     });
     document.getElementById('tree-refresh')?.addEventListener('click', () => this.refreshWithNotice());
@@ -81,6 +92,7 @@ export class WorkspaceTree {
       showMessage(errorText(error));
     }
     this.unmountErrors.clear();
+    this.listings.clear();
     await this.render();
   }
 
@@ -237,7 +249,7 @@ export class WorkspaceTree {
     if (failed) return [this.note(failed, depth, 'error')];
     let entries: Entry[];
     try {
-      entries = await invoke<Entry[]>('list_folder', { path });
+      entries = await this.list(path);
     } catch {
       return [this.note(t('tree.unavailable'), depth, 'error')];
     }
@@ -248,6 +260,18 @@ export class WorkspaceTree {
       ...drawings.map((drawing) => this.drawingRow(drawing, depth)),
     ];
     return rows.length ? rows : [this.note(t(emptyKey(this.filter)), depth, 'empty')];
+  }
+
+  /** A folder's entries; while a filter is typed, each folder is read from disk once. */
+  private list(path: string): Promise<Entry[]> {
+    if (!this.filtering) return invoke<Entry[]>('list_folder', { path });
+    let listing = this.listings.get(path);
+    if (!listing) {
+      listing = invoke<Entry[]>('list_folder', { path });
+      this.listings.set(path, listing);
+      listing.catch(() => this.listings.delete(path));
+    }
+    return listing;
   }
 
   private drawingRow(entry: Entry, depth: number): HTMLElement {
