@@ -141,9 +141,27 @@ void BM_bare_read(benchmark::State& state) {
   }
 }
 
+// The floor an open is held to: the plain read above plus hashing the bytes (the stamp every open needs).
+void BM_bare_read_and_hash(benchmark::State& state) {
+  const fs::path target = work_dir() / "read.quillary";
+  floor_save(target, drawing());
+  for (auto _ : state) {
+    std::string bytes(kMaxDrawingBytes, '\0');
+    int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t got = 0;
+    for (ssize_t n; (n = ::read(fd, bytes.data() + got, bytes.size() - got)) > 0;) got += static_cast<std::size_t>(n);
+    ::close(fd);
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(bytes.data(), got, hash, &size, EVP_sha256(), nullptr);
+    benchmark::DoNotOptimize(hash);
+  }
+}
+
 BENCHMARK(BM_save_side_by_side)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(16);
 BENCHMARK(BM_read)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_bare_read)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_bare_read_and_hash)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Keeps each benchmark's real time per iteration so the read ratio can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -168,6 +186,8 @@ int main(int argc, char** argv) {
               f.floor, f.floor > 0 ? f.ours / f.floor : 0.0);
   std::printf("    of the floor, flushing the directory: %.1f ms\n", f.directory_flush);
   std::printf("  read / (plain read): %.2f\n", read);
+  const double hashed = reporter.times["BM_bare_read_and_hash"];
+  std::printf("  read / (plain read + hash): %.2f\n", hashed > 0 ? reporter.times["BM_read"] / hashed : 0.0);
   fs::remove_all(work_dir());
   benchmark::Shutdown();
   return 0;
