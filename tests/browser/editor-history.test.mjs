@@ -195,3 +195,28 @@ test('switching tabs and changing the other drawing leaves the first drawing\'s 
     await editor.close();
   }
 });
+
+test('canvas tool calls while the launcher shows answer an error and change no drawing', async () => {
+  const store = disk({ '/drawings/a.quillary': drawing([rect(100)]) });
+  const editor = await openEditorPage({ commands: store.commands });
+  try {
+    await editor.emit('file-menu', 'open');
+    await editor.idle();
+    await editor.emit('file-menu', 'launcher');
+    await editor.idle();
+    const calls = [
+      ['canvas_get_state', {}],
+      ['canvas_add_elements', { elements: [{ type: 'rectangle', x: 0, y: 0, width: 10, height: 10 }] }],
+      ['canvas_delete_elements', { clear_all: true }],
+    ];
+    for (const [index, [tool, args]] of calls.entries()) await editor.emit('mcp-command', { id: `call-${index}`, tool, arguments: args });
+    for (let i = 0; i < 50 && editor.calls.filter((c) => c.command === 'mcp_reply').length < calls.length; i += 1) await pause(50);
+    const replies = editor.calls.filter((c) => c.command === 'mcp_reply').map((c) => [c.args.id, c.args.ok, c.args.error]);
+    assert.deepEqual(replies, calls.map((_, index) => [`call-${index}`, false, '当前没有打开的画稿']));
+    await editor.emit('file-menu', 'prev-tab');
+    await editor.idle();
+    assert.deepEqual(shapeLefts(await copyOfActive(editor, store)), [100], 'the drawing is as it was');
+  } finally {
+    await editor.close();
+  }
+});

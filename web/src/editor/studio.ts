@@ -37,6 +37,8 @@ import { inTextField } from '../tools/focus';
 import { QuickSearch } from '../search/quick-search';
 import { WorkspaceTree } from '../workspace/tree';
 
+/** Tools that read or change the active drawing's canvas. */
+const CANVAS_TOOL = /^(canvas_|flowchart_create$)/;
 export function openStudio(initial: StartState, firstLauncher?: Launcher): void {
   const studio = document.getElementById('studio') as HTMLElement;
   const engine = new CanvasEngine(
@@ -312,7 +314,11 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
   });
   if (hasNative()) void workspaceTree.refresh();
   void start({ docs, queue, dispatch, onSettings }, initial).finally(() =>
-    listenForTools((tool, args) => executeTool(automation, tool, args), (projectId) => {
+    listenForTools((tool, args) => {
+      // The canvas behind the launcher is no drawing: a change there would be thrown away unseen.
+      if (CANVAS_TOOL.test(tool) && docs.active?.kind !== 'canvas') throw new Error('当前没有打开的画稿');
+      return executeTool(automation, tool, args);
+    }, (projectId) => {
       void workspaceTree.refresh(projectId).then(() => launcher.refreshWorkspace());
     }),
   );
