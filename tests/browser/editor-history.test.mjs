@@ -2,47 +2,8 @@
 // nothing, and every step lands in the drawing it was taken in.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { copyOfActive, disk, drawing, lefts, pause, rect, shapeLefts } from './lib/drawings.mjs';
 import { openEditorPage } from './lib/editor-page.mjs';
-
-const rect = (left, top = 100) => ({ type: 'Rect', version: '7.4.0', left, top, width: 60, height: 40, fill: '#88aa44', sketchloomKind: 'shape' });
-const drawing = (objects) => ({ version: 4, json: { version: '7.4.0', objects }, background: 'paper', updatedAt: 1 });
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-
-/** A scripted disk: files to open by path, and every save recorded with the document it wrote. */
-function disk(files = {}) {
-  const saved = [];
-  const chosenOrder = Object.keys(files);
-  let copies = 0;
-  return {
-    saved,
-    commands: {
-      // The system dialog (no path) picks the files in turn.
-      open_file: ({ path }) => {
-        const chosen = path ?? chosenOrder.shift();
-        return { path: chosen, text: JSON.stringify(files[chosen]), stamp: `${chosen}-stamp` };
-      },
-      save_file: ({ path, text }) => {
-        const target = path ?? `/drawings/copy-${++copies}.quillary`;
-        saved.push({ path: target, doc: JSON.parse(text) });
-        return { path: target, stamp: `stamp-${saved.length}` };
-      },
-    },
-  };
-}
-
-/** The active drawing as "Save a copy" writes it. */
-async function copyOfActive(editor, store) {
-  const copies = () => store.saved.filter((s) => s.path.startsWith('/drawings/copy-'));
-  const before = copies().length;
-  await editor.emit('file-menu', 'save-as');
-  for (let i = 0; i < 100 && copies().length === before; i += 1) await pause(50);
-  await editor.idle();
-  assert.equal(copies().length, before + 1, 'the drawing was saved');
-  return copies().at(-1).doc;
-}
-
-const lefts = (doc) => doc.json.objects.map((o) => Math.round(o.left));
-
 
 test('redo survives clicks and selection: only a press that moves something is an undo step', async () => {
   const store = disk({ '/drawings/one.quillary': drawing([rect(100)]) });
@@ -115,8 +76,6 @@ async function drag(editor, [x, y], dx) {
   for (let i = 1; i <= 10; i += 1) await page.mouse.move(box.x + x + (i * dx) / 10, box.y + y);
   await page.mouse.up();
 }
-
-const shapeLefts = (doc) => doc.json.objects.filter((o) => o.type === 'Rect').map((o) => Math.round(o.left));
 
 test('an undo still decoding when another drawing opens lands nowhere: the opened file keeps its content', async () => {
   const store = disk({ '/drawings/a.quillary': drawing([rect(100), image]), '/drawings/b.quillary': drawing([rect(500, 400)]) });
@@ -191,31 +150,6 @@ test('switching tabs and changing the other drawing leaves the first drawing\'s 
     await editor.idle();
     const saves = store.saved.filter((s) => s.path === '/drawings/a.quillary');
     assert.deepEqual(saves.map((s) => shapeLefts(s.doc)), [[300]], 'a is saved with its move');
-  } finally {
-    await editor.close();
-  }
-});
-
-test('canvas tool calls while the launcher shows answer an error and change no drawing', async () => {
-  const store = disk({ '/drawings/a.quillary': drawing([rect(100)]) });
-  const editor = await openEditorPage({ commands: store.commands });
-  try {
-    await editor.emit('file-menu', 'open');
-    await editor.idle();
-    await editor.emit('file-menu', 'launcher');
-    await editor.idle();
-    const calls = [
-      ['canvas_get_state', {}],
-      ['canvas_add_elements', { elements: [{ type: 'rectangle', x: 0, y: 0, width: 10, height: 10 }] }],
-      ['canvas_delete_elements', { clear_all: true }],
-    ];
-    for (const [index, [tool, args]] of calls.entries()) await editor.emit('mcp-command', { id: `call-${index}`, tool, arguments: args });
-    for (let i = 0; i < 50 && editor.calls.filter((c) => c.command === 'mcp_reply').length < calls.length; i += 1) await pause(50);
-    const replies = editor.calls.filter((c) => c.command === 'mcp_reply').map((c) => [c.args.id, c.args.ok, c.args.error]);
-    assert.deepEqual(replies, calls.map((_, index) => [`call-${index}`, false, '当前没有打开的画稿']));
-    await editor.emit('file-menu', 'prev-tab');
-    await editor.idle();
-    assert.deepEqual(shapeLefts(await copyOfActive(editor, store)), [100], 'the drawing is as it was');
   } finally {
     await editor.close();
   }

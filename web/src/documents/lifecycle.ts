@@ -124,17 +124,20 @@ export class Documents {
     await this.openContent(this.emptyDocument(), { name: t('doc.untitled'), reusePristine: false });
   }
 
-  /** Opens a drawing by path, or through the system dialog when no path is given. */
-  async open(path: string | null = null): Promise<void> {
+  /**
+   * Opens a drawing by path, or through the system dialog when no path is given. Answers the tab
+   * that shows it, or nothing when no file was chosen.
+   */
+  async open(path: string | null = null): Promise<Tab | undefined> {
     const known = path ? this.strip.byPath(path) : undefined;
-    if (known) return this.activate(known);
+    if (known) return this.activate(known).then(() => known);
     // A file that cannot be read is marked so, apart from content that does not load.
     const file = await invoke<OpenedFile | null>('open_file', { path }).catch((error: unknown) => {
       throw Object.assign(new Error(errorText(error)), { unreadable: true });
     });
-    if (!file) return;
+    if (!file) return undefined;
     const already = this.strip.byPath(file.path);
-    if (already) return this.activate(already);
+    if (already) return this.activate(already).then(() => already);
     let value: unknown;
     try {
       value = JSON.parse(file.text);
@@ -147,10 +150,11 @@ export class Documents {
       stamp: bound ? file.stamp : '',
       name: displayName(fileName(file.path)),
     });
-    if (!bound) return;
+    if (!bound) return tab;
     this.idsOnDisk.add(tab.documentId);
     rememberLast(this.projectId, file.path);
     touchRecent(file.path, tab.name, this.engine.background, this.engine.thumbnail());
+    return tab;
   }
 
   /** Puts a document into a tab: the pristine active tab is reused, else a new one is appended. */

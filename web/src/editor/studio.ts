@@ -192,7 +192,7 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
     },
     run: (operation) => queue.user(operation),
     dispatch: (action) => dispatch(action),
-    open: (path) => docs.open(path),
+    open: async (path) => void (await docs.open(path)),
     startTemplate: (template) => startTemplate(docs, template, openSample),
     invoke: (command, args) => invoke(command, args),
     projectId: () => docs.projectId,
@@ -307,7 +307,7 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
     diagram: () => flowDiagram(engine.flow, () => engine.canvas.getObjects()),
     show: () => ({
       status: () => show.getStatus(),
-      start: async (mode, screen) => void (await show.startWithOptions(mode, screen)),
+      start: async (mode, screen) => void (await show.launch(mode, screen)),
       setPaused: (paused) => void show.setPaused(paused),
       stop: () => show.stop(),
     }),
