@@ -2,7 +2,7 @@
 // nothing, and every step lands in the drawing it was taken in.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { copyOfActive, disk, drawing, lefts, pause, rect, shapeLefts } from './lib/drawings.mjs';
+import { copyOfActive, disk, drawing, lefts, pause, rect, shapeLefts, tool } from './lib/drawings.mjs';
 import { openEditorPage } from './lib/editor-page.mjs';
 
 test('redo survives clicks and selection: only a press that moves something is an undo step', async () => {
@@ -151,6 +151,38 @@ test('switching tabs and changing the other drawing leaves the first drawing\'s 
     const saves = store.saved.filter((s) => s.path === '/drawings/a.quillary');
     assert.deepEqual(saves.map((s) => shapeLefts(s.doc)), [[300]], 'a is saved with its move');
   } finally {
+    await editor.close();
+  }
+});
+
+test('a tool call arriving while another drawing is switched in lands on that drawing, not on the one left', async () => {
+  const store = disk({ '/drawings/a.quillary': drawing([rect(100)]), '/drawings/b.quillary': drawing([rect(500, 400), image]) });
+  const editor = await openEditorPage({ commands: store.commands });
+  const slow = slowImages(editor);
+  try {
+    for (const action of ['open', 'open', 'prev-tab']) {
+      await editor.emit('file-menu', action);
+      await editor.idle();
+    }
+    const requested = slow.hold();
+    await editor.emit('file-menu', 'next-tab'); // b is being decoded
+    await requested;
+    const reply = tool(editor, 'canvas_add_elements', { elements: [{ type: 'rectangle', left: 40, top: 40 }] });
+    await pause(300);
+    await slow.release();
+    const { ok, result } = await reply;
+    assert.equal(ok, true);
+    await editor.idle();
+    await pause(800); // any automatic save has run
+    const b = await copyOfActive(editor, store);
+    assert.deepEqual(shapeLefts(b), [500, 40], 'the call landed on b, the drawing shown when it ran');
+    assert.ok(b.json.objects.some((o) => o.sketchloomId === result.added[0].id), 'the id it answered exists');
+    await editor.emit('file-menu', 'prev-tab');
+    await editor.idle();
+    assert.deepEqual(shapeLefts(await copyOfActive(editor, store)), [100], 'a is as it was');
+    for (const { doc } of store.saved.filter((s) => s.path === '/drawings/a.quillary')) assert.deepEqual(shapeLefts(doc), [100]);
+  } finally {
+    await slow.release();
     await editor.close();
   }
 });

@@ -315,9 +315,13 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
   if (hasNative()) void workspaceTree.refresh();
   void start({ docs, queue, dispatch, onSettings }, initial).finally(() =>
     listenForTools((tool, args) => {
-      // The canvas behind the launcher is no drawing: a change there would be thrown away unseen.
-      if (CANVAS_TOOL.test(tool) && docs.active?.kind !== 'canvas') throw new Error('当前没有打开的画稿');
-      return executeTool(automation, tool, args);
+      if (!CANVAS_TOOL.test(tool)) return executeTool(automation, tool, args);
+      // A call arriving while a drawing is opened or switched waits for that to end; the canvas
+      // behind the launcher is no drawing: a change there would be thrown away unseen.
+      return queue.between(() => {
+        if (docs.active?.kind !== 'canvas') throw new Error('当前没有打开的画稿');
+        return executeTool(automation, tool, args);
+      });
     }, (projectId) => {
       void workspaceTree.refresh(projectId).then(() => launcher.refreshWorkspace());
     }),
