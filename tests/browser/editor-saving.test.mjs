@@ -1,0 +1,30 @@
+// Saving in the built editor page against a scripted disk: the recovery draft protects unsaved work
+// but never decides whether the drawing itself is saved.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { disk, drawing, rect, shapeLefts, tool } from './lib/drawings.mjs';
+import { openEditorPage } from './lib/editor-page.mjs';
+
+test('a recovery draft that cannot be written or removed neither stops a save nor turns it into a failure', async () => {
+  const store = disk({ '/drawings/a.quillary': drawing([rect(100)]) });
+  const editor = await openEditorPage({
+    commands: {
+      ...store.commands,
+      recovery: ({ text }) => {
+        if (typeof text === 'string') throw 'No space left on device';
+        return null;
+      },
+    },
+  });
+  try {
+    await editor.emit('file-menu', 'open');
+    await editor.idle();
+    await tool(editor, 'canvas_add_elements', { elements: [{ type: 'rectangle', left: 300 }] });
+    const reply = await tool(editor, 'file_manage', { action: 'save' });
+    assert.deepEqual([reply.ok, reply.result?.path], [true, '/drawings/a.quillary'], reply.error);
+    assert.deepEqual(shapeLefts(store.saved.at(-1).doc), [100, 300], 'the file holds the drawing');
+    assert.equal(await editor.page.locator('#status-badge').isVisible(), false, 'no failure badge');
+  } finally {
+    await editor.close();
+  }
+});
