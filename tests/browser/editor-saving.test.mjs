@@ -28,3 +28,34 @@ test('a recovery draft that cannot be written or removed neither stops a save no
     await editor.close();
   }
 });
+
+test('renaming a drawing whose save failed keeps the failure shown', async () => {
+  const store = disk({ '/drawings/a.quillary': drawing([rect(100)]) });
+  const editor = await openEditorPage({
+    commands: {
+      ...store.commands,
+      save_file: () => {
+        throw 'Permission denied';
+      },
+      rename_drawing: ({ newName }) => `/drawings/${newName}.quillary`,
+    },
+  });
+  try {
+    const { page } = editor;
+    await editor.emit('file-menu', 'open');
+    await editor.idle();
+    await tool(editor, 'canvas_add_elements', { elements: [{ type: 'rectangle', left: 300 }] });
+    const badge = page.locator('#status-badge');
+    await badge.waitFor({ state: 'visible' }); // the automatic save failed
+    const shown = await badge.textContent();
+    await page.locator('#filename').dblclick();
+    await page.locator('#filename-input').fill('b');
+    await page.keyboard.press('Enter');
+    await editor.idle();
+    await page.waitForFunction(() => document.title.startsWith('b'));
+    assert.equal(await badge.isVisible(), true, 'the failure is still shown');
+    assert.equal(await badge.textContent(), shown);
+  } finally {
+    await editor.close();
+  }
+});

@@ -299,7 +299,9 @@ export class Documents {
       tab.name = name;
     } else {
       await this.renameFile(tab.path, name);
-      setStatus(isDirty(tab) ? 'status.dirty' : 'status.saved');
+      // A drawing whose save failed keeps showing it: automatic saving stays blocked.
+      if (isDirty(tab)) setStatus('status.dirty', tab.autoBlocked ? 'error' : 'dirty');
+      else setStatus('status.saved');
     }
     setWindowTitle(tab.name);
     this.shell.renderTabs();
