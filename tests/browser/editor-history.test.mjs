@@ -186,3 +186,30 @@ test('a tool call arriving while another drawing is switched in lands on that dr
     await editor.close();
   }
 });
+
+test('an Alt-drag duplicate called off leaves no undo step and keeps redo', async () => {
+  const store = disk({ '/drawings/a.quillary': drawing([rect(100)]) });
+  const editor = await openEditorPage({ commands: store.commands });
+  try {
+    const { page } = editor;
+    await editor.emit('file-menu', 'open');
+    await editor.idle();
+    await drag(editor, [130, 120], 200);
+    await editor.emit('edit-menu', 'undo');
+    await pause(300);
+    const box = await page.locator('#paper .upper-canvas').boundingBox();
+    await page.keyboard.down('Alt');
+    await page.mouse.move(box.x + 130, box.y + 120);
+    await page.mouse.down();
+    for (let i = 1; i <= 5; i += 1) await page.mouse.move(box.x + 130 + i * 20, box.y + 200);
+    await page.evaluate(() => window.dispatchEvent(new Event('blur'))); // focus lost: the duplicate is called off
+    await page.mouse.up();
+    await page.keyboard.up('Alt');
+    assert.deepEqual(lefts(await copyOfActive(editor, store)), [100], 'no duplicate is left');
+    await editor.emit('edit-menu', 'redo');
+    await pause(300);
+    assert.deepEqual(lefts(await copyOfActive(editor, store)), [300], 'redo brings the move back');
+  } finally {
+    await editor.close();
+  }
+});

@@ -271,7 +271,7 @@ test(`model-based: ${RUNS} random sequences of up to ${STEPS} steps keep every d
         await real.editor.close();
       }
     }),
-    { numRuns: RUNS, endOnFailure: process.env.QUILLARY_MODEL_SHRINK !== '1' },
+    { numRuns: RUNS, endOnFailure: process.env.QUILLARY_MODEL_SHRINK !== '1', includeErrorInReport: true },
   );
   console.log(`model-based: ${sequences} sequences, ${steps} steps`);
 });
