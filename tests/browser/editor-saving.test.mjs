@@ -59,3 +59,36 @@ test('renaming a drawing whose save failed keeps the failure shown', async () =>
     await editor.close();
   }
 });
+
+test('a changed drawing that can no longer be loaded is still asked about and closed', async () => {
+  const PIXEL = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+  const image = { type: 'Image', version: '7.4.0', src: PIXEL, left: 400, top: 300, width: 1, height: 1, sketchloomKind: 'image' };
+  const store = disk({ '/drawings/a.quillary': drawing([rect(100), image]) });
+  const editor = await openEditorPage({
+    commands: {
+      ...store.commands,
+      save_file: () => {
+        throw 'Permission denied';
+      },
+    },
+  });
+  try {
+    const { page } = editor;
+    await editor.emit('file-menu', 'open');
+    await editor.idle();
+    await tool(editor, 'canvas_add_elements', { elements: [{ type: 'rectangle', left: 300 }] }); // a stays changed: its saves fail
+    await editor.emit('file-menu', 'new');
+    await editor.idle();
+    // From now on no image loads: a's snapshot cannot be put back on the canvas.
+    await page.evaluate(() => {
+      const src = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, 'src');
+      Object.defineProperty(HTMLImageElement.prototype, 'src', { ...src, set() { src.set.call(this, 'data:image/png;base64,broken'); } });
+    });
+    await editor.emit('file-menu', 'close-others');
+    await page.locator('#unsaved-discard').click({ timeout: 10_000 }); // asked, though it cannot be shown
+    await editor.idle();
+    assert.deepEqual(await page.locator('.tab-label').allTextContents(), ['Untitled'], 'only the new drawing is left');
+  } finally {
+    await editor.close();
+  }
+});

@@ -212,13 +212,27 @@ export class Documents {
       this.shell.showLauncher(true);
       setWindowTitle(t('tabs.launcher'));
     } else {
-      await this.engine.load(target.doc ?? this.emptyDocument(), target.viewport as TMat2D | null);
+      try {
+        await this.engine.load(target.doc ?? this.emptyDocument(), target.viewport as TMat2D | null);
+      } catch (error) {
+        // The canvas still shows the drawing being left, which stays the active one.
+        if (current?.kind === 'canvas') [current.doc, current.viewport] = [null, null];
+        throw error;
+      }
       this.strip.activeId = target.id;
       [target.doc, target.viewport] = [null, null];
       this.shell.showLauncher(false);
       this.showTabStatus(target);
     }
     this.shell.renderTabs();
+  }
+
+  /**
+   * Shows a drawing before asking about its unsaved changes. One that cannot be loaded again is
+   * asked about all the same, and saved from its snapshot: it never blocks closing or quitting.
+   */
+  private async showForQuestion(tab: Tab): Promise<void> {
+    await this.activate(tab).catch((error: unknown) => showMessage(errorText(error)));
   }
 
   async showLauncher(): Promise<void> {
@@ -230,7 +244,7 @@ export class Documents {
     await this.engine.settled();
     if (!this.strip.canClose(tab)) return false;
     if (isDirty(tab)) {
-      await this.activate(tab);
+      await this.showForQuestion(tab);
       const answer = await askUnsaved({ name: tab.name });
       if (answer === 'cancel') return false;
       if (answer === 'save' && !(await saveTab(this, tab, tab.autoBlocked ? 'copy' : 'explicit'))) return false;
@@ -270,7 +284,7 @@ export class Documents {
     const dirty = this.strip.canvasTabs.filter(isDirty);
     if (dirty.length === 1) {
       const [tab] = dirty as [Tab];
-      await this.activate(tab);
+      await this.showForQuestion(tab);
       const answer = await askUnsaved({ name: tab.name });
       if (answer === 'cancel') return;
       if (answer === 'save' && !(await saveTab(this, tab, tab.autoBlocked ? 'copy' : 'explicit'))) return;
@@ -281,7 +295,7 @@ export class Documents {
       if (answer === 'discard') await invoke('recovery', { text: '' });
       if (answer === 'save') {
         for (const tab of dirty) {
-          await this.activate(tab);
+          await this.showForQuestion(tab);
           if (!(await saveTab(this, tab, tab.autoBlocked ? 'copy' : 'explicit'))) return;
         }
       }
