@@ -1,5 +1,5 @@
 // Random sequences of what a user and an assistant do to drawings — tool edits, drags, clicks,
-// undo and redo, new tabs, tab switches, saves, automatic saves and failing writes — run against
+// undo and redo, new tabs, tab switches, saves, renames, automatic saves and failing writes — run against
 // the built editor page, and after every step compared with a simple model of the documents:
 // no acknowledged edit is lost, no file holds another drawing's content, redo is there exactly
 // when the model says so, and no failed save is reported as done.
@@ -34,6 +34,12 @@ async function openReal() {
         return write(path, text);
       },
       save_file_to_path: ({ path, text }) => write(path, text),
+      rename_drawing: ({ path, newName }) => {
+        const renamed = `/drawings/${newName}.quillary`;
+        files.set(renamed, files.get(path) ?? []);
+        files.delete(path);
+        return renamed;
+      },
     },
   });
   return real;
@@ -230,6 +236,23 @@ class Save {
   toString = () => (this.failing ? 'save(failing)' : 'save');
 }
 
+class Rename {
+  check = (model) => activeDoc(model).path !== null;
+  async run(model, real) {
+    const doc = activeDoc(model);
+    const name = `r${++model.saves}`;
+    const { page } = real.editor;
+    await page.locator('#filename').dblclick();
+    await page.locator('#filename-input').fill(name);
+    await page.keyboard.press('Enter');
+    await real.editor.idle();
+    doc.path = `/drawings/${name}.quillary`;
+    await page.waitForFunction((title) => document.title.startsWith(title), name);
+    await checkInvariants(model, real);
+  }
+  toString = () => 'rename';
+}
+
 class AutosaveTick {
   constructor(failing) {
     this.failing = failing;
@@ -255,6 +278,7 @@ const commands = [
   fc.constant(new NextTab()),
   fc.boolean().map((failing) => new Save(failing)),
   fc.boolean().map((failing) => new AutosaveTick(failing)),
+  fc.constant(new Rename()),
 ];
 
 test(`model-based: ${RUNS} random sequences of up to ${STEPS} steps keep every drawing whole`, { timeout: 3_600_000 }, async () => {
