@@ -130,14 +130,17 @@ test('update applies what matches, skips what does not, and is one undo step', a
   assert.equal((await call('canvas_get_state')).elements[0].left, 210);
 });
 
-test('history steps are bounded to 20 and any other action undoes', async () => {
-  const updated = (await call('canvas_get_state')).elements[0];
+test('history steps are bounded to 20, answer the steps taken, and any other action undoes', async () => {
+  const [first] = (await call('canvas_get_state')).elements;
+  const leftOfFirst = async () => (await call('canvas_get_state')).elements[0].left;
+  for (let i = 0; i < 22; i += 1) await call('canvas_update_elements', { updates: [{ id: first.id, dx: 1 }] });
   assert.deepEqual(await call('canvas_history', { steps: 50 }), { action: 'undo', steps: 20 });
-  assert.equal((await call('canvas_get_state')).count, 0, 'back to the empty drawing');
+  assert.equal(await leftOfFirst(), first.left + 2);
   assert.deepEqual(await call('canvas_history', { action: 'redo', steps: '30' }), { action: 'redo', steps: 20 });
-  assert.deepEqual((await call('canvas_get_state')).elements[0], updated);
+  assert.equal(await leftOfFirst(), first.left + 22);
+  assert.deepEqual(await call('canvas_history', { action: 'redo' }), { action: 'redo', steps: 0 }, 'nothing left to redo');
   assert.deepEqual(await call('canvas_history', { action: 'sideways' }), { action: 'sideways', steps: 1 });
-  assert.notEqual((await call('canvas_get_state')).elements[0].fill, updated.fill, 'the update is undone');
+  assert.equal(await leftOfFirst(), first.left + 21, 'the last move is undone');
   await call('canvas_history', { action: 'redo' });
 });
 

@@ -69,10 +69,15 @@ test('the client lists the 15 tools and runs the native workspace tools', async 
 });
 
 test('a page tool goes to the editor as "mcp-command" and its executor answers', async () => {
+  const onStartView = await client.callTool({ name: 'canvas_get_state', arguments: {} });
+  assert.deepEqual(onStartView, { content: [{ type: 'text', text: '当前没有打开的画稿' }], isError: true });
+  const created = await client.callTool({ name: 'file_manage', arguments: { action: 'new' } });
+  assert.equal(created.isError, false, textOf(created));
+
   await app.record('mcp-command');
   const history = await client.callTool({ name: 'canvas_history', arguments: { action: 'undo', steps: 2 } });
   assert.equal(history.isError, false, textOf(history));
-  assert.deepEqual(JSON.parse(textOf(history)), { action: 'undo', steps: 2 });
+  assert.deepEqual(JSON.parse(textOf(history)), { action: 'undo', steps: 0 });
   const [command] = await app.waitForEvent('mcp-command');
   assert.equal(command.tool, 'canvas_history');
   assert.deepEqual(command.arguments, { action: 'undo', steps: 2 });

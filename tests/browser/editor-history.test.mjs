@@ -2,47 +2,8 @@
 // nothing, and every step lands in the drawing it was taken in.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { copyOfActive, disk, drawing, lefts, pause, rect, shapeLefts, tool } from './lib/drawings.mjs';
 import { openEditorPage } from './lib/editor-page.mjs';
-
-const rect = (left, top = 100) => ({ type: 'Rect', version: '7.4.0', left, top, width: 60, height: 40, fill: '#88aa44', sketchloomKind: 'shape' });
-const drawing = (objects) => ({ version: 4, json: { version: '7.4.0', objects }, background: 'paper', updatedAt: 1 });
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-
-/** A scripted disk: files to open by path, and every save recorded with the document it wrote. */
-function disk(files = {}) {
-  const saved = [];
-  const chosenOrder = Object.keys(files);
-  let copies = 0;
-  return {
-    saved,
-    commands: {
-      // The system dialog (no path) picks the files in turn.
-      open_file: ({ path }) => {
-        const chosen = path ?? chosenOrder.shift();
-        return { path: chosen, text: JSON.stringify(files[chosen]), stamp: `${chosen}-stamp` };
-      },
-      save_file: ({ path, text }) => {
-        const target = path ?? `/drawings/copy-${++copies}.quillary`;
-        saved.push({ path: target, doc: JSON.parse(text) });
-        return { path: target, stamp: `stamp-${saved.length}` };
-      },
-    },
-  };
-}
-
-/** The active drawing as "Save a copy" writes it. */
-async function copyOfActive(editor, store) {
-  const copies = () => store.saved.filter((s) => s.path.startsWith('/drawings/copy-'));
-  const before = copies().length;
-  await editor.emit('file-menu', 'save-as');
-  for (let i = 0; i < 100 && copies().length === before; i += 1) await pause(50);
-  await editor.idle();
-  assert.equal(copies().length, before + 1, 'the drawing was saved');
-  return copies().at(-1).doc;
-}
-
-const lefts = (doc) => doc.json.objects.map((o) => Math.round(o.left));
-
 
 test('redo survives clicks and selection: only a press that moves something is an undo step', async () => {
   const store = disk({ '/drawings/one.quillary': drawing([rect(100)]) });
@@ -115,8 +76,6 @@ async function drag(editor, [x, y], dx) {
   for (let i = 1; i <= 10; i += 1) await page.mouse.move(box.x + x + (i * dx) / 10, box.y + y);
   await page.mouse.up();
 }
-
-const shapeLefts = (doc) => doc.json.objects.filter((o) => o.type === 'Rect').map((o) => Math.round(o.left));
 
 test('an undo still decoding when another drawing opens lands nowhere: the opened file keeps its content', async () => {
   const store = disk({ '/drawings/a.quillary': drawing([rect(100), image]), '/drawings/b.quillary': drawing([rect(500, 400)]) });
@@ -191,6 +150,65 @@ test('switching tabs and changing the other drawing leaves the first drawing\'s 
     await editor.idle();
     const saves = store.saved.filter((s) => s.path === '/drawings/a.quillary');
     assert.deepEqual(saves.map((s) => shapeLefts(s.doc)), [[300]], 'a is saved with its move');
+  } finally {
+    await editor.close();
+  }
+});
+
+test('a tool call arriving while another drawing is switched in lands on that drawing, not on the one left', async () => {
+  const store = disk({ '/drawings/a.quillary': drawing([rect(100)]), '/drawings/b.quillary': drawing([rect(500, 400), image]) });
+  const editor = await openEditorPage({ commands: store.commands });
+  const slow = slowImages(editor);
+  try {
+    for (const action of ['open', 'open', 'prev-tab']) {
+      await editor.emit('file-menu', action);
+      await editor.idle();
+    }
+    const requested = slow.hold();
+    await editor.emit('file-menu', 'next-tab'); // b is being decoded
+    await requested;
+    const reply = tool(editor, 'canvas_add_elements', { elements: [{ type: 'rectangle', left: 40, top: 40 }] });
+    await pause(300);
+    await slow.release();
+    const { ok, result } = await reply;
+    assert.equal(ok, true);
+    await editor.idle();
+    await pause(800); // any automatic save has run
+    const b = await copyOfActive(editor, store);
+    assert.deepEqual(shapeLefts(b), [500, 40], 'the call landed on b, the drawing shown when it ran');
+    assert.ok(b.json.objects.some((o) => o.sketchloomId === result.added[0].id), 'the id it answered exists');
+    await editor.emit('file-menu', 'prev-tab');
+    await editor.idle();
+    assert.deepEqual(shapeLefts(await copyOfActive(editor, store)), [100], 'a is as it was');
+    for (const { doc } of store.saved.filter((s) => s.path === '/drawings/a.quillary')) assert.deepEqual(shapeLefts(doc), [100]);
+  } finally {
+    await slow.release();
+    await editor.close();
+  }
+});
+
+test('an Alt-drag duplicate called off leaves no undo step and keeps redo', async () => {
+  const store = disk({ '/drawings/a.quillary': drawing([rect(100)]) });
+  const editor = await openEditorPage({ commands: store.commands });
+  try {
+    const { page } = editor;
+    await editor.emit('file-menu', 'open');
+    await editor.idle();
+    await drag(editor, [130, 120], 200);
+    await editor.emit('edit-menu', 'undo');
+    await pause(300);
+    const box = await page.locator('#paper .upper-canvas').boundingBox();
+    await page.keyboard.down('Alt');
+    await page.mouse.move(box.x + 130, box.y + 120);
+    await page.mouse.down();
+    for (let i = 1; i <= 5; i += 1) await page.mouse.move(box.x + 130 + i * 20, box.y + 200);
+    await page.evaluate(() => window.dispatchEvent(new Event('blur'))); // focus lost: the duplicate is called off
+    await page.mouse.up();
+    await page.keyboard.up('Alt');
+    assert.deepEqual(lefts(await copyOfActive(editor, store)), [100], 'no duplicate is left');
+    await editor.emit('edit-menu', 'redo');
+    await pause(300);
+    assert.deepEqual(lefts(await copyOfActive(editor, store)), [300], 'redo brings the move back');
   } finally {
     await editor.close();
   }

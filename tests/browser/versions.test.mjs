@@ -47,3 +47,9 @@ test('database failures reach the message line; a missing database only disables
   const reported = await h.call('failures');
   assert.deepEqual(reported, ['Error: disk full']);
 });
+
+test('two saves whose checkpoints overlap store one automatic version', async () => {
+  await h.call('newSession');
+  assert.equal(await h.call('overlapping', 'c', 0), 1);
+  assert.equal((await h.call('versions', 'c')).length, 1);
+});

@@ -32,3 +32,34 @@ test('background operations keep their order with user operations and never make
   assert.deepEqual(order, ['auto', 'user']);
   assert.deepEqual(inert, [true, false]);
 });
+
+test('a call between document operations runs at once when none runs, else right after the running one', async () => {
+  const order: string[] = [];
+  const queue = new SerialQueue(() => {}, () => {});
+  queue.ready = true;
+  await queue.between(() => order.push('idle'));
+  let release!: () => void;
+  const opening = queue.user(() => new Promise<void>((resolve) => (release = resolve)).then(() => void order.push('open')));
+  const call = queue.between(() => order.push('call'));
+  await new Promise((resolve) => setTimeout(resolve, 10));
+  assert.deepEqual(order, ['idle'], 'the call waits while the drawing is being opened');
+  release();
+  await Promise.all([opening, call]);
+  assert.deepEqual(order, ['idle', 'open', 'call']);
+  await assert.rejects(queue.between(() => Promise.reject(new Error('gone'))), /gone/);
+});
+
+test('an operation in turn holds the queue, so a call waits for it, and its failure is reported', async () => {
+  const errors: unknown[] = [];
+  const queue = new SerialQueue(() => {}, (error) => errors.push(error));
+  let release!: () => void;
+  const order: string[] = [];
+  const held = queue.inTurn(() => new Promise<void>((resolve) => (release = resolve)).then(() => void order.push('open')));
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  const call = queue.between(() => order.push('call'));
+  release();
+  await Promise.all([held, call]);
+  assert.deepEqual(order, ['open', 'call']);
+  await queue.inTurn(() => Promise.reject('unreadable'));
+  assert.deepEqual(errors, ['unreadable']);
+});

@@ -8,7 +8,7 @@ import type { SerialQueue } from '../documents/queue';
 import { type Saved, recordSaved, saveTab } from '../documents/saving';
 import { renderStatus } from '../ui/status';
 import { invoke } from '../native';
-import type { AutomationHost, DiagramOps, ShowOps } from './host';
+import { type AutomationHost, type DiagramOps, NO_FILE_YET, type ShowOps } from './host';
 
 export interface EditorParts {
   engine: CanvasEngine;
@@ -59,14 +59,15 @@ export function editorHost({ engine, docs, queue, diagram, show, frame }: Editor
     newDocument: () => queue.wait(() => docs.newDrawing()),
     openDocument: (path) =>
       queue.wait(async () => {
-        await docs.open(path);
-        return docs.strip.canvasTabs.some((tab) => tab.path === path) || Boolean(docs.active?.kind === 'canvas' && docs.active.path);
+        const tab = await docs.open(path);
+        return tab !== undefined && tab === docs.active;
       }),
     saveDocument: () =>
       queue.wait(async () => {
         const tab = activeCanvasTab();
-        await saveTab(docs, tab, 'explicit');
-        return tab.path ?? null;
+        if (!tab.path) throw new Error(NO_FILE_YET);
+        if (!(await saveTab(docs, tab, 'explicit')) || !tab.path) throw new Error('画稿未保存');
+        return tab.path;
       }),
     saveDocumentTo: (path) =>
       queue.wait(async () => {

@@ -1,6 +1,6 @@
 // The tool executor: carries out the tools an assistant's call forwards to the editor, through the
 // editor's own operations, so each change is an undo step and is saved like a user's edit.
-import type { FabricObject, TMat2D } from 'fabric';
+import { type FabricObject, Point, type TMat2D } from 'fabric';
 import { type Arguments, argumentsOf, clamp, isTrue, numberArg, textArg } from './arguments';
 import { buildElement } from './elements';
 import { createFlowchart } from './flowchart';
@@ -84,10 +84,16 @@ const tools: Record<string, Tool> = {
         } else body.set({ strokeWidth: update.strokeWidth });
         if (active.length > 1 && active.includes(object)) selectionChanged = true;
       }
-      if (typeof update.left === 'number') object.set({ left: update.left });
-      if (typeof update.top === 'number') object.set({ top: update.top });
-      if (typeof update.dx === 'number') object.set({ left: (object.left ?? 0) + update.dx });
-      if (typeof update.dy === 'number') object.set({ top: (object.top ?? 0) + update.dy });
+      // Positions are in canvas coordinates even for a member of the user's multiple selection,
+      // whose own left and top are relative to that selection.
+      const moves = ['left', 'top', 'dx', 'dy'].some((key) => typeof update[key] === 'number');
+      if (moves) {
+        const at = object.getXY();
+        const x = (typeof update.left === 'number' ? update.left : at.x) + (typeof update.dx === 'number' ? update.dx : 0);
+        const y = (typeof update.top === 'number' ? update.top : at.y) + (typeof update.dy === 'number' ? update.dy : 0);
+        object.setXY(new Point(x, y));
+        if (active.length > 1 && active.includes(object)) selectionChanged = true;
+      }
       if (typeof update.opacity === 'number') object.set({ opacity: update.opacity });
       if (typeof update.stroke === 'string') {
         body.set({ stroke: update.stroke });
@@ -137,9 +143,11 @@ const tools: Record<string, Tool> = {
   async canvas_history(host, args) {
     const action = textArg(args.action, 'undo');
     const steps = clamp(Math.trunc(numberArg(args.steps) ?? 1), 1, 20);
-    for (let i = 0; i < steps; i++) await (action === 'redo' ? host.redo() : host.undo());
+    // The steps actually taken: an empty history or a step that could not land ends the run.
+    let taken = 0;
+    while (taken < steps && (await (action === 'redo' ? host.redo() : host.undo()))) taken += 1;
     host.refreshStatus();
-    return { action, steps };
+    return { action, steps: taken };
   },
 
   canvas_set_view(host, args) {
@@ -178,7 +186,6 @@ const tools: Record<string, Tool> = {
         const path = await host.saveDocumentTo(given.trim());
         return { action, path, document: host.documentInfo() };
       }
-      if (host.documentInfo().path === null) throw new Error('当前画稿尚未绑定磁盘路径，请传入 path（以 .quillary 结尾）直接保存');
       const path = await host.saveDocument();
       return { action, path, document: host.documentInfo() };
     }

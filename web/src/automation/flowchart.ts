@@ -82,6 +82,9 @@ export function createFlowchart(host: AutomationHost, args: Arguments): { nodeId
   const draft = planFlowchart(args, origin);
   const diagram = host.diagram;
   if (!diagram) throw new Error('流程图工具尚未就绪');
+  // The selection, or a text being edited, would otherwise point at removed objects; a text edit
+  // ends (and is committed) before the step that clears it is taken.
+  if (draft.clear) host.canvas.discardActiveObject();
   host.beginEdit();
   if (draft.clear) host.canvas.remove(...existing);
 

@@ -7,6 +7,9 @@ import type { ShowStatus } from '../show/controller';
 export type { Viewport };
 import type { NodeShape, NodeStyle, Port } from './flowchart-layout';
 
+/** The answer to saving in place a drawing that has no file yet. */
+export const NO_FILE_YET = '当前画稿尚未绑定磁盘路径，请传入 path（以 .quillary 结尾）直接保存';
+
 export interface DocumentInfo {
   name: string;
   path: string | null;
@@ -86,8 +89,10 @@ export interface AutomationHost {
   documentInfo(): DocumentInfo;
   /** Document actions, each through the editor's one-at-a-time queue. */
   newDocument(): Promise<void>;
+  /** Whether the drawing at that path now shows in the active tab. */
   openDocument(path: string): Promise<boolean>;
-  saveDocument(): Promise<string | null>;
+  /** Saves the active drawing in place and answers its path; throws when it has no file or was not written. */
+  saveDocument(): Promise<string>;
   saveDocumentTo(path: string): Promise<string>;
   displays(): Promise<unknown[]>;
   /** The show frame: a JPEG of the visible canvas as base64, or null when capture is unavailable. */

@@ -124,17 +124,20 @@ export class Documents {
     await this.openContent(this.emptyDocument(), { name: t('doc.untitled'), reusePristine: false });
   }
 
-  /** Opens a drawing by path, or through the system dialog when no path is given. */
-  async open(path: string | null = null): Promise<void> {
+  /**
+   * Opens a drawing by path, or through the system dialog when no path is given. Answers the tab
+   * that shows it, or nothing when no file was chosen.
+   */
+  async open(path: string | null = null): Promise<Tab | undefined> {
     const known = path ? this.strip.byPath(path) : undefined;
-    if (known) return this.activate(known);
+    if (known) return this.activate(known).then(() => known);
     // A file that cannot be read is marked so, apart from content that does not load.
     const file = await invoke<OpenedFile | null>('open_file', { path }).catch((error: unknown) => {
       throw Object.assign(new Error(errorText(error)), { unreadable: true });
     });
-    if (!file) return;
+    if (!file) return undefined;
     const already = this.strip.byPath(file.path);
-    if (already) return this.activate(already);
+    if (already) return this.activate(already).then(() => already);
     let value: unknown;
     try {
       value = JSON.parse(file.text);
@@ -147,10 +150,11 @@ export class Documents {
       stamp: bound ? file.stamp : '',
       name: displayName(fileName(file.path)),
     });
-    if (!bound) return;
+    if (!bound) return tab;
     this.idsOnDisk.add(tab.documentId);
     rememberLast(this.projectId, file.path);
     touchRecent(file.path, tab.name, this.engine.background, this.engine.thumbnail());
+    return tab;
   }
 
   /** Puts a document into a tab: the pristine active tab is reused, else a new one is appended. */
@@ -208,13 +212,27 @@ export class Documents {
       this.shell.showLauncher(true);
       setWindowTitle(t('tabs.launcher'));
     } else {
-      await this.engine.load(target.doc ?? this.emptyDocument(), target.viewport as TMat2D | null);
+      try {
+        await this.engine.load(target.doc ?? this.emptyDocument(), target.viewport as TMat2D | null);
+      } catch (error) {
+        // The canvas still shows the drawing being left, which stays the active one.
+        if (current?.kind === 'canvas') [current.doc, current.viewport] = [null, null];
+        throw error;
+      }
       this.strip.activeId = target.id;
       [target.doc, target.viewport] = [null, null];
       this.shell.showLauncher(false);
       this.showTabStatus(target);
     }
     this.shell.renderTabs();
+  }
+
+  /**
+   * Shows a drawing before asking about its unsaved changes. One that cannot be loaded again is
+   * asked about all the same, and saved from its snapshot: it never blocks closing or quitting.
+   */
+  private async showForQuestion(tab: Tab): Promise<void> {
+    await this.activate(tab).catch((error: unknown) => showMessage(errorText(error)));
   }
 
   async showLauncher(): Promise<void> {
@@ -226,7 +244,7 @@ export class Documents {
     await this.engine.settled();
     if (!this.strip.canClose(tab)) return false;
     if (isDirty(tab)) {
-      await this.activate(tab);
+      await this.showForQuestion(tab);
       const answer = await askUnsaved({ name: tab.name });
       if (answer === 'cancel') return false;
       if (answer === 'save' && !(await saveTab(this, tab, tab.autoBlocked ? 'copy' : 'explicit'))) return false;
@@ -266,7 +284,7 @@ export class Documents {
     const dirty = this.strip.canvasTabs.filter(isDirty);
     if (dirty.length === 1) {
       const [tab] = dirty as [Tab];
-      await this.activate(tab);
+      await this.showForQuestion(tab);
       const answer = await askUnsaved({ name: tab.name });
       if (answer === 'cancel') return;
       if (answer === 'save' && !(await saveTab(this, tab, tab.autoBlocked ? 'copy' : 'explicit'))) return;
@@ -277,7 +295,7 @@ export class Documents {
       if (answer === 'discard') await invoke('recovery', { text: '' });
       if (answer === 'save') {
         for (const tab of dirty) {
-          await this.activate(tab);
+          await this.showForQuestion(tab);
           if (!(await saveTab(this, tab, tab.autoBlocked ? 'copy' : 'explicit'))) return;
         }
       }
@@ -295,7 +313,9 @@ export class Documents {
       tab.name = name;
     } else {
       await this.renameFile(tab.path, name);
-      setStatus(isDirty(tab) ? 'status.dirty' : 'status.saved');
+      // A drawing whose save failed keeps showing it: automatic saving stays blocked.
+      if (isDirty(tab)) setStatus('status.dirty', tab.autoBlocked ? 'error' : 'dirty');
+      else setStatus('status.saved');
     }
     setWindowTitle(tab.name);
     this.shell.renderTabs();

@@ -50,6 +50,28 @@ export class SerialQueue {
     return run;
   }
 
+  /** Runs an operation in turn, never ignored, and reports its failure (documents handed in from outside). */
+  inTurn(operation: () => Promise<unknown>): Promise<void> {
+    return this.wait(operation).then(
+      () => undefined,
+      (error: unknown) => this.report(error),
+    );
+  }
+
+  /**
+   * Runs an operation now, or, while a document operation runs, right after it and whatever waits
+   * before it: what it changes then lands on the drawing that operation leaves shown.
+   */
+  between<T>(operation: () => Promise<T> | T): Promise<T> {
+    if (!this.running) return Promise.resolve(operation());
+    const run = this.tail.then(operation);
+    this.tail = run.then(
+      () => undefined,
+      () => undefined,
+    );
+    return run;
+  }
+
   /** Runs a background operation (automatic saves) in order, without the inert state. */
   background(operation: () => Promise<unknown>): Promise<void> {
     const run = this.tail.then(operation).then(

@@ -41,9 +41,14 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
   const { text } = saved;
   const background = active ? docs.engine.background : tab.doc!.background;
   const revision = tab.revision;
-  if (isDirty(tab)) await invoke('recovery', { text: `{"name":${JSON.stringify(tab.name)},"text":${saved.quoted()}}` });
+  // The draft keeps unsaved work through a crash; failing to write it never keeps the file itself
+  // from being saved. Only an untitled drawing's automatic save has nothing but the draft.
+  let draftFailure: unknown = null;
+  if (isDirty(tab))
+    await invoke('recovery', { text: `{"name":${JSON.stringify(tab.name)},"text":${saved.quoted()}}` }).catch((error: unknown) => (draftFailure = error ?? 'recovery'));
 
   if (mode === 'auto' && !tab.path) {
+    if (draftFailure !== null) throw draftFailure;
     status('status.recovered', 'dirty');
     return false;
   }
@@ -90,13 +95,19 @@ export async function recordSaved(
     savedRevision: revision, autoBlocked: false,
   });
   docs.idsOnDisk.add(documentId);
-  rememberLast(docs.projectId, written.path);
+  // The file is written: what follows is bookkeeping, and its failure (full local storage, a draft
+  // that cannot be removed) does not make the save a failure.
+  try {
+    rememberLast(docs.projectId, written.path);
+  } catch {
+    // The last drawing of the project is only a convenience at the next start.
+  }
   // Automatic saves keep the thumbnail they have: drawing on would otherwise pay for a picture every pause.
   touchRecent(written.path, tab.name, background, active && explicit ? docs.engine.thumbnail() : null);
   let key: 'status.saved' | 'status.saving' = 'status.saving';
   if (tab.revision === revision) {
     // One draft file serves every tab: keep it while another drawing still has unsaved changes.
-    if (!docs.strip.canvasTabs.some((other) => other !== tab && isDirty(other))) await invoke('recovery', { text: '' });
+    if (!docs.strip.canvasTabs.some((other) => other !== tab && isDirty(other))) await invoke('recovery', { text: '' }).catch(() => undefined);
     key = 'status.saved';
   }
   if (active) {

@@ -62,7 +62,8 @@ function subscribe({ docs, queue, dispatch, onSettings }: StartContext): void {
     if (inTextField(document.activeElement) || docs.engine.editingText) document.execCommand(action === 'select-all' ? 'selectAll' : action);
     else dispatch(action);
   });
-  listen('document-open', () => void queue.background(() => drainOpenQueue(docs)));
+  // Opening switches the canvas: it holds the queue, so tool calls wait for it to end.
+  listen('document-open', () => void queue.inTurn(() => drainOpenQueue(docs)));
   listen('close-requested', () => dispatch('quit'));
   currentWindow.interceptClose();
 }

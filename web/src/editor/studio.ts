@@ -37,6 +37,8 @@ import { inTextField } from '../tools/focus';
 import { QuickSearch } from '../search/quick-search';
 import { WorkspaceTree } from '../workspace/tree';
 
+/** Tools that read or change the active drawing's canvas. */
+const CANVAS_TOOL = /^(canvas_|flowchart_create$)/;
 export function openStudio(initial: StartState, firstLauncher?: Launcher): void {
   const studio = document.getElementById('studio') as HTMLElement;
   const engine = new CanvasEngine(
@@ -190,7 +192,7 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
     },
     run: (operation) => queue.user(operation),
     dispatch: (action) => dispatch(action),
-    open: (path) => docs.open(path),
+    open: async (path) => void (await docs.open(path)),
     startTemplate: (template) => startTemplate(docs, template, openSample),
     invoke: (command, args) => invoke(command, args),
     projectId: () => docs.projectId,
@@ -305,14 +307,22 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
     diagram: () => flowDiagram(engine.flow, () => engine.canvas.getObjects()),
     show: () => ({
       status: () => show.getStatus(),
-      start: async (mode, screen) => void (await show.startWithOptions(mode, screen)),
+      start: async (mode, screen) => void (await show.launch(mode, screen)),
       setPaused: (paused) => void show.setPaused(paused),
       stop: () => show.stop(),
     }),
   });
   if (hasNative()) void workspaceTree.refresh();
   void start({ docs, queue, dispatch, onSettings }, initial).finally(() =>
-    listenForTools((tool, args) => executeTool(automation, tool, args), (projectId) => {
+    listenForTools((tool, args) => {
+      if (!CANVAS_TOOL.test(tool)) return executeTool(automation, tool, args);
+      // A call arriving while a drawing is opened or switched waits for that to end; the canvas
+      // behind the launcher is no drawing: a change there would be thrown away unseen.
+      return queue.between(() => {
+        if (docs.active?.kind !== 'canvas') throw new Error('当前没有打开的画稿');
+        return executeTool(automation, tool, args);
+      });
+    }, (projectId) => {
       void workspaceTree.refresh(projectId).then(() => launcher.refreshWorkspace());
     }),
   );

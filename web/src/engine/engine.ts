@@ -88,6 +88,7 @@ export class CanvasEngine {
       container,
       page,
       beginEdit: () => this.beginEdit(),
+      holdEdit: () => this.holdEdit(),
       commit: (reason) => this.commit(reason),
       colourContext: () => this.colourContext(),
       restoring: () => this.restoring > 0,
@@ -134,6 +135,22 @@ export class CanvasEngine {
     // Any other snapshot ends a run of nudges.
     this.selection.nudges.end();
     this.history.record(this.historyState());
+  }
+
+  /**
+   * Takes the undo snapshot of an edit that may still be called off (an Alt-drag duplicate): it
+   * becomes a step, and empties the redo list, only when the answer is called.
+   */
+  holdEdit(): () => void {
+    if (this.restoring) return () => {};
+    const state = this.historyState();
+    this.armed = null;
+    this.edits += 1;
+    return () => {
+      if (this.restoring) return;
+      this.selection.nudges.end();
+      this.history.record(state);
+    };
   }
 
   /** Keeps the state a gesture starts from; it becomes an undo step once the gesture changes something. */

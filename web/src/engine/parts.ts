@@ -22,6 +22,7 @@ export interface PartsHost {
   container: HTMLElement;
   page: ToolPage;
   beginEdit(): void;
+  holdEdit(): () => void;
   commit(reason?: 'view'): void;
   colourContext(): ColourContext;
   /** Whether the engine is restoring a document (the tools' own restoring is checked here too). */
@@ -79,6 +80,7 @@ export function mountParts(host: PartsHost): CanvasParts {
     {
       canvas,
       beginEdit: () => host.beginEdit(),
+      holdEdit: () => host.holdEdit(),
       commit: () => host.commit(),
       colourContext: () => host.colourContext(),
       tool: () => tools.tool,

@@ -38,9 +38,21 @@ async function payload(page: DialogPage, kind: DialogKind, scope: ExportScope, p
 
 const icon = '<svg viewBox="0 0 24 24"><path d="M12 4v11M7.5 10.5 12 15l4.5-4.5M5 19h14"/></svg>';
 
+/** An export being prepared (its PNG encoding): a second action meanwhile opens no second dialog. */
+let preparing = false;
+
 export async function openExportDialog(page: DialogPage, kind: DialogKind, scope: ExportScope): Promise<void> {
   const dialog = document.getElementById('export-dialog') as HTMLDialogElement | null;
-  if (!dialog || dialog.open) return;
+  if (!dialog || dialog.open || preparing) return;
+  preparing = true;
+  try {
+    await showExportDialog(dialog, page, kind, scope);
+  } finally {
+    preparing = false;
+  }
+}
+
+async function showExportDialog(dialog: HTMLDialogElement, page: DialogPage, kind: DialogKind, scope: ExportScope): Promise<void> {
   const { t } = page;
   const png = page.renderPng(scope, { scale: kind === 'large-png' ? 4 : 2, transparent: kind === 'transparent-png' || kind === 'svg' });
   if (!png) {
@@ -85,11 +97,15 @@ export async function openExportDialog(page: DialogPage, kind: DialogKind, scope
   let running = false;
   const finish = () => !running && dialog.close();
   close.addEventListener('click', finish);
-  dialog.addEventListener('click', (event) => event.target === dialog && finish());
+  // The dialog element outlives this export: its listeners (and the data they hold) go when it closes.
+  const listeners = new AbortController();
+  const { signal } = listeners;
+  dialog.addEventListener('close', () => listeners.abort(), { signal });
+  dialog.addEventListener('click', (event) => event.target === dialog && finish(), { signal });
   dialog.addEventListener('cancel', (event) => {
     event.preventDefault();
     finish();
-  });
+  }, { signal });
   save.addEventListener('click', async () => {
     running = true;
     save.disabled = close.disabled = true;

@@ -21,6 +21,8 @@ interface Duplicating {
   added: boolean;
   drag: DragStart | null;
   last: PointerEvent | null;
+  /** Records the undo step once the duplicate is kept. */
+  record: (() => void) | null;
 }
 
 const boundEnd = (object: FabricObject): boolean => {
@@ -77,7 +79,7 @@ export class AltDuplicate {
     e.stopPropagation();
     area.setPointerCapture?.(e.pointerId);
     const canvas = this.host.canvas;
-    const state: Duplicating = { pointerId: e.pointerId, from: canvas.getScenePoint(e), clones: null, added: false, drag: null, last: null };
+    const state: Duplicating = { pointerId: e.pointerId, from: canvas.getScenePoint(e), clones: null, added: false, drag: null, last: null, record: null };
     this.state = state;
     const all = canvas.getObjects();
     const chosen = new Set(objects);
@@ -98,7 +100,8 @@ export class AltDuplicate {
     const at = canvas.getScenePoint(e);
     if (!state.clones || (at.x === state.from.x && at.y === state.from.y)) return;
     if (!state.added) {
-      this.host.beginEdit();
+      // Only a kept duplicate is an undo step: a cancelled one leaves the history, redo included, as it was.
+      state.record = this.host.holdEdit();
       this.operations.add(state.clones);
       this.operations.selectObjects(state.clones);
       state.added = true;
@@ -119,10 +122,11 @@ export class AltDuplicate {
     this.snap.end();
     if (!state.added) return;
     this.host.canvas.getActiveObject()?.setCoords();
+    state.record?.();
     this.host.commit();
   }
 
-  /** Removes clones already added; nothing was committed for them. */
+  /** Removes clones already added; nothing was recorded or committed for them. */
   cancel(): void {
     const state = this.state;
     if (!state) return;

@@ -7,6 +7,8 @@ export interface SelectionHost {
   readonly canvas: Canvas;
   /** Takes the undo snapshot before an edit. */
   beginEdit(): void;
+  /** Keeps the state before an edit that may still be called off; calling the answer makes it the undo step. */
+  holdEdit(): () => void;
   /** Ends an edit as one undo step. */
   commit(): void;
   colourContext(): ColourContext;

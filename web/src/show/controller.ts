@@ -133,7 +133,18 @@ export class ShowController {
     return this.startWithOptions(mode, display);
   }
 
+  /** Starts a show from the page's controls: a failure to start is shown to the user. */
   async startWithOptions(mode: ShowMode, display?: number | null): Promise<ShowStatus> {
+    try {
+      return await this.launch(mode, display);
+    } catch (error) {
+      showMessage(errorText(error));
+      return this.getStatus();
+    }
+  }
+
+  /** Starts a show unless one runs; a failure to start (an address in use, no such display) is thrown. */
+  async launch(mode: ShowMode, display?: number | null): Promise<ShowStatus> {
     if (this.live || this.starting) return this.getStatus();
     if (mode === 'public') return this.startPublic();
     this.starting = true;
@@ -141,8 +152,7 @@ export class ShowController {
     try {
       started = await invoke<Started>('start_show', { network: mode === 'lan', screen: mode === 'screen' ? (display ?? 0) : null });
     } catch (error) {
-      showMessage(errorText(error));
-      return this.getStatus();
+      throw new Error(errorText(error));
     } finally {
       this.starting = false;
     }

@@ -24,8 +24,25 @@ export class Checkpoints {
     private readonly thumbnail: Thumbnailer = async () => undefined,
   ) {}
 
+  /** Each drawing's checkpoint in progress: overlapping saves are judged one after another. */
+  private readonly running = new Map<string, Promise<unknown>>();
+
   /** Records a version of saved content when due; resolves with it, or null when skipped. */
-  async afterSave(documentId: string, saved: SavedCanvas, text: string): Promise<VersionRecord | null> {
+  afterSave(documentId: string, saved: SavedCanvas, text: string): Promise<VersionRecord | null> {
+    const previous = this.running.get(documentId) ?? Promise.resolve();
+    const run = previous.then(
+      () => this.checkpoint(documentId, saved, text),
+      () => this.checkpoint(documentId, saved, text),
+    );
+    this.running.set(documentId, run);
+    const forget = () => {
+      if (this.running.get(documentId) === run) this.running.delete(documentId);
+    };
+    run.then(forget, forget);
+    return run;
+  }
+
+  private async checkpoint(documentId: string, saved: SavedCanvas, text: string): Promise<VersionRecord | null> {
     const now = this.clock.now();
     const last = this.last.get(documentId);
     if (last !== undefined && now - last < CHECKPOINT_INTERVAL_MS) return null;

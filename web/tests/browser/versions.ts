@@ -44,6 +44,13 @@ async function named(documentId: string, atMinutes: number, label: string) {
   return (await local.saveNamed(documentId, label, e, JSON.stringify(e))).id;
 }
 
+/** Two saves of one drawing whose checkpoints run at the same time; answers how many were stored. */
+async function overlapping(documentId: string, atMinutes: number) {
+  now = minutes(atMinutes);
+  const records = await Promise.all(['one', 'two'].map((content) => checkpoints.afterSave(documentId, savedCanvas(envelope(content)), JSON.stringify(envelope(content)))));
+  return records.filter(Boolean).length;
+}
+
 /** What a failing database gives the message line, and that a missing one stays silent. */
 async function failures() {
   const reported: string[] = [];
@@ -70,4 +77,4 @@ declare global {
   }
 }
 
-window.harness = { save, versions, newSession, named, failures };
+window.harness = { save, versions, newSession, named, failures, overlapping };
