@@ -141,7 +141,7 @@ function lanReference(viewers) {
   const found = /^reference (\d+) (\d+) ([\d.]+) ([\d.]+) ([\d.]+) ([\d.]+)$/m.exec(result.stdout ?? '');
   if (!found) return null;
   const [, n, delivered, p50, p99, cpu, memory] = found;
-  return { setup: 'LAN show (long-poll)', viewers: Number(n), perNode: Number(n), delivered: Number(delivered), p50: Number(p50), p99: Number(p99),
+  return { setup: 'LAN show (small delta)', viewers: Number(n), perNode: Number(n), delivered: Number(delivered), p50: Number(p50), p99: Number(p99),
     cpuPerFrameUs: Number(cpu), natsPerFrameUs: NaN, memoryPerViewer: Number(memory) };
 }
 

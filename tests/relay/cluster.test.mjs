@@ -44,12 +44,13 @@ async function wireViewer(base, invitation) {
   const code = /#([a-z2-9]{4}-[a-z2-9]{4})\./.exec(invitation)[1];
   const decoder = await ViewerDecoder.create(linkSecret(invitation));
   const ws = new WebSocket(`${base.replace('http', 'ws')}/api/presentation/watch?code=${code}`);
-  const viewer = { decoder, ws, admitted: false, closed: null, errors: [] };
+  const viewer = { decoder, ws, admitted: false, closed: null, errors: [], texts: [] };
   let work = Promise.resolve();
   ws.on('message', (data, binary) => {
     work = work.then(async () => {
       if (binary) return void (await decoder.receive(data));
       const message = JSON.parse(data.toString());
+      viewer.texts.push(message);
       if (message.type === 'room') {
         decoder.room = message;
         ws.send(JSON.stringify(await decoder.joinRequest()));
@@ -87,6 +88,10 @@ test('a show hosted on one node is watched through the others, and survives losi
   const cat = await wireViewer(nodes[2].base, invitation);
   for (const page of [ann, bea]) await squareAt(page, 125, 125);
   await until('three viewers counted', async () => (await host.call('state')).viewers === 3);
+
+  // What the home refuses reaches a viewer on another node as it would on the home itself.
+  cat.ws.send(JSON.stringify({ type: 'nonsense' }));
+  await until('the refusal from the home', () => cat.texts.some((m) => m.type === 'error' && m.message === 'Unknown message type'));
 
   // A move on node 1 reaches every node.
   await host.call('place', 1, 300, 100);
