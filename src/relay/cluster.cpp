@@ -62,7 +62,7 @@ std::expected<std::unique_ptr<Cluster>, std::string> Cluster::connect(const std:
 Cluster::~Cluster() {
   {
     std::lock_guard lock(mutex_);
-    for (auto& [subject, subscription] : subscriptions_) natsSubscription_Destroy(subscription);
+    for (auto& [subject, subscription] : subscriptions_) natsSubscription_Destroy(subscription.handle);
     subscriptions_.clear();
   }
   if (bucket_) kvStore_Destroy(bucket_);
@@ -141,20 +141,23 @@ void Cluster::publish(const std::string& subject, std::string_view data) {
 
 void Cluster::subscribe(const std::string& subject) {
   std::lock_guard lock(mutex_);
-  if (subscriptions_.contains(subject)) return;
+  if (auto it = subscriptions_.find(subject); it != subscriptions_.end()) {
+    it->second.count += 1;
+    return;
+  }
   natsSubscription* subscription = nullptr;
   if (natsConnection_Subscribe(&subscription, connection_, subject.c_str(), &Cluster::deliver, this) != NATS_OK) return;
   // The connection's own limit holds; a subscription's default would drop frames under load.
   natsSubscription_SetPendingLimits(subscription, -1, -1);
-  subscriptions_.emplace(subject, subscription);
+  subscriptions_.emplace(subject, Subscription{subscription, 1});
 }
 
 void Cluster::unsubscribe(const std::string& subject) {
   std::lock_guard lock(mutex_);
   auto it = subscriptions_.find(subject);
-  if (it == subscriptions_.end()) return;
-  natsSubscription_Unsubscribe(it->second);
-  natsSubscription_Destroy(it->second);
+  if (it == subscriptions_.end() || --it->second.count > 0) return;
+  natsSubscription_Unsubscribe(it->second.handle);
+  natsSubscription_Destroy(it->second.handle);
   subscriptions_.erase(it);
 }
 

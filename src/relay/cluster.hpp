@@ -53,6 +53,8 @@ class Cluster {
   void forget(const RoomIdentity& room);
 
   void publish(const std::string& subject, std::string_view data);
+  // Counted: a subject stays subscribed until each subscribe has had its unsubscribe (an audience
+  // swept here may have a successor for the same room already).
   void subscribe(const std::string& subject);
   void unsubscribe(const std::string& subject);
 
@@ -67,7 +69,11 @@ class Cluster {
   __jsCtx* jetstream_ = nullptr;
   __kvStore* bucket_ = nullptr;
   std::mutex mutex_;  // guards subscriptions_
-  std::map<std::string, __natsSubscription*, std::less<>> subscriptions_;
+  struct Subscription {
+    __natsSubscription* handle;
+    int count;
+  };
+  std::map<std::string, Subscription, std::less<>> subscriptions_;
 };
 
 }  // namespace quillary::relay
