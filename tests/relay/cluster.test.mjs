@@ -2,7 +2,8 @@
 // temporary folder, all on 127.0.0.1). The host is on node 1; a Chromium viewer watches through
 // node 2, another through a TCP balancer that prefers node 3, and a protocol-level viewer is on
 // node 3 too. Node 3 is killed mid-show: its viewers come back through node 2 and receive a full
-// scene, and the room lets go of the viewers it lost.
+// scene, and the room lets go of the viewers it lost. When the node the host is on stops, the
+// show ends for everyone.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { WebSocket } from 'ws';
@@ -126,4 +127,15 @@ test('a show hosted on one node is watched through the others, and survives losi
   await until('the wire viewer to hear the end', () => again.closed !== null);
   assert.equal(again.closed, 4000);
   await context.close();
+});
+
+test('when the node the host is on stops, the show ends for the viewers on the other nodes', async () => {
+  const { invitation } = await host.call('start', nodes[1].base);
+  await host.call('place', 1, 100, 100);
+  const viewer = await wireViewer(nodes[0].base, invitation);
+  await until('a frame at the viewer', () => viewer.decoder.updates.length > 0);
+  await nodes[1].stop('SIGKILL');
+  await until('the end at the viewer', () => viewer.closed !== null);
+  assert.equal(viewer.closed, 4000, 'told that the show has ended, not left waiting');
+  assert.deepEqual(viewer.errors, []);
 });
