@@ -341,10 +341,13 @@ void Link::text(std::string_view data, Clock::time_point now) {
       const json message = json::parse(data, nullptr, false);
       const std::string* token = message.is_object() && message.contains("token") ? message["token"].get_ptr<const std::string*>() : nullptr;
       owner = token && same_secret(secret_digest(*token), room_->identity().owner_digest);
-      if (owner && !relay_.claim_home(*room_, *peer_)) {
-        std::lock_guard lock(relay_.mutex_);
-        gone_ = true;
-        return;
+      if (owner) {
+        claimed_ = relay_.claim_home(*room_, *peer_);
+        if (!claimed_) {
+          std::lock_guard lock(relay_.mutex_);
+          gone_ = true;
+          return;
+        }
       }
     }
   }
@@ -364,7 +367,7 @@ void Link::text(std::string_view data, Clock::time_point now) {
       hosting_ = room_->host_hello(peer_, message);
       gone_ = !hosting_;
       if (hosting_ && relay_.cluster_) relay_.homed_locked(*room_);
-      if (!hosting_ && relay_.cluster_ && relay_.homes_.contains(room_->identity().id)) {
+      if (!hosting_ && claimed_) {
         // Claimed, then refused (a protocol this relay does not speak): nobody else may claim it now.
         room_->end("The show has ended");
         relay_.remove_locked(*room_);

@@ -109,6 +109,7 @@ class Link {
   std::shared_ptr<Peer> peer_;
   std::string viewer_id_;
   bool hosting_ = false;
+  bool claimed_ = false;  // this socket made this node the room's home
   bool gone_ = false;
   TokenBucket messages_;
 };

@@ -90,6 +90,14 @@ test('a show hosted on one node is watched through the others, and survives losi
   for (const page of [ann, bea]) await squareAt(page, 125, 125);
   await until('three viewers counted', async () => (await host.call('state')).viewers === 3);
 
+  // Someone with the room id and without the owner token, on the home node: refused, and the
+  // show goes on.
+  const impostor = new WebSocket(`${nodes[0].base.replace('http', 'ws')}/api/presentation/connect?room=${cat.decoder.room.roomId}`);
+  await new Promise((resolve) => impostor.once('open', resolve));
+  const refused = new Promise((resolve) => impostor.once('close', resolve));
+  impostor.send(JSON.stringify({ type: 'host', token: 'not-the-token', protocol: 2 }));
+  assert.equal(await refused, 4003);
+
   // What the home refuses reaches a viewer on another node as it would on the home itself.
   cat.ws.send(JSON.stringify({ type: 'nonsense' }));
   await until('the refusal from the home', () => cat.texts.some((m) => m.type === 'error' && m.message === 'Unknown message type'));
