@@ -215,7 +215,7 @@ struct CommentFlood {
   }
 };
 
-Figures run_show(int viewers, std::chrono::seconds duration, bool flood = false) {
+Figures run_show(int viewers, std::chrono::seconds duration, bool flood = false, std::chrono::milliseconds interval = 16ms) {
   auto state = std::make_shared<quillary::ShowState>();
   state->id = "bench-token";
   state->scene = std::make_shared<quillary::LanScene>();
@@ -263,7 +263,7 @@ Figures run_show(int viewers, std::chrono::seconds duration, bool flood = false)
       rss_samples.push_back(status_field("VmRSS"));
       next_sample += duration / 6;
     }
-    next += 16ms;
+    next += interval;
     std::this_thread::sleep_until(next);
   }
   std::uint64_t stored = 0, refused = 0;
@@ -297,6 +297,16 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--viewers")
     return run_viewers(static_cast<std::uint16_t>(std::stoi(argv[2])), argv[3], std::stoi(argv[4]));
   raise_fd_limit();
+  if (argc == 5 && std::string(argv[1]) == "--reference") {
+    // One run at another load, for the relay bench to print beside its own:
+    // "reference VIEWERS DELIVERED P50_MS P99_MS CPU_US_PER_UPDATE BYTES_PER_VIEWER".
+    const int viewers = std::stoi(argv[2]);
+    auto f = run_show(viewers, std::chrono::seconds(std::stoi(argv[4])), false, std::chrono::milliseconds(std::stoi(argv[3])));
+    const double grown = (std::stod(f.rss_end) - std::stod(f.rss_start)) * 1024;  // "N kB"
+    std::cout << fmt::format("reference {} {} {:.2f} {:.2f} {:.1f} {:.1f}\n", f.viewers, f.delivered, f.p50_ms, f.p99_ms, f.cpu_us_per_update,
+                             grown / viewers);
+    return 0;
+  }
   const char* seconds_env = std::getenv("QUILLARY_BENCH_SECONDS");
   const std::chrono::seconds duration(seconds_env ? std::max(1, std::atoi(seconds_env)) : 30);
   std::cout << fmt::format("LAN audience server: a small delta every 16 ms for {} s per run, loopback\n", duration.count());

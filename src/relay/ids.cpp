@@ -83,6 +83,18 @@ std::string normal_code(std::string_view typed) {
   return code.size() == kCodeLength ? code : std::string{};
 }
 
+std::string secret_digest(std::string_view secret) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
+  SHA256(reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), digest.data());
+  std::string out;
+  for (unsigned char c : digest) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
 bool same_secret(std::string_view given, std::string_view secret) {
   // Digests have one length, so neither the comparison nor its time tells the secret's length.
   std::array<unsigned char, SHA256_DIGEST_LENGTH> a{}, b{};

@@ -15,6 +15,8 @@ std::string random_hex(std::size_t bytes);
 std::string random_code();
 // A code as typed or linked ("abcd-efgh", any case) in its stored form, or empty when it cannot be one.
 std::string normal_code(std::string_view typed);
+// The SHA-256 digest of a secret in hexadecimal: what is kept of an owner token.
+std::string secret_digest(std::string_view secret);
 // Equal texts, in time that does not depend on where they differ (nor on the secret's length).
 bool same_secret(std::string_view given, std::string_view secret);
 

@@ -12,6 +12,7 @@
 
 #include "net/descriptor_limit.hpp"
 #include "net/http_server.hpp"
+#include "relay/cluster.hpp"
 #include "relay/http_routes.hpp"
 #include "relay/options.hpp"
 #include "relay/relay.hpp"
@@ -40,7 +41,7 @@ std::expected<asio::ip::tcp::endpoint, std::string> endpoint_of(const std::strin
 }
 
 void sweep_every(asio::steady_timer& timer, relay::Relay& rooms) {
-  timer.expires_after(std::chrono::seconds(5));
+  timer.expires_after(std::chrono::seconds(1));
   timer.async_wait([&timer, &rooms](const boost::system::error_code& ec) {
     if (ec) return;
     rooms.sweep();
@@ -60,10 +61,6 @@ int main(int argc, char** argv) {
     std::cout << relay::kUsage;
     return 0;
   }
-  if (!options->nats.empty()) {
-    std::cerr << "quillary-relay: this build serves rooms from one process only (no --nats)\n";
-    return 2;
-  }
   const auto where = endpoint_of(options->listen);
   if (!where) {
     std::cerr << "quillary-relay: " << where.error() << "\n";
@@ -74,7 +71,16 @@ int main(int argc, char** argv) {
 
   const unsigned threads = options->threads ? options->threads : std::max(1u, std::thread::hardware_concurrency());
   asio::io_context io(static_cast<int>(threads));
-  relay::Relay rooms(options->limits);
+  std::unique_ptr<relay::Cluster> cluster;
+  if (!options->nats.empty()) {
+    auto joined = relay::Cluster::connect(options->nats, options->limits.unhosted_time);
+    if (!joined) {
+      std::cerr << "quillary-relay: " << joined.error() << "\n";
+      return 1;
+    }
+    cluster = std::move(*joined);
+  }
+  relay::Relay rooms(options->limits, cluster.get());
   net::ServerLimits limits;
   limits.max_connections = 1024;  // HTTP requests in flight; WebSockets leave this count once upgraded
   auto server = net::HttpServer::listen(io.get_executor(), *where,
@@ -100,5 +106,7 @@ int main(int argc, char** argv) {
   for (unsigned i = 1; i < threads; ++i) pool.emplace_back([&io] { io.run(); });
   io.run();
   for (auto& t : pool) t.join();
+  // The cluster's delivery thread reaches the rooms: it stops first.
+  cluster.reset();
   return 0;
 }

@@ -8,6 +8,8 @@ const char* const kUsage =
     "Usage: quillary-relay [options]\n"
     "  --listen ADDRESS:PORT   where to serve (default 127.0.0.1:8787; [::1]:8787 for IPv6)\n"
     "  --threads N             worker threads (default: one per core)\n"
+"  --nats URL              share rooms with other relay processes through this NATS server\n"
+    "                          (nats://host:4222, with JetStream); default: rooms in this process only\n"
     "  --trust-forwarded       take client addresses from X-Forwarded-For (behind a reverse proxy)\n"
     "  --max-rooms N           rooms at once (default 2000)\n"
     "  --max-room-size N       viewers one room may hold (default 500)\n"

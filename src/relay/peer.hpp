@@ -34,6 +34,9 @@ class Peer {
   virtual void close(CloseCode code, std::string reason) = 0;
   // Bytes queued and not yet written.
   virtual std::size_t buffered() const = 0;
+  // A viewer on another relay node: the room reaches it through its node's share of the room's
+  // broadcasts (state, comments, frames), and only what is its own through this peer.
+  virtual bool remote() const { return false; }
 };
 
 }  // namespace quillary::relay

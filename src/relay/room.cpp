@@ -1,6 +1,7 @@
 #include "relay/room.hpp"
 
 #include <chrono>
+#include <vector>
 
 #include "relay/ids.hpp"
 #include "relay/text_limits.hpp"
@@ -54,11 +55,20 @@ json Room::state() const {
           {"locked", locked_}};
 }
 
-void Room::announce() {
-  const auto message = wire(state());
-  if (host_) host_->send_text(message);
-  for (auto& [id, viewer] : viewers_)
-    if (viewer.admitted) viewer.peer->send_text(message);
+void Room::announce() { broadcast(false, wire(state())); }
+
+void Room::broadcast(bool binary, const std::shared_ptr<const std::string>& message) {
+  if (host_ && !binary) host_->send_text(message);
+  bool remote = false;
+  for (auto& [id, viewer] : viewers_) {
+    if (!viewer.admitted) continue;
+    if (viewer.peer->remote()) {
+      remote = true;
+    } else {
+      binary ? viewer.peer->send_binary(message) : viewer.peer->send_text(message);
+    }
+  }
+  if (remote && fanout_) fanout_(binary, message);
 }
 
 void Room::to_host(const json& message) {
@@ -67,7 +77,7 @@ void Room::to_host(const json& message) {
 
 bool Room::host_hello(const std::shared_ptr<Peer>& peer, const json& hello) {
   const std::string* token = text_at(hello, "token");
-  const bool owner = token && same_secret(*token, identity_.owner_token);
+  const bool owner = token && same_secret(secret_digest(*token), identity_.owner_digest);
   if (ended_ || !owner || hello.value("type", "") != "host") {
     peer->close(CloseCode::not_owner, "Not the owner of this room");
     return false;
@@ -147,10 +157,7 @@ void Room::host_comment(const json& message) {
 void Room::broadcast_comment(json comment) {
   comment["id"] = std::to_string(++comment_seq_);
   comment["ts"] = unix_ms();
-  const auto message = wire(comment);
-  if (host_) host_->send_text(message);
-  for (auto& [id, viewer] : viewers_)
-    if (viewer.admitted) viewer.peer->send_text(message);
+  broadcast(false, wire(comment));
 }
 
 void Room::host_binary(std::string_view chunk) {
@@ -162,8 +169,14 @@ void Room::host_binary(std::string_view chunk) {
   // Paused means paused for the service too: nothing reaches the viewers.
   if (paused_) return;
   const auto message = std::make_shared<const std::string>(chunk);
+  bool remote = false;
   for (auto& [id, viewer] : viewers_) {
     if (!viewer.admitted) continue;
+    // Remote viewers' nodes keep their place in the frames and their pace themselves.
+    if (viewer.peer->remote()) {
+      remote = true;
+      continue;
+    }
     if (index == 0) viewer.synced = true;
     if (!viewer.synced) continue;
     if (viewer.peer->buffered() + chunk.size() > limits_.viewer_buffer_bytes) {
@@ -174,6 +187,7 @@ void Room::host_binary(std::string_view chunk) {
     }
     viewer.peer->send_binary(message);
   }
+  if (remote && fanout_) fanout_(true, message);
 }
 
 void Room::host_left(const std::shared_ptr<Peer>& peer, Clock::time_point now) {
@@ -184,8 +198,8 @@ void Room::host_left(const std::shared_ptr<Peer>& peer, Clock::time_point now) {
   end("The show has ended");
 }
 
-std::string Room::viewer_opened(const std::shared_ptr<Peer>& peer, Clock::time_point now) {
-  std::string id = random_hex(16);
+std::string Room::viewer_opened(const std::shared_ptr<Peer>& peer, Clock::time_point now, std::string id) {
+  if (id.empty() || viewers_.contains(id)) id = random_hex(16);
   viewers_.try_emplace(id, Viewer{peer, false, false, false, TokenBucket(limits_.comment_rate, limits_.comment_burst, now)});
   peer->send_text(wire(json{{"type", "room"},
                             {"roomId", identity_.id},
@@ -247,6 +261,13 @@ void Room::viewer_left(const std::string& viewer_id) {
   viewers_.erase(it);
   if (requested) to_host(json{{"type", "left"}, {"viewerId", viewer_id}});
   if (admitted) announce();
+}
+
+void Room::viewers_gone(const std::function<bool(const Peer&)>& gone) {
+  std::vector<std::string> ids;
+  for (const auto& [id, viewer] : viewers_)
+    if (gone(*viewer.peer)) ids.push_back(id);
+  for (const std::string& id : ids) viewer_left(id);
 }
 
 void Room::end(std::string_view reason) {

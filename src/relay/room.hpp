@@ -5,6 +5,7 @@
 // Not thread-safe: `Relay` calls it under its lock.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,7 +24,8 @@ using Clock = std::chrono::steady_clock;
 struct RoomIdentity {
   std::string id;
   std::string code;
-  std::string owner_token;
+  std::string owner_token;   // only on the node that made the room, to give to its owner
+  std::string owner_digest;  // what the host's token is checked against
   std::string host_key;  // the host's public key, handed to viewers
   std::size_t max_viewers = 80;
 };
@@ -46,10 +48,17 @@ class Room {
   void host_binary(std::string_view chunk);
   void host_left(const std::shared_ptr<Peer>& peer, Clock::time_point now);
 
-  // Viewers: a new socket gets an id and the room's public facts at once; it asks to join next.
-  std::string viewer_opened(const std::shared_ptr<Peer>& peer, Clock::time_point now);
+  // Viewers: a new socket gets an id (unless its node chose one) and the room's public facts at
+  // once; it asks to join next.
+  std::string viewer_opened(const std::shared_ptr<Peer>& peer, Clock::time_point now, std::string id = {});
   void viewer_text(const std::string& viewer_id, const nlohmann::json& message, Clock::time_point now);
   void viewer_left(const std::string& viewer_id);
+  // Lets go of every viewer whose peer `gone` names (their node stopped answering).
+  void viewers_gone(const std::function<bool(const Peer&)>& gone);
+
+  // Where broadcasts to remote viewers go (once for all of them); unset, every viewer is local.
+  using Fanout = std::function<void(bool binary, const std::shared_ptr<const std::string>& message)>;
+  void set_fanout(Fanout fanout) { fanout_ = std::move(fanout); }
 
   // Ends the room: every viewer is told, the host too when it did not end it itself.
   void end(std::string_view reason);
@@ -69,6 +78,8 @@ class Room {
   void viewer_join(const std::string& viewer_id, Viewer& viewer, const nlohmann::json& message);
   void viewer_comment(Viewer& viewer, const nlohmann::json& message, Clock::time_point now);
   void broadcast_comment(nlohmann::json comment);
+  // To the host (texts) and every admitted viewer.
+  void broadcast(bool binary, const std::shared_ptr<const std::string>& message);
   void announce();
   void to_host(const nlohmann::json& message);
   void refuse(Viewer& viewer, CloseCode code, std::string reason);
@@ -77,6 +88,7 @@ class Room {
   RoomIdentity identity_;
   const RelayLimits& limits_;
   std::shared_ptr<Peer> host_;
+  Fanout fanout_;
   std::map<std::string, Viewer> viewers_;
   bool paused_ = false, free_view_ = false, locked_ = false, ended_ = false;
   std::uint64_t comment_seq_ = 0;

@@ -75,6 +75,7 @@ test('the relay package: the program, a hardened unit of its own user, its optio
   assert.match(fields, /^Package: quillary-relay$/m);
   const depends = fields.match(/^Depends: (.*)$/m)[1];
   assert.match(depends, /libssl3/);
+  assert.match(depends, /libnats3/, 'the NATS client that --nats uses');
   assert.doesNotMatch(depends, /gtk|webkit/);
   const control = mkdtempSync(join(tmpdir(), 'quillary-relay-control-'));
   try {
@@ -87,6 +88,7 @@ test('the relay package: the program, a hardened unit of its own user, its optio
       assert.ok(unit.split('\n').includes(line), `${line} in the unit`);
     const { stdout: help } = await run(join(tree, 'usr/bin/quillary-relay'), ['--help']);
     assert.match(help, /--listen/);
+    assert.match(help, /--nats URL/);
     rmSync(tree, { recursive: true, force: true });
   } finally {
     rmSync(control, { recursive: true, force: true });
