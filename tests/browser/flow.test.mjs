@@ -91,6 +91,40 @@ describe('connectors between nodes', () => {
   });
 });
 
+describe('node titles', () => {
+  // Scripts with spaces break only between words; Chinese and Japanese between any characters;
+  // a word longer than the line between its letters. The record keeps splitByGrapheme.
+  const cases = [
+    { script: 'Latin', title: 'Publish the final release to every customer', words: true },
+    { script: 'Cyrillic', title: 'Опубликовать новый выпуск для всех клиентов', words: true },
+    { script: 'Arabic', title: 'نشر الإصدار النهائي لجميع المستخدمين الآن', words: true },
+    { script: 'Chinese', title: '发布最终版本并通知所有用户和合作伙伴', words: false },
+    { script: 'Japanese', title: '最終リリースを公開してユーザーに通知する', words: false },
+    { script: 'one long word', title: 'Internationalisationsbemühungen', words: false, width: 100 },
+  ];
+  for (const { script, title, words, width = 200 } of cases) {
+    test(`${script}: wrapped ${words ? 'at word boundaries' : 'between characters'}, every character kept`, async () => {
+      const { lines, splitByGrapheme, record } = await h.call('titleLines', title, width, 120);
+      assert.ok(lines.length >= 2, JSON.stringify(lines));
+      assert.equal(splitByGrapheme, true);
+      assert.equal(record, true);
+      if (words) {
+        assert.equal(lines.map((l) => l.trim()).join(' '), title, JSON.stringify(lines));
+        for (const line of lines.slice(0, -1)) assert.match(line, / $/, `${JSON.stringify(line)} ends where a space was`);
+      } else {
+        assert.equal(lines.join(''), title);
+      }
+    });
+  }
+
+  test('a short title at the default size is never split inside a word', async () => {
+    for (const title of ['Publish release', 'Review changes', 'Отправить отчёт', 'مراجعة الطلب']) {
+      const { lines } = await h.call('titleLines', title);
+      assert.equal(lines.map((l) => l.trim()).join(' '), title, JSON.stringify(lines));
+    }
+  });
+});
+
 describe('drawing connections with the mouse', () => {
   test('dragging from a port handle to another node binds both ends; one released 2 units from its start is discarded', async () => {
     const a = await h.call('addNode', 'rectangle', 200, 300);
