@@ -49,6 +49,20 @@ describe('connectors between nodes', () => {
     assert.equal((await h.call('connection', c)).route.length, 2);
   });
 
+  test('a connector keeps its link to a node while the node is hidden, and follows it when shown', async () => {
+    const a = await h.call('addNode', 'rectangle', 200, 300);
+    const b = await h.call('addNode', 'rectangle', 700, 300);
+    const c = await h.call('connect', a, 1, b, 3);
+    await h.call('setVisible', b, false);
+    await h.call('moveNode', a, 200, 320); // another commit while b is hidden
+    assert.deepEqual([(await h.call('connection', c)).end.nodeId, (await h.call('connection', c)).end.anchor], [b, 3]);
+    await h.call('setVisible', b, true);
+    await h.call('moveNode', b, 700, 500);
+    const shown = await h.call('connection', c);
+    assert.equal(shown.end.nodeId, b);
+    assert.deepEqual(shown.route.at(-1), { x: 618, y: 500 });
+  });
+
   test('the records of nodes, connectors and labels survive a reload exactly', async () => {
     const a = await h.call('addNode', 'diamond', 200, 200, 'Ready?');
     const b = await h.call('addNode', 'rectangle', 500, 400, 'Ship it');

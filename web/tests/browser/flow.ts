@@ -114,6 +114,13 @@ function moveNode(id: string, x: number, y: number): void {
   engine.commit();
 }
 
+/** Hides or shows an object and commits, as the layer actions do. */
+function setVisible(id: string, visible: boolean): void {
+  engine.beginEdit();
+  (byId(id) as FabricObject).set({ visible });
+  engine.commit();
+}
+
 function connection(id: string) {
   return (byId(id) as Connector).sketchloomConnection;
 }
@@ -153,7 +160,7 @@ async function loadRecords(objects: unknown[]): Promise<ReturnType<typeof state>
 
 Object.assign(window, {
   harness: {
-    mount, addNode, titleLines, connect, moveNode, connection, state, select, reload, loadRecords, menuState, labelCentre, inspectorTitle, addPlainImage,
+    mount, addNode, titleLines, connect, setVisible, moveNode, connection, state, select, reload, loadRecords, menuState, labelCentre, inspectorTitle, addPlainImage,
     records: () => records().map((r) => Object.fromEntries(Object.entries(r).filter(([k]) => ['type', ...CUSTOM_KEYS].includes(k)))),
     setTool: (tool: ToolName) => engine.setTool(tool),
     nextStep: (anchor: Anchor) => (engine.flow.addNextFlowStep(anchor) as { sketchloomId?: string } | null)?.sketchloomId ?? null,
