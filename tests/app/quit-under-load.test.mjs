@@ -68,7 +68,7 @@ test('a requested end with a dialog open, a LAN show with viewers, a save and a 
   writeFileSync(drawing, JSON.stringify({ version: 4, json: { objects: [] }, background: 'grid', updatedAt: 1 }));
   const discovery = join(work, 'com.quillary.studio', 'mcp-bridge.json');
   const app = spawn(appBinary, [drawing], {
-    env: { ...process.env, XDG_CONFIG_HOME: work, GTK_A11Y: 'none', QUILLARY_LAN_BIND: '127.0.0.1' },
+    env: { ...process.env, XDG_CONFIG_HOME: work, GTK_A11Y: 'none', QUILLARY_LAN_BIND: '127.0.0.1', LANGUAGE: 'en' },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let stderr = '';
@@ -99,7 +99,7 @@ test('a requested end with a dialog open, a LAN show with viewers, a save and a 
     await run('gdbus', ['call', '--session', '--dest', 'com.quillary.studio', '--object-path', '/com/quillary/studio',
       '--method', 'org.gtk.Actions.Activate', 'menu', "[<'open'>]", '{}']);
     await waitFor(async () => {
-      const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^打开画稿$']).catch(() => ({ stdout: '' }));
+      const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^Open Drawing$']).catch(() => ({ stdout: '' }));
       return stdout.trim();
     }, { timeout: 30000, what: 'the open dialog' });
 
