@@ -192,6 +192,16 @@ describe('drawing connections with the mouse', () => {
   });
 });
 
+describe('the title editor', () => {
+  test('its hint stays inside the window for a node at the bottom edge', async () => {
+    await h.call('addNode', 'rectangle', 500, 660, 'Last step');
+    await h.page.mouse.dblclick(500, 655);
+    const { editor, hintBox, area } = await h.call('state');
+    assert.ok(editor, 'the title editor opened');
+    assert.ok(hintBox.top >= area.top && hintBox.bottom <= area.bottom, `hint ${JSON.stringify(hintBox)} inside ${JSON.stringify(area)}`);
+  });
+});
+
 describe('next steps and branches', () => {
   test('next step from a diamond: the bottom port gives "Yes" once, then no title; the right port "No"', async () => {
     const d = await h.call('addNode', 'diamond', 300, 200);

@@ -143,6 +143,8 @@ function state() {
     labels: objects.filter(isConnectorLabel).map((l) => ({ text: l.text, of: l.sketchloomConnectionLabel, index: objects.indexOf(l), left: l.left, top: l.top, width: l.width })),
     active: active ? (active as { sketchloomId?: string }).sketchloomId ?? active.type : null,
     editor: editor && !editor.hidden ? { value: editor.value, hint: hint?.textContent, focused: document.activeElement === editor } : null,
+    hintBox: hint && !hint.hidden ? hint.getBoundingClientRect().toJSON() : null,
+    area: (hint?.parentElement ?? document.body).getBoundingClientRect().toJSON(),
     view: [...engine.canvas.viewportTransform],
   };
 }
