@@ -282,6 +282,19 @@ describe('the inspector header', () => {
 });
 
 describe('mind maps', () => {
+  test('the mind-map tool places its root on release of a click; a drag places nothing', async () => {
+    await h.call('setTool', 'mindmap');
+    await drag({ x: 300, y: 300 }, { x: 420, y: 380 });
+    assert.equal((await h.call('state')).nodes.length, 0, 'a drag drops no topic');
+    await h.page.mouse.move(300, 300);
+    await h.page.mouse.down();
+    assert.equal((await h.call('state')).nodes.length, 0, 'nothing is placed on press');
+    await h.page.mouse.up();
+    const s = await h.call('state');
+    assert.deepEqual(s.nodes.map((n) => [n.title, (n.box.left + n.box.right) / 2, (n.box.top + n.box.bottom) / 2]), [['Central topic', 300, 300]]);
+    assert.ok(s.editor?.focused, 'its title editor has the focus');
+  });
+
   test('Tab adds children 72 to the right, Enter a sibling; a root has no sibling; deleting re-centres', async () => {
     await h.call('setTool', 'mindmap');
     await h.page.mouse.click(200, 350);
