@@ -162,6 +162,18 @@ describe('drawing connections with the mouse', () => {
     assert.equal(s.commits, 3, 'nothing committed for it');
   });
 
+  test('a connector dragged from one port to another of the same node joins them', async () => {
+    const a = await h.call('addNode', 'rectangle', 300, 300);
+    await h.call('select', a);
+    const right = await h.call('portOnScreen', a, 1);
+    const bottom = await h.call('portOnScreen', a, 2);
+    await drag(right, { x: bottom.x + 3, y: bottom.y + 2 }, { via: { x: right.x + 90, y: bottom.y + 90 } });
+    const s = await h.call('state');
+    assert.equal(s.connectors.length, 1);
+    const { record } = s.connectors[0];
+    assert.deepEqual([record.start.nodeId, record.start.anchor, record.end.nodeId, record.end.anchor], [a, 1, a, 2]);
+  });
+
   test('the arrow tool draws a free connector that snaps its start to a port', async () => {
     const a = await h.call('addNode', 'rectangle', 200, 300);
     await h.call('setTool', 'arrow');
