@@ -63,6 +63,22 @@ describe('connectors between nodes', () => {
     assert.deepEqual(shown.route.at(-1), { x: 618, y: 500 });
   });
 
+  test('an Alt-drag copy moved into a line re-routes it while the drag goes on', async () => {
+    const a = await h.call('addNode', 'rectangle', 200, 300);
+    const b = await h.call('addNode', 'rectangle', 700, 300);
+    const c = await h.call('connect', a, 1, b, 3);
+    await h.call('addNode', 'rectangle', 450, 560);
+    await h.page.keyboard.down('Alt');
+    await h.page.mouse.move(450, 560);
+    await h.page.mouse.down();
+    for (let i = 1; i <= 8; i++) await h.page.mouse.move(450, 560 - (260 * i) / 8);
+    const during = await h.call('connection', c);
+    await h.page.mouse.up();
+    await h.page.keyboard.up('Alt');
+    assert.ok(during.route.length > 2, `the line bends around the copy before release: ${JSON.stringify(during.route)}`);
+    assert.equal((await h.call('state')).nodes.length, 4);
+  });
+
   test('the records of nodes, connectors and labels survive a reload exactly', async () => {
     const a = await h.call('addNode', 'diamond', 200, 200, 'Ready?');
     const b = await h.call('addNode', 'rectangle', 500, 400, 'Ship it');
