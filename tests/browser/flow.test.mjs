@@ -221,6 +221,16 @@ describe('drawing connections with the mouse', () => {
 });
 
 describe('the title editor', () => {
+  test('opening it tells the page which node it edits', async () => {
+    const a = await h.call('addNode', 'rectangle', 400, 300, 'Review');
+    await h.page.evaluate(() => {
+      window.flowTitles = [];
+      window.addEventListener('sketchloom:flow-title', (e) => window.flowTitles.push(e.detail.sketchloomId));
+    });
+    await h.page.mouse.dblclick(400, 300);
+    assert.deepEqual(await h.page.evaluate(() => window.flowTitles), [a]);
+  });
+
   test('its hint stays inside the window for a node at the bottom edge', async () => {
     await h.call('addNode', 'rectangle', 500, 660, 'Last step');
     await h.page.mouse.dblclick(500, 655);

@@ -76,6 +76,7 @@ export class TitleEditor {
     this.place();
     this.area.focus();
     this.area.select();
+    window.dispatchEvent(new CustomEvent('sketchloom:flow-title', { detail: target }));
   }
 
   /** Closes the editor: commit sets the title as one undo step, cancel restores the old one. */
