@@ -62,8 +62,8 @@ TEST_F(FileDialogCommands, SaveOpenExportAndLinkAskInTheLanguageSetAndWhereTheUs
   const fs::path trip = work / "trip";
   fs::create_directories(trip);
   host.choices = {(trip / "a.quillary").string(), std::nullopt};
-  ok("save_file", {{"text", "{}"}, {"name", "a"}});
-  ok("open_file");
+  ok("save_file", {{"path", nullptr}, {"stamp", ""}, {"text", "{}"}, {"name", "a"}});
+  ok("open_file", {{"path", nullptr}});
 
   AppSettings arabic;
   arabic.language = "ar";
