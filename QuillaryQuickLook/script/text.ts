@@ -2,6 +2,7 @@
 // lines, word or grapheme wrapping for text boxes, line heights of 1.13 × size × lineHeight.
 import { host } from './host';
 import { Rec, num, str, flag, typeOf } from './record';
+import { wrapWordsFirst } from '../../web/src/model/text-wrap';
 
 export interface TextLayout {
   lines: string[];
@@ -21,25 +22,35 @@ export function cssFont(r: Rec): string {
   return `${str(r, 'fontStyle', 'normal')} ${String(r.fontWeight ?? 'normal')} ${size}px ${str(r, 'fontFamily', 'Times New Roman')}`;
 }
 
+const segmenter = typeof Intl.Segmenter === 'function' ? new Intl.Segmenter(undefined, { granularity: 'grapheme' }) : undefined;
+
 function graphemes(text: string): string[] {
-  return Array.from(text);
+  return segmenter ? Array.from(segmenter.segment(text), (s) => s.segment) : Array.from(text);
 }
 
-function wrap(line: string, width: number, measure: (t: string) => number, byGrapheme: boolean): string[] {
-  const pieces = byGrapheme ? graphemes(line) : line.split(/(?<= )/);
+function wrapWords(line: string, width: number, measure: (t: string) => number): string[] {
+  const pieces = line.split(/(?<= )/);
   const out: string[] = [];
   let current = '';
   for (const piece of pieces) {
     const candidate = current + piece;
     if (current && measure(candidate.trimEnd()) > width) {
       out.push(current.trimEnd());
-      current = byGrapheme ? piece : piece.trimStart();
+      current = piece.trimStart();
     } else {
       current = candidate;
     }
   }
-  out.push(byGrapheme ? current : current.trimEnd());
+  out.push(current.trimEnd());
   return out;
+}
+
+// Text boxes marked to split by grapheme still wrap words first (as the editor does); the spaces
+// where a line breaks are not drawn.
+function wrapByGrapheme(line: string, width: number, measure: (t: string) => number): string[] {
+  const chars = graphemes(line);
+  const lines = wrapWordsFirst(chars, width, (from, to) => measure(chars.slice(from, to).join('')));
+  return lines.map((l, i) => (i < lines.length - 1 ? l.join('').trimEnd() : l.join('')));
 }
 
 export function layoutText(r: Rec): TextLayout {
@@ -53,7 +64,8 @@ export function layoutText(r: Rec): TextLayout {
   let width = Math.max(0, ...lines.map(measure));
   if (typeOf(r) === 'textbox') {
     const boxWidth = Math.max(1, num(r, 'width'), num(r, 'minWidth'));
-    lines = lines.flatMap((line) => wrap(line, boxWidth, measure, flag(r, 'splitByGrapheme')));
+    const byGrapheme = flag(r, 'splitByGrapheme');
+    lines = lines.flatMap((line) => (byGrapheme ? wrapByGrapheme : wrapWords)(line, boxWidth, measure));
     width = Math.max(boxWidth, ...lines.map(measure));
   }
   const lineHeight = fontSize * sizeMultiplier * num(r, 'lineHeight', 1.16);

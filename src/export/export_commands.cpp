@@ -8,6 +8,7 @@
 #include "files/atomic_write.hpp"
 #include "main/app.hpp"
 #include "main/base64.hpp"
+#include "settings/app_settings.hpp"
 
 namespace quillary {
 
@@ -43,9 +44,12 @@ Result save_export(const Call& call) {
   const std::string& data = call.args.str("data");
   if (data.size() > kMaxExportDataBytes) return std::unexpected(std::string(kExportTooLarge));
   const std::string extension(kind->extension);
-  auto chosen = call.app.host.choose_save_file("导出", suggested_file_name(call.args.str("name"), extension),
+  auto& dialogs = call.app.file_dialogs;
+  auto chosen = call.app.host.choose_save_file(dialogs.start(FileDialogKind::Export, interface_language()),
+                                               suggested_file_name(call.args.str("name"), extension),
                                                {{upper(extension), {extension}}});
   if (!chosen) return false;
+  dialogs.chosen(FileDialogKind::Export, *chosen);
   auto bytes = converted(*kind, data, call.args.str("name"));
   if (bytes && !*bytes) return std::unexpected(bytes->error());
   // No store lock: an export is a new picture, never a drawing whose stamp a save checks.

@@ -42,8 +42,11 @@ Result open_file(const Call& call) {
     if (auto ok = reachable(files, *resolved, "请通过打开对话框选择文件"); !ok) return std::unexpected(ok.error());
     path = std::move(*resolved);
   } else {
-    auto chosen = call.app.host.choose_open_file("打开画稿", {{"Quillary", {"quillary", "sketchloom", "json"}}});
+    auto& dialogs = call.app.file_dialogs;
+    auto chosen = call.app.host.choose_open_file(dialogs.start(FileDialogKind::OpenDrawing, interface_language()),
+                                                 {{"Quillary", {"quillary", "sketchloom", "json"}}});
     if (!chosen) return nullptr;
+    dialogs.chosen(FileDialogKind::OpenDrawing, *chosen);
     auto resolved = resolve(*chosen);
     if (!resolved) return std::unexpected(resolved.error());
     path = std::move(*resolved);
@@ -81,8 +84,11 @@ Result save_file(const Call& call) {
     if (!stamp) return std::unexpected(stamp.error());
     return saved(*resolved, *stamp);
   }
-  auto chosen = call.app.host.choose_save_file("保存画稿", call.args.str("name"), {});
+  auto& dialogs = call.app.file_dialogs;
+  auto chosen = call.app.host.choose_save_file(dialogs.start(FileDialogKind::SaveDrawing, interface_language()),
+                                               call.args.str("name"), {});
   if (!chosen) return nullptr;
+  dialogs.chosen(FileDialogKind::SaveDrawing, *chosen);
   if (!supported(*chosen)) return std::unexpected(std::string(kWrongExtension));
   return write_new(files, *chosen, text);
 }

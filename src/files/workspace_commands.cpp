@@ -10,6 +10,7 @@
 #include "files/reveal.hpp"
 #include "main/app.hpp"
 #include "main/uuid.hpp"
+#include "settings/app_settings.hpp"
 
 namespace quillary {
 
@@ -20,7 +21,11 @@ namespace {
 Result workspace(const Call& call) {
   const std::string action = call.args.str("action");
   std::optional<std::string> chosen;
-  if (action == "mount") chosen = call.app.host.choose_folder("链接文件夹");  // before any lock
+  if (action == "mount") {  // before any lock
+    auto& dialogs = call.app.file_dialogs;
+    chosen = call.app.host.choose_folder(dialogs.start(FileDialogKind::LinkFolder, interface_language()));
+    if (chosen) dialogs.chosen(FileDialogKind::LinkFolder, *chosen);
+  }
 
   Files& files = call.app.files;
   std::lock_guard lock(files.write_lock);

@@ -15,6 +15,7 @@
 #include <boost/asio/strand.hpp>
 
 #include "files/files.hpp"
+#include "main/file_dialogs.hpp"
 #include "main/commands.hpp"
 #include "main/host.hpp"
 #include "main/request_queue.hpp"
@@ -37,6 +38,7 @@ class App {
   Presentation presentation;
   McpBridge bridge;
   Commands commands;
+  FileDialogs file_dialogs{FileDialogs::system_defaults()};
 
   // Runs one command invocation from window `window`. `reply` runs on the main thread:
   // at once for synchronous commands, later for asynchronous ones.

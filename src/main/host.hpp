@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "main/file_dialogs.hpp"
 #include "main/window_options.hpp"
 
 namespace quillary {
@@ -58,12 +59,12 @@ class Host {
 
   // Native dialogs: call from a worker thread only (they wait for the user while the loop runs).
   // nullopt means the user cancelled.
-  virtual std::optional<std::string> choose_open_file(const std::string& title,
+  virtual std::optional<std::string> choose_open_file(const FileDialog& dialog,
                                                       const std::vector<FileFilter>& filters) = 0;
-  virtual std::optional<std::string> choose_save_file(const std::string& title,
+  virtual std::optional<std::string> choose_save_file(const FileDialog& dialog,
                                                       const std::string& suggested_name,
                                                       const std::vector<FileFilter>& filters) = 0;
-  virtual std::optional<std::string> choose_folder(const std::string& title) = 0;
+  virtual std::optional<std::string> choose_folder(const FileDialog& dialog) = 0;
 };
 
 }  // namespace quillary

@@ -1,5 +1,5 @@
 #pragma once
-// The native side's labels in the ten interface languages: the "menu." keys of the pages'
+// The native side's labels in the ten interface languages: the "menu." and "fileDialog." keys of the pages'
 // translation tables and "settings.winTitle", compiled in at build time (cmake/menu_labels.mjs).
 #include <optional>
 #include <string_view>

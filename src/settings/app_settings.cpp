@@ -135,6 +135,11 @@ std::expected<AppSettings, std::string> save_settings(App& app, const AppSetting
   return settings;
 }
 
+std::string interface_language() {
+  const auto settings = load_settings();
+  return menu_language(settings ? settings->language : "auto", locale_languages());
+}
+
 void apply_to_chrome(App& app, const AppSettings& settings) {
   app.host.set_dark_chrome(settings.appearance == "dark");
   app.host.set_menu_language(menu_language(settings.language, locale_languages()));

@@ -38,6 +38,8 @@ std::string available_background(std::string_view name);
 AppSettings corrected(AppSettings settings);
 
 std::expected<AppSettings, std::string> load_settings();
+// The interface language of the native chrome ("en", "ar", …) under the saved settings.
+std::string interface_language();
 // The native chrome follows the settings: light or dark menus and dialogs, the menu bar's language.
 void apply_to_chrome(App& app, const AppSettings& settings);
 // Corrects, writes safely and, only after a successful write, sends "settings-changed" to

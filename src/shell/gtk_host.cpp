@@ -444,18 +444,18 @@ std::expected<std::vector<DisplayInfo>, std::string> GtkHost::displays() {
   return list;
 }
 
-std::optional<std::string> GtkHost::choose_open_file(const std::string& title, const std::vector<FileFilter>& filters) {
-  return choose(Choice::Open, title, {}, filters);
+std::optional<std::string> GtkHost::choose_open_file(const FileDialog& dialog, const std::vector<FileFilter>& filters) {
+  return choose(Choice::Open, dialog, {}, filters);
 }
 
-std::optional<std::string> GtkHost::choose_save_file(const std::string& title, const std::string& suggested_name,
+std::optional<std::string> GtkHost::choose_save_file(const FileDialog& dialog, const std::string& suggested_name,
                                                      const std::vector<FileFilter>& filters) {
-  return choose(Choice::Save, title, suggested_name, filters);
+  return choose(Choice::Save, dialog, suggested_name, filters);
 }
 
-std::optional<std::string> GtkHost::choose_folder(const std::string& title) { return choose(Choice::Folder, title, {}, {}); }
+std::optional<std::string> GtkHost::choose_folder(const FileDialog& dialog) { return choose(Choice::Folder, dialog, {}, {}); }
 
-std::optional<std::string> GtkHost::choose(Choice choice, const std::string& title, const std::string& suggested_name,
+std::optional<std::string> GtkHost::choose(Choice choice, const FileDialog& start, const std::string& suggested_name,
                                            const std::vector<FileFilter>& filters) {
   if (automation_)
     if (auto scripted = scripted_answer()) return *scripted;
@@ -465,8 +465,13 @@ std::optional<std::string> GtkHost::choose(Choice choice, const std::string& tit
     const GtkFileChooserAction action = choice == Choice::Save     ? GTK_FILE_CHOOSER_ACTION_SAVE
                                         : choice == Choice::Folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                                    : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), window("main"), action, nullptr, nullptr);
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(start.title.c_str(), window("main"), action, nullptr, nullptr);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    if (!start.folder.empty()) {
+      GFile* folder = g_file_new_for_path(start.folder.c_str());
+      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder, nullptr);
+      g_object_unref(folder);
+    }
     if (choice == Choice::Save && !suggested_name.empty())
       gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), suggested_name.c_str());
     for (const auto& filter : filters) {

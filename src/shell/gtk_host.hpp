@@ -45,10 +45,10 @@ class GtkHost final : public Host {
   std::optional<bool> window_focused(std::string_view label) override;
   void close_window(std::string_view label) override;
   std::expected<std::vector<DisplayInfo>, std::string> displays() override;
-  std::optional<std::string> choose_open_file(const std::string& title, const std::vector<FileFilter>& filters) override;
-  std::optional<std::string> choose_save_file(const std::string& title, const std::string& suggested_name,
+  std::optional<std::string> choose_open_file(const FileDialog& dialog, const std::vector<FileFilter>& filters) override;
+  std::optional<std::string> choose_save_file(const FileDialog& dialog, const std::string& suggested_name,
                                               const std::vector<FileFilter>& filters) override;
-  std::optional<std::string> choose_folder(const std::string& title) override;
+  std::optional<std::string> choose_folder(const FileDialog& dialog) override;
 
   WebKitWebView* view(std::string_view label);
   GtkWindow* window(std::string_view label);
@@ -64,7 +64,7 @@ class GtkHost final : public Host {
   };
   enum class Choice { Open, Save, Folder };
 
-  std::optional<std::string> choose(Choice choice, const std::string& title, const std::string& suggested_name,
+  std::optional<std::string> choose(Choice choice, const FileDialog& dialog, const std::string& suggested_name,
                                     const std::vector<FileFilter>& filters);
   void on_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply);
   void on_window_op(WebKitWebView* view, JSCValue* message);

@@ -81,7 +81,7 @@ test('a requested end with a dialog open, a LAN show with viewers, a save and a 
   writeFileSync(drawing, JSON.stringify({ version: 4, json: { version: '7.4.0', objects }, background: 'grid', updatedAt: 1 }));
   const discovery = join(work, 'com.quillary.studio', 'mcp-bridge.json');
   const app = spawn(appBinary, [drawing], {
-    env: { ...process.env, XDG_CONFIG_HOME: work, GTK_A11Y: 'none', QUILLARY_LAN_BIND: '127.0.0.1' },
+    env: { ...process.env, XDG_CONFIG_HOME: work, GTK_A11Y: 'none', QUILLARY_LAN_BIND: '127.0.0.1', LANGUAGE: 'en' },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let stderr = '';

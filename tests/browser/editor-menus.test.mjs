@@ -164,3 +164,42 @@ test('the dock and the file menu keep each text on one line and inside their edg
     await editor.close();
   }
 });
+
+test('the Actions button keeps its name but shows no tooltip over its open menu', async () => {
+  const editor = await openEditorPage();
+  try {
+    const { page } = editor;
+    const button = page.locator('#file-menu > summary');
+    const state = () => button.evaluate((b) => ({ title: b.getAttribute('title'), label: b.getAttribute('aria-label'), open: b.parentElement.open }));
+    assert.deepEqual(await state(), { title: 'Actions', label: 'Actions', open: false });
+    await button.hover();
+    await page.mouse.down();
+    await page.mouse.up();
+    await page.waitForFunction(() => document.getElementById('file-menu').open);
+    assert.deepEqual(await state(), { title: null, label: 'Actions', open: true });
+    await button.click();
+    await page.waitForFunction(() => !document.getElementById('file-menu').open);
+    assert.deepEqual(await state(), { title: 'Actions', label: 'Actions', open: false });
+  } finally {
+    await editor.close();
+  }
+});
+
+test('the inspector header shows an icon before the title of what it styles', async () => {
+  const editor = await openEditorPage();
+  try {
+    const { page } = editor;
+    await page.locator('.style-trigger').click();
+    await page.waitForFunction(() => !document.getElementById('inspector').hidden);
+    const head = await page.evaluate(() => {
+      const icon = document.querySelector('.inspector-head > svg')?.getBoundingClientRect();
+      const title = document.getElementById('inspector-title');
+      return { icon: icon && { width: icon.width, right: icon.right }, title: title.textContent, left: title.getBoundingClientRect().left };
+    });
+    assert.ok(head.icon && head.icon.width > 0, 'an icon is drawn');
+    assert.ok(head.icon.right <= head.left, 'it stands before the title');
+    assert.match(head.title, /^Pen/);
+  } finally {
+    await editor.close();
+  }
+});

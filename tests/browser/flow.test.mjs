@@ -49,6 +49,36 @@ describe('connectors between nodes', () => {
     assert.equal((await h.call('connection', c)).route.length, 2);
   });
 
+  test('a connector keeps its link to a node while the node is hidden, and follows it when shown', async () => {
+    const a = await h.call('addNode', 'rectangle', 200, 300);
+    const b = await h.call('addNode', 'rectangle', 700, 300);
+    const c = await h.call('connect', a, 1, b, 3);
+    await h.call('setVisible', b, false);
+    await h.call('moveNode', a, 200, 320); // another commit while b is hidden
+    assert.deepEqual([(await h.call('connection', c)).end.nodeId, (await h.call('connection', c)).end.anchor], [b, 3]);
+    await h.call('setVisible', b, true);
+    await h.call('moveNode', b, 700, 500);
+    const shown = await h.call('connection', c);
+    assert.equal(shown.end.nodeId, b);
+    assert.deepEqual(shown.route.at(-1), { x: 618, y: 500 });
+  });
+
+  test('an Alt-drag copy moved into a line re-routes it while the drag goes on', async () => {
+    const a = await h.call('addNode', 'rectangle', 200, 300);
+    const b = await h.call('addNode', 'rectangle', 700, 300);
+    const c = await h.call('connect', a, 1, b, 3);
+    await h.call('addNode', 'rectangle', 450, 560);
+    await h.page.keyboard.down('Alt');
+    await h.page.mouse.move(450, 560);
+    await h.page.mouse.down();
+    for (let i = 1; i <= 8; i++) await h.page.mouse.move(450, 560 - (260 * i) / 8);
+    const during = await h.call('connection', c);
+    await h.page.mouse.up();
+    await h.page.keyboard.up('Alt');
+    assert.ok(during.route.length > 2, `the line bends around the copy before release: ${JSON.stringify(during.route)}`);
+    assert.equal((await h.call('state')).nodes.length, 4);
+  });
+
   test('the records of nodes, connectors and labels survive a reload exactly', async () => {
     const a = await h.call('addNode', 'diamond', 200, 200, 'Ready?');
     const b = await h.call('addNode', 'rectangle', 500, 400, 'Ship it');
@@ -91,6 +121,40 @@ describe('connectors between nodes', () => {
   });
 });
 
+describe('node titles', () => {
+  // Scripts with spaces break only between words; Chinese and Japanese between any characters;
+  // a word longer than the line between its letters. The record keeps splitByGrapheme.
+  const cases = [
+    { script: 'Latin', title: 'Publish the final release to every customer', words: true },
+    { script: 'Cyrillic', title: 'Опубликовать новый выпуск для всех клиентов', words: true },
+    { script: 'Arabic', title: 'نشر الإصدار النهائي لجميع المستخدمين الآن', words: true },
+    { script: 'Chinese', title: '发布最终版本并通知所有用户和合作伙伴', words: false },
+    { script: 'Japanese', title: '最終リリースを公開してユーザーに通知する', words: false },
+    { script: 'one long word', title: 'Internationalisationsbemühungen', words: false, width: 100 },
+  ];
+  for (const { script, title, words, width = 200 } of cases) {
+    test(`${script}: wrapped ${words ? 'at word boundaries' : 'between characters'}, every character kept`, async () => {
+      const { lines, splitByGrapheme, record } = await h.call('titleLines', title, width, 120);
+      assert.ok(lines.length >= 2, JSON.stringify(lines));
+      assert.equal(splitByGrapheme, true);
+      assert.equal(record, true);
+      if (words) {
+        assert.equal(lines.map((l) => l.trim()).join(' '), title, JSON.stringify(lines));
+        for (const line of lines.slice(0, -1)) assert.match(line, / $/, `${JSON.stringify(line)} ends where a space was`);
+      } else {
+        assert.equal(lines.join(''), title);
+      }
+    });
+  }
+
+  test('a short title at the default size is never split inside a word', async () => {
+    for (const title of ['Publish release', 'Review changes', 'Отправить отчёт', 'مراجعة الطلب']) {
+      const { lines } = await h.call('titleLines', title);
+      assert.equal(lines.map((l) => l.trim()).join(' '), title, JSON.stringify(lines));
+    }
+  });
+});
+
 describe('drawing connections with the mouse', () => {
   test('dragging from a port handle to another node binds both ends; one released 2 units from its start is discarded', async () => {
     const a = await h.call('addNode', 'rectangle', 200, 300);
@@ -112,6 +176,18 @@ describe('drawing connections with the mouse', () => {
     s = await h.call('state');
     assert.equal(s.connectors.length, 1, 'too short to keep');
     assert.equal(s.commits, 3, 'nothing committed for it');
+  });
+
+  test('a connector dragged from one port to another of the same node joins them', async () => {
+    const a = await h.call('addNode', 'rectangle', 300, 300);
+    await h.call('select', a);
+    const right = await h.call('portOnScreen', a, 1);
+    const bottom = await h.call('portOnScreen', a, 2);
+    await drag(right, { x: bottom.x + 3, y: bottom.y + 2 }, { via: { x: right.x + 90, y: bottom.y + 90 } });
+    const s = await h.call('state');
+    assert.equal(s.connectors.length, 1);
+    const { record } = s.connectors[0];
+    assert.deepEqual([record.start.nodeId, record.start.anchor, record.end.nodeId, record.end.anchor], [a, 1, a, 2]);
   });
 
   test('the arrow tool draws a free connector that snaps its start to a port', async () => {
@@ -141,6 +217,26 @@ describe('drawing connections with the mouse', () => {
     const done = await h.call('state');
     assert.equal(done.nodes[0].title, 'Valid?');
     assert.equal(done.editor, null);
+  });
+});
+
+describe('the title editor', () => {
+  test('opening it tells the page which node it edits', async () => {
+    const a = await h.call('addNode', 'rectangle', 400, 300, 'Review');
+    await h.page.evaluate(() => {
+      window.flowTitles = [];
+      window.addEventListener('sketchloom:flow-title', (e) => window.flowTitles.push(e.detail.sketchloomId));
+    });
+    await h.page.mouse.dblclick(400, 300);
+    assert.deepEqual(await h.page.evaluate(() => window.flowTitles), [a]);
+  });
+
+  test('its hint stays inside the window for a node at the bottom edge', async () => {
+    await h.call('addNode', 'rectangle', 500, 660, 'Last step');
+    await h.page.mouse.dblclick(500, 655);
+    const { editor, hintBox, area } = await h.call('state');
+    assert.ok(editor, 'the title editor opened');
+    assert.ok(hintBox.top >= area.top && hintBox.bottom <= area.bottom, `hint ${JSON.stringify(hintBox)} inside ${JSON.stringify(area)}`);
   });
 });
 
@@ -224,6 +320,19 @@ describe('the inspector header', () => {
 });
 
 describe('mind maps', () => {
+  test('the mind-map tool places its root on release of a click; a drag places nothing', async () => {
+    await h.call('setTool', 'mindmap');
+    await drag({ x: 300, y: 300 }, { x: 420, y: 380 });
+    assert.equal((await h.call('state')).nodes.length, 0, 'a drag drops no topic');
+    await h.page.mouse.move(300, 300);
+    await h.page.mouse.down();
+    assert.equal((await h.call('state')).nodes.length, 0, 'nothing is placed on press');
+    await h.page.mouse.up();
+    const s = await h.call('state');
+    assert.deepEqual(s.nodes.map((n) => [n.title, (n.box.left + n.box.right) / 2, (n.box.top + n.box.bottom) / 2]), [['Central topic', 300, 300]]);
+    assert.ok(s.editor?.focused, 'its title editor has the focus');
+  });
+
   test('Tab adds children 72 to the right, Enter a sibling; a root has no sibling; deleting re-centres', async () => {
     await h.call('setTool', 'mindmap');
     await h.page.mouse.click(200, 350);

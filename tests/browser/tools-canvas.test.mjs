@@ -117,6 +117,32 @@ describe('magnets', () => {
   });
 });
 
+describe('selections holding magnets', () => {
+  test('only a selection made of magnets alone loses its handles; one holding anything else keeps them', async () => {
+    await h.call('placeMagnet', 200, 200, 'star');
+    await h.call('placeMagnet', 300, 200, 'circle');
+    await h.call('addRect', 420, 170);
+    await h.call('setTool', 'select');
+    const areaSelect = async (from, to) => {
+      await h.page.mouse.move(from.x, from.y);
+      await h.page.mouse.down();
+      await h.page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2);
+      await h.page.mouse.move(to.x, to.y);
+      await h.page.mouse.up();
+    };
+    await areaSelect({ x: 120, y: 120 }, { x: 360, y: 280 });
+    assert.deepEqual(await h.call('selectionHandles'), { count: 2, controls: false, scales: false, rotates: false });
+    // The rectangle joins the same selection with a Shift-click: the handles come back.
+    await h.page.keyboard.down('Shift');
+    await h.page.mouse.click(460, 200);
+    await h.page.keyboard.up('Shift');
+    assert.deepEqual(await h.call('selectionHandles'), { count: 3, controls: true, scales: true, rotates: true });
+    await h.page.mouse.click(700, 500);
+    await areaSelect({ x: 120, y: 120 }, { x: 560, y: 280 });
+    assert.deepEqual(await h.call('selectionHandles'), { count: 3, controls: true, scales: true, rotates: true });
+  });
+});
+
 describe('magnets popover', () => {
   test('a click picks the preset and the magnet tool; a drag places the preset where it is dropped', async () => {
     const heart = 'button[data-magnet="heart"]';

@@ -105,3 +105,52 @@ TEST(RendererScript, RefusesWholeDocumentsAsTheEditorDoes) {
   std::string garbled = render_svg("{garbled");
   EXPECT_TRUE(garbled.starts_with("failed: ") && garbled.size() > 8) << garbled;
 }
+
+namespace {
+
+// The lines a text's <text> elements show, in order.
+std::vector<std::string> text_lines(const std::string& svg) {
+  std::vector<std::string> lines;
+  for (size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+    size_t open = svg.find('>', at) + 1;
+    lines.push_back(svg.substr(open, svg.find("</text>", open) - open));
+  }
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines, const std::string& between) {
+  std::string out;
+  for (const auto& line : lines) out += (out.empty() ? "" : between) + line;
+  return out;
+}
+
+}  // namespace
+
+// Node titles keep their splitByGrapheme mark but wrap as the editor wraps them: between words in
+// scripts with spaces, between characters in Chinese and Japanese and inside a word too long.
+TEST(RendererScript, GraphemeSplitTitlesWrapWordsFirst) {
+  struct Title {
+    const char* script;
+    std::string text;
+    bool words;
+    int width;
+  };
+  const Title titles[] = {
+      {"Latin", "Publish the final release to every customer", true, 164},
+      {"Cyrillic", "Опубликовать новый выпуск для всех клиентов", true, 164},
+      {"Arabic", "نشر الإصدار النهائي لجميع المستخدمين الآن", true, 164},
+      {"Chinese", "发布最终版本并通知所有用户和合作伙伴", false, 164},
+      {"Japanese", "最終リリースを公開してユーザーに通知する", false, 164},
+      {"one long word", "Internationalisationsbemühungen", false, 82},
+  };
+  for (const auto& t : titles) {
+    SCOPED_TRACE(t.script);
+    std::string svg = render_svg(v4("white", R"({"type":"Textbox","text":")" + t.text + R"(","width":)" +
+                                                 std::to_string(t.width) +
+                                                 R"(,"fontSize":15,"fontWeight":"600","fontFamily":"sans-serif",)"
+                                                 R"("textAlign":"center","splitByGrapheme":true,"fill":"#18181b"})"));
+    auto lines = text_lines(svg);
+    ASSERT_GE(lines.size(), 2u) << svg;
+    EXPECT_EQ(joined(lines, t.words ? " " : ""), t.text) << joined(lines, " | ");
+  }
+}

@@ -35,11 +35,11 @@ class InstantHost : public Host {
   void set_dark_chrome(bool) override {}
   void set_menu_language(std::string_view) override {}
   std::expected<std::vector<DisplayInfo>, std::string> displays() override { return std::vector<DisplayInfo>{}; }
-  std::optional<std::string> choose_open_file(const std::string&, const std::vector<FileFilter>&) override { return std::nullopt; }
-  std::optional<std::string> choose_save_file(const std::string&, const std::string&, const std::vector<FileFilter>&) override {
+  std::optional<std::string> choose_open_file(const FileDialog&, const std::vector<FileFilter>&) override { return std::nullopt; }
+  std::optional<std::string> choose_save_file(const FileDialog&, const std::string&, const std::vector<FileFilter>&) override {
     return std::nullopt;
   }
-  std::optional<std::string> choose_folder(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> choose_folder(const FileDialog&) override { return std::nullopt; }
 };
 
 struct Fixture {

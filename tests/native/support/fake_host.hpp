@@ -69,17 +69,26 @@ class FakeHost : public Host {
   void close_window(std::string_view label) override { windows.erase(std::string(label)); }
   std::expected<std::vector<DisplayInfo>, std::string> displays() override { return display_list; }
 
-  std::optional<std::string> choose_open_file(const std::string&, const std::vector<FileFilter>&) override {
+  std::optional<std::string> choose_open_file(const FileDialog& dialog, const std::vector<FileFilter>&) override {
+    shown(dialog);
     return next_choice();
   }
-  std::optional<std::string> choose_save_file(const std::string&, const std::string& name,
+  std::optional<std::string> choose_save_file(const FileDialog& dialog, const std::string& name,
                                               const std::vector<FileFilter>& filters) override {
+    shown(dialog);
     std::lock_guard lock(mutex_);
     suggested_names.push_back(name);
     save_filters.push_back(filters);
     return pop_choice();
   }
-  std::optional<std::string> choose_folder(const std::string&) override { return next_choice(); }
+  std::optional<std::string> choose_folder(const FileDialog& dialog) override {
+    shown(dialog);
+    return next_choice();
+  }
+  std::vector<FileDialog> dialogs_opened() {
+    std::lock_guard lock(mutex_);
+    return dialogs;
+  }
 
   std::vector<SentEvent> sent() {
     std::lock_guard lock(mutex_);
@@ -96,10 +105,15 @@ class FakeHost : public Host {
   std::vector<DisplayInfo> display_list;
   std::deque<std::optional<std::string>> choices;  // answers for the next dialogs
   std::vector<std::string> suggested_names;
+  std::vector<FileDialog> dialogs;  // every dialog shown, as it opened
   std::vector<std::vector<FileFilter>> save_filters;
   int dialogs_shown = 0;
 
  private:
+  void shown(const FileDialog& dialog) {
+    std::lock_guard lock(mutex_);
+    dialogs.push_back(dialog);
+  }
   std::optional<std::string> next_choice() {
     std::lock_guard lock(mutex_);
     return pop_choice();

@@ -5,6 +5,14 @@ import { type Arguments, argumentsOf, nonEmpty, numberArg, textArg } from './arg
 export type NodeShape = 'rectangle' | 'diamond' | 'ellipse' | 'circle';
 export type Port = 0 | 1 | 2 | 3;
 
+/** A scene rectangle by its edges. */
+export interface Box {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
 export interface NodeStyle {
   stroke: string;
   strokeWidth: number;
@@ -98,7 +106,8 @@ export function portsFor(from: { x: number; y: number }, to: { x: number; y: num
 /** Measures a planned node as built; by default its body is all it takes. */
 export type Measure = (node: PlacedNode, index: number) => { width: number; height: number };
 
-export function planFlowchart(args: Arguments, origin: { x: number; y: number }, measure?: Measure): FlowchartPlan {
+/** `existing`: the boxes of what is already drawn; no node is placed over any of them. */
+export function planFlowchart(args: Arguments, origin: { x: number; y: number }, measure?: Measure, existing: readonly Box[] = []): FlowchartPlan {
   const rawNodes = Array.isArray(args.nodes) ? args.nodes.map(argumentsOf) : [];
   if (!rawNodes.length) throw new Error('flowchart_create 至少需要 1 个节点');
   const rawEdges = Array.isArray(args.edges) ? args.edges.map(argumentsOf) : [];
@@ -140,7 +149,7 @@ export function planFlowchart(args: Arguments, origin: { x: number; y: number },
   });
   if (measure) nodes.forEach((node, index) => (node.extent = measure(node, index)));
 
-  place(nodes, rawNodes, direction, origin);
+  place(nodes, rawNodes, direction, origin, existing);
 
   const byKey = new Map(nodes.map((node) => [node.key, node]));
   const edges: PlannedEdge[] = [];
@@ -166,9 +175,10 @@ export function planFlowchart(args: Arguments, origin: { x: number; y: number },
 
 /**
  * Centres: the default pitch, widened per layer and for the rows when nodes would otherwise touch;
- * explicit coordinates are kept, and a node that would still overlap another moves along its row.
+ * explicit coordinates are kept, and a node that would still overlap another node or what is
+ * already drawn moves along its row.
  */
-function place(nodes: PlacedNode[], raw: readonly Arguments[], direction: 'horizontal' | 'vertical', origin: { x: number; y: number }): void {
+function place(nodes: PlacedNode[], raw: readonly Arguments[], direction: 'horizontal' | 'vertical', origin: { x: number; y: number }, existing: readonly Box[]): void {
   const horizontal = direction === 'horizontal';
   const along = (n: PlacedNode) => (horizontal ? n.extent.width : n.extent.height);
   const across = (n: PlacedNode) => (horizontal ? n.extent.height : n.extent.width);
@@ -181,31 +191,46 @@ function place(nodes: PlacedNode[], raw: readonly Arguments[], direction: 'horiz
     layerAt.push((layerAt[l - 1] as number) + pitch);
   }
   const rowPitch = Math.max(ROW_PITCH[direction], Math.max(...nodes.map(across)) + GAP);
+  // The first nodes stand right of what is drawn: a node wider than the default keeps its left
+  // edge clear of it too.
+  let startX = origin.x;
+  if (existing.length) {
+    const contentRight = Math.max(...existing.map((b) => b.right));
+    const firstHalf = horizontal ? (thickness[0] as number) / 2 : Math.max(...nodes.filter((n) => n.row === 0).map((n) => n.extent.width)) / 2;
+    startX = Math.max(startX, contentRight + GAP / 2 + firstHalf);
+  }
 
-  const placed: PlacedNode[] = [];
+  const placed: Box[] = [...existing];
   nodes.forEach((node, index) => {
     const a = (layerAt[node.layer] as number);
     const r = node.row * rowPitch;
-    node.x = horizontal ? origin.x + a : origin.x + r;
+    node.x = horizontal ? startX + a : startX + r;
     node.y = horizontal ? origin.y + r : origin.y + a;
     const given = raw[index] as Arguments;
     const gx = numberArg(given.x);
     const gy = numberArg(given.y);
     if (gx !== undefined) node.x = gx;
     if (gy !== undefined) node.y = gy;
-    // Walk along the row axis until the node is clear of every node placed before it.
-    for (let step = 0; step < nodes.length + 1 && placed.some((other) => overlaps(node, other)); step++) {
-      const blocker = placed.filter((other) => overlaps(node, other));
-      if (horizontal) node.y = Math.max(...blocker.map((o) => o.y + o.extent.height / 2)) + GAP + node.extent.height / 2;
-      else node.x = Math.max(...blocker.map((o) => o.x + o.extent.width / 2)) + GAP + node.extent.width / 2;
+    // Walk along the row axis until the node is clear of everything placed or drawn before it.
+    const blockers = () => placed.filter((box) => boxesOverlap(nodeBox(node), box));
+    for (let step = 0, blocking = blockers(); step < placed.length + 1 && blocking.length; step++, blocking = blockers()) {
+      if (horizontal) node.y = Math.max(...blocking.map((b) => b.bottom)) + GAP + node.extent.height / 2;
+      else node.x = Math.max(...blocking.map((b) => b.right)) + GAP + node.extent.width / 2;
     }
-    placed.push(node);
+    placed.push(nodeBox(node));
   });
 }
 
-/** Whether two nodes come closer than half the gap (their frames grown by GAP / 4 on every side). */
-export function overlaps(a: PlacedNode, b: PlacedNode): boolean {
+/** The room a placed node takes. */
+export const nodeBox = (n: PlacedNode): Box => ({
+  left: n.x - n.extent.width / 2, top: n.y - n.extent.height / 2, right: n.x + n.extent.width / 2, bottom: n.y + n.extent.height / 2,
+});
+
+/** Whether two boxes come closer than half the gap. */
+export function boxesOverlap(a: Box, b: Box): boolean {
   const margin = GAP / 2;
-  return Math.abs(a.x - b.x) < (a.extent.width + b.extent.width) / 2 + margin
-    && Math.abs(a.y - b.y) < (a.extent.height + b.extent.height) / 2 + margin;
+  return a.left < b.right + margin && b.left < a.right + margin && a.top < b.bottom + margin && b.top < a.bottom + margin;
 }
+
+/** Whether two nodes come closer than half the gap. */
+export const overlaps = (a: PlacedNode, b: PlacedNode): boolean => boxesOverlap(nodeBox(a), nodeBox(b));

@@ -1,17 +1,13 @@
-// flowchart_create: nodes placed by the layout, connectors bound to their ports and routed around
-// the nodes. When a route would still pass through a node it does not connect, other free ports
-// are tried, so the diagram never hides a node under a line.
+// flowchart_create: nodes placed by the layout clear of what is already drawn, connectors bound to
+// their ports and routed around the nodes. When a route would still pass through a node it does not
+// connect or through another shape, or its label would cover one, other free ports are tried, so
+// the diagram never hides anything under a line or a label.
 import { type FabricObject, Point } from 'fabric';
+import { connectorLabelWidth, halfway } from '../diagram';
+import { isConnector } from '../flow/connectors';
 import type { Arguments } from './arguments';
-import { type PlannedEdge, type Port, planFlowchart } from './flowchart-layout';
+import { type Box, type PlannedEdge, type Port, boxesOverlap, planFlowchart } from './flowchart-layout';
 import type { AutomationHost, DiagramOps } from './host';
-
-interface Box {
-  left: number;
-  top: number;
-  right: number;
-  bottom: number;
-}
 
 const boxOf = (object: FabricObject): Box => {
   const r = object.getBoundingRect();
@@ -51,9 +47,22 @@ export function routeCrosses(points: readonly { x: number; y: number }[], boxes:
 
 const ALL_PORTS: Port[] = [0, 1, 2, 3];
 
-/** Builds the edge's connector on its planned ports, else on the first free ports whose route is clear. */
-function connect(diagram: DiagramOps, edge: PlannedEdge, source: FabricObject, target: FabricObject, nodes: readonly FabricObject[], built: FabricObject[]): FabricObject[] {
-  const others = nodes.filter((n) => n !== source && n !== target).map(boxOf);
+/** Where a connector's label will stand: halfway along the route, one line of 16 px text per line of title. */
+export function labelBox(route: readonly { x: number; y: number }[], title: string): Box | null {
+  const at = halfway(route);
+  if (!at || !title.trim()) return null;
+  const width = connectorLabelWidth(title) + 8;
+  const height = title.split('\n').length * 16 * 1.13 * 1.16 + 8;
+  return { left: at.x - width / 2, top: at.y - height / 2, right: at.x + width / 2, bottom: at.y + height / 2 };
+}
+
+/**
+ * Builds the edge's connector on its planned ports, else on the first free ports whose route is
+ * clear of the other nodes and of what was drawn before and whose label covers none of them.
+ */
+function connect(diagram: DiagramOps, edge: PlannedEdge, source: FabricObject, target: FabricObject, nodes: readonly FabricObject[], built: FabricObject[], drawn: readonly Box[]): FabricObject[] {
+  const others = [...nodes.filter((n) => n !== source && n !== target).map(boxOf), ...drawn];
+  const covered = [...nodes.map(boxOf), ...drawn];
   const fromPorts = edge.fixedFrom ? [edge.fromPort] : [edge.fromPort, ...ALL_PORTS.filter((p) => p !== edge.fromPort)];
   const toPorts = edge.fixedTo ? [edge.toPort] : [edge.toPort, ...ALL_PORTS.filter((p) => p !== edge.toPort)];
   let first: FabricObject[] | null = null;
@@ -68,8 +77,9 @@ function connect(diagram: DiagramOps, edge: PlannedEdge, source: FabricObject, t
         title: edge.label,
         obstacles: [...nodes, ...built],
       });
-      const connector = made[0] as FabricObject;
-      if (!routeCrosses(diagram.routeOf(connector), others)) return made;
+      const route = diagram.routeOf(made[0] as FabricObject);
+      const label = labelBox(route, edge.label);
+      if (!routeCrosses(route, others) && !(label && covered.some((box) => boxesOverlap(label, box)))) return made;
       first ??= made;
     }
   }
@@ -78,8 +88,13 @@ function connect(diagram: DiagramOps, edge: PlannedEdge, source: FabricObject, t
 
 export function createFlowchart(host: AutomationHost, args: Arguments): { nodeIds: Record<string, string | null>; edgeCount: number } {
   const existing = host.canvas.getObjects();
-  const origin = originBeside(args.clear_existing ? [] : existing);
-  const draft = planFlowchart(args, origin);
+  const kept = args.clear_existing ? [] : existing;
+  const origin = originBeside(kept);
+  // Nodes keep clear of everything drawn; lines and labels of everything but lines (lines may cross).
+  const visible = kept.filter((o) => o.visible);
+  const occupied = visible.map(boxOf);
+  const drawn = visible.filter((o) => !isConnector(o)).map(boxOf);
+  const draft = planFlowchart(args, origin, undefined, occupied);
   const diagram = host.diagram;
   if (!diagram) throw new Error('流程图工具尚未就绪');
   // The selection, or a text being edited, would otherwise point at removed objects; a text edit
@@ -92,7 +107,7 @@ export function createFlowchart(host: AutomationHost, args: Arguments): { nodeId
     diagram.createNode({ shape: node.shape, title: node.title, width: node.width, height: node.height, centre: { x: node.x, y: node.y }, style: node.style }),
   );
   // Placed again with the room each built node really takes, then moved there.
-  const plan = planFlowchart(args, origin, (_, i) => extentOf(nodes[i] as FabricObject));
+  const plan = planFlowchart(args, origin, (_, i) => extentOf(nodes[i] as FabricObject), occupied);
   plan.nodes.forEach((placed, i) => {
     const node = nodes[i] as FabricObject;
     node.setPositionByOrigin(new Point(placed.x, placed.y), 'center', 'center');
@@ -105,7 +120,7 @@ export function createFlowchart(host: AutomationHost, args: Arguments): { nodeId
   const connectors: FabricObject[] = [];
   let edgeCount = 0;
   for (const edge of plan.edges) {
-    const made = connect(diagram, edge, byKey.get(edge.from) as FabricObject, byKey.get(edge.to) as FabricObject, nodes, connectors);
+    const made = connect(diagram, edge, byKey.get(edge.from) as FabricObject, byKey.get(edge.to) as FabricObject, nodes, connectors, drawn);
     connectors.push(...made);
     edgeCount += 1;
   }

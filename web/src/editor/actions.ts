@@ -29,6 +29,15 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
   const { engine } = docs;
   const edits = engine.selection.operations;
   const settle = (work: Promise<unknown>) => void work.catch((error) => showMessage(errorText(error)));
+  // Quitting is never dropped: asked for while a dialog or another operation is under way, it runs
+  // once that has finished, and the user is told.
+  let quitting = false;
+  const quit = () => {
+    if (quitting) return;
+    if (queue.busy) showMessage(t('status.quitWhenDone'));
+    quitting = true;
+    settle(queue.wait(() => docs.quit()).finally(() => (quitting = false)));
+  };
   const table: Record<string, () => void> = {
     new: () => user(() => docs.newDrawing()),
     open: () => user(() => docs.open()),
@@ -46,7 +55,7 @@ export function createDispatcher(docs: Documents, queue: SerialQueue, panels: Pa
     }),
     launcher: () => user(() => docs.showLauncher()),
     example: () => user(() => panels.openSample()),
-    quit: () => user(() => docs.quit()),
+    quit: () => quit(),
     settings: () => void invoke('open_settings').catch((error: unknown) => showMessage(errorText(error))),
     library: () => panels.toggle('library'),
     inspector: () => panels.toggle('inspector'),

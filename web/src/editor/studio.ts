@@ -227,6 +227,14 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
     }
   });
 
+  // The menu button's tooltip would cover the first item's shortcut: it shows only while closed.
+  const fileMenu = document.getElementById('file-menu') as HTMLDetailsElement;
+  const fileMenuButton = fileMenu.querySelector('summary') as HTMLElement;
+  fileMenu.addEventListener('toggle', () => {
+    if (fileMenu.open) fileMenuButton.removeAttribute('title');
+    else fileMenuButton.title = t('ui.actions');
+  });
+
   document.addEventListener('click', (event) => {
     const button = (event.target as HTMLElement).closest<HTMLElement>('[data-action]');
     if (!button || !studio.contains(button)) return;

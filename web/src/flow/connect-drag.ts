@@ -40,8 +40,10 @@ export class ConnectionDrag {
       const dy = scene.y - this.start.y;
       p = Math.abs(dx) >= Math.abs(dy) ? { x: scene.x, y: this.start.y } : { x: this.start.x, y: scene.y };
     }
-    const others = this.host.nodes().filter((n) => n.id !== this.start.nodeId);
-    const end = snapToPort(p, canvas.getZoom(), others, this.target ? { x: p.x, y: p.y, ...this.target } : null);
+    // Any port but the one the line starts from, another port of the same node included.
+    const snapped = snapToPort(p, canvas.getZoom(), this.host.nodes(), this.target ? { x: p.x, y: p.y, ...this.target } : null);
+    const samePort = snapped.nodeId !== undefined && snapped.nodeId === this.start.nodeId && snapped.anchor === this.start.anchor;
+    const end: EndPoint = samePort ? { x: p.x, y: p.y } : snapped;
     this.target = end.nodeId !== undefined && end.anchor !== undefined ? { nodeId: end.nodeId, anchor: end.anchor } : null;
     const objects = canvas.getObjects() as FabricObject[];
     if (!this.connector) {

@@ -38,7 +38,10 @@ export interface ConnectorOptions {
   mindBranch?: boolean;
 }
 
-/** What routing needs to know about the canvas at one moment: the visible nodes and their boxes. */
+/**
+ * What routing needs to know about the canvas at one moment: every node, for the ends bound to it
+ * (a hidden node keeps its connectors), and the boxes of the visible ones, which routes avoid.
+ */
 export class RoutingScene {
   readonly nodes = new Map<string, NodeFrame>();
   readonly boxes: Box[] = [];
@@ -50,9 +53,9 @@ export class RoutingScene {
     const parts: string[] = [];
     const visit = (object: FabricObject) => {
       if (isNode(object)) {
-        if (!object.visible) return;
         const frame = nodeFrame(object);
         this.nodes.set(frame.id, frame);
+        if (!object.visible) return;
         const box = sceneBox(object);
         this.boxes.push(box);
         parts.push(`${box.left.toFixed(3)},${box.top.toFixed(3)},${box.right.toFixed(3)},${box.bottom.toFixed(3)}`);

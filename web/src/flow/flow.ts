@@ -48,6 +48,8 @@ const NODE_TOOLS: Partial<Record<ToolName, NodeShape>> = {
 
 export const nodeShapeOfTool = (tool: ToolName): NodeShape | undefined => NODE_TOOLS[tool];
 
+/** Screen pixels a press may move and still be a click. */
+const CLICK_DISTANCE = 6;
 const screenOf = (e: TPointerEvent): Point => ('clientX' in e ? { x: e.clientX, y: e.clientY } : { x: e.touches[0]?.clientX ?? 0, y: e.touches[0]?.clientY ?? 0 });
 
 export class Flow {
@@ -55,7 +57,8 @@ export class Flow {
   /** A press on a port handle of the node that was already selected (a click there adds a next step). */
   private portPress: { node: NodeGroup; anchor: Anchor } | null = null;
   private labelPress: FabricObject | null = null;
-  private pendingTitle: NodeGroup | null = null;
+  /** A press with the mind-map tool, placed as a central topic if it ends as a click. */
+  private mindPress: { scene: Point; screen: Point } | null = null;
   /** Node style set by the inspector while a node tool is active; cleared on a tool change. */
   overrides: Partial<NodeStyle> = {};
   readonly titles: TitleEditor;
@@ -197,8 +200,8 @@ export class Flow {
       const start = snapToPort(scenePoint, this.host.canvas.getZoom(), this.nodesTopmostFirst());
       this.press = new ConnectionDrag(this.connectHost, start, screenOf(e), this.connectorStyle(false));
     } else if (tool === 'mindmap') {
-      // The title opens on release: the press itself would take the focus away again.
-      this.pendingTitle = this.placeMindRoot(scenePoint, false);
+      // The topic is placed on release, and only for a click: a drag places nothing.
+      this.mindPress = { scene: scenePoint, screen: screenOf(e) };
     }
   }
 
@@ -216,9 +219,11 @@ export class Flow {
       }
     }
     this.labelPress = null;
-    if (this.pendingTitle) {
-      this.titles.open(this.pendingTitle);
-      this.pendingTitle = null;
+    if (this.mindPress) {
+      const press = this.mindPress;
+      this.mindPress = null;
+      const at = 'changedTouches' in e ? { x: e.changedTouches[0]?.clientX ?? 0, y: e.changedTouches[0]?.clientY ?? 0 } : screenOf(e);
+      if (Math.hypot(at.x - press.screen.x, at.y - press.screen.y) < CLICK_DISTANCE) this.placeMindRoot(press.scene);
     }
     if (this.portPress || !this.press) return;
     const press = this.press;
@@ -244,6 +249,7 @@ export class Flow {
   cancel(): void {
     this.press?.cancel();
     this.press = null;
+    this.mindPress = null;
     this.portPress = null;
   }
 

@@ -1,6 +1,7 @@
 // Flowchart nodes on the canvas: a group of a body (rounded rectangle, diamond polygon or ellipse)
 // and a centred title label. Nodes never rotate and keep only corner and port handles.
 import { Ellipse, type FabricObject, Group, Polygon, Rect, Shadow, Textbox } from 'fabric';
+import '../model/textbox-wrap';
 import { type NodeFrame, type NodeShape, type Matrix, fitNodeTitle, isNodeShape } from '../diagram';
 import { type ColourContext, type Token, fillColour, tokenColour } from '../palette';
 

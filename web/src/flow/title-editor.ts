@@ -76,6 +76,7 @@ export class TitleEditor {
     this.place();
     this.area.focus();
     this.area.select();
+    window.dispatchEvent(new CustomEvent('sketchloom:flow-title', { detail: target }));
   }
 
   /** Closes the editor: commit sets the title as one undo step, cancel restores the old one. */
@@ -140,11 +141,16 @@ export class TitleEditor {
     s.height = `${height}px`;
     s.transform = `matrix(${matrix.join(',')}) translate(${-width / 2}px, ${-height / 2}px)`;
     const box = this.area.getBoundingClientRect();
-    const parent = this.area.parentElement?.getBoundingClientRect() ?? { left: 0, top: 0, width: innerWidth };
+    const parent = this.area.parentElement?.getBoundingClientRect() ?? { left: 0, top: 0, width: innerWidth, height: innerHeight };
     const hintWidth = this.hint.offsetWidth;
+    const hintHeight = this.hint.offsetHeight;
     const centre = box.left + box.width / 2 - parent.left;
     const left = Math.min(Math.max(8, centre - hintWidth / 2), parent.width - hintWidth - 8);
-    Object.assign(this.hint.style, { position: 'absolute', left: `${left}px`, top: `${box.bottom - parent.top + 6}px` });
+    // Below the editor, else above it when that would leave the window; never past either edge.
+    const below = box.bottom - parent.top + 6;
+    const above = box.top - parent.top - 6 - hintHeight;
+    const top = below + hintHeight <= parent.height - 8 ? below : Math.max(8, Math.min(above, parent.height - hintHeight - 8));
+    Object.assign(this.hint.style, { position: 'absolute', left: `${left}px`, top: `${top}px` });
   }
 }
 

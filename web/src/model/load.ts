@@ -1,5 +1,6 @@
 // Loads a drawing document into live Fabric objects, dropping the records that cannot be used.
 import { util, type FabricObject, type StaticCanvas } from 'fabric';
+import './textbox-wrap';
 import type { Paper } from '../palette/papers';
 import { RecordError } from './errors';
 import { readEnvelope } from './envelope';

@@ -111,6 +111,8 @@ export class AltDuplicate {
     state.drag ??= this.snap.start(target);
     target.set({ left: state.drag.left + at.x - state.from.x, top: state.drag.top + at.y - state.from.y });
     this.snap.move(target, state.drag, e);
+    // As for any drag: connectors re-route live around the moving copies.
+    canvas.fire('object:moving', { target, e } as never);
     canvas.requestRenderAll();
   }
 

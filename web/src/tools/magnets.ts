@@ -36,6 +36,15 @@ export function restrictMagnet(object: FabricObject): void {
   if (object instanceof Group) object.set({ subTargetCheck: false, interactive: false });
 }
 
+/**
+ * A multi-selection made only of magnets has their restrictions; one that holds anything else keeps
+ * its handles (Fabric reuses the selection as objects join it, so they are given back too).
+ */
+export function fitSelectionToMagnets(selection: ActiveSelection): void {
+  if (selection.getObjects().every(isMagnet)) restrictMagnet(selection);
+  else selection.set({ hasControls: true, lockScalingX: false, lockScalingY: false, lockRotation: false, lockSkewingX: false, lockSkewingY: false });
+}
+
 export function createMagnet(presetId: string, at: Point, scale: number): Group {
   const preset = magnetPreset(presetId);
   const group = buildMagnet(preset);
@@ -68,7 +77,7 @@ export function syncMagnetScales(canvas: Canvas, scale: number, magnets: Iterabl
   }
   if (holdsMagnet && selection) {
     const rebuilt = new ActiveSelection(selection, { canvas });
-    restrictMagnet(rebuilt);
+    fitSelectionToMagnets(rebuilt);
     canvas.setActiveObject(rebuilt);
   }
   return true;

@@ -6,7 +6,7 @@ import { BRUSH_KIND_STORAGE, type BrushKind, brushLabelKey, isBrushKind } from '
 import { type DrawingStyle, type EngineHost, type TextStyle, type ToolHost, addCreated } from './host';
 import { insertImage } from './image-insert';
 import { MAGNET_FOLLOW_ZOOM_STORAGE, magnetScale } from './magnet-presets';
-import { createMagnet, isMagnet, restrictMagnet, syncMagnetScales } from './magnets';
+import { createMagnet, fitSelectionToMagnets, isMagnet, restrictMagnet, syncMagnetScales } from './magnets';
 import { type ShapeKind, dragBox, keepsShape } from './shape-box';
 import { createShape, resizeShape } from './shapes';
 import { prepareNaturalBrushes } from './natural-render';
@@ -272,7 +272,7 @@ export class Tools {
 
   private restrictMagnetSelection(): void {
     const active = this.engine.canvas.getActiveObject();
-    if (active instanceof ActiveSelection && active.getObjects().some(isMagnet)) restrictMagnet(active);
+    if (active instanceof ActiveSelection) fitSelectionToMagnets(active);
   }
 }
 

@@ -1,6 +1,6 @@
 // Browser side of the flowchart guarantees: flowchart_create on the real engine and diagram tools,
 // then what a person would check on the result — nodes apart, edges bound, lines clear of nodes.
-import type { FabricObject, TMat2D } from 'fabric';
+import { type FabricObject, Rect, type TMat2D } from 'fabric';
 import { flowDiagram } from '../../src/automation/diagram-ops';
 import { executeTool } from '../../src/automation/executor';
 import { routeCrosses } from '../../src/automation/flowchart';
@@ -10,6 +10,7 @@ import type { CanvasEngine } from '../../src/engine/engine';
 import { mountEngine } from './engine-page';
 import { isConnector } from '../../src/flow/connectors';
 import { isNode } from '../../src/flow/nodes';
+import { isConnectorLabel } from '../../src/flow/labels';
 import { seededRandom } from '../seeded-random';
 
 let engine: CanvasEngine;
@@ -56,14 +57,27 @@ const box = (o: FabricObject) => {
 };
 const idOf = (o: FabricObject) => (o as { sketchloomId?: string }).sketchloomId;
 
-/** Runs flowchart_create on an empty canvas and lists every broken guarantee. */
-async function flowchart(args: Record<string, unknown>): Promise<{ problems: string[]; nodes: number; connectors: number; edgeCount: number }> {
+type Drawn = { left: number; top: number; width: number; height: number };
+const meet = (p: ReturnType<typeof box>, q: ReturnType<typeof box>) => p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
+
+/**
+ * Runs flowchart_create on a canvas holding the `drawn` rectangles (an empty one by default) and
+ * lists every broken guarantee: nodes, lines and labels over one another or over what was drawn.
+ */
+async function flowchart(args: Record<string, unknown>, drawn: Drawn[] = []): Promise<{ problems: string[]; nodes: number; connectors: number; edgeCount: number }> {
   mount();
+  const shapes = drawn.map((d) => new Rect({ ...d, originX: 'left', originY: 'top', fill: '#cccccc', strokeWidth: 0 }));
+  if (shapes.length) engine.canvas.add(...shapes);
   const result = (await executeTool(host(), 'flowchart_create', args)) as { nodeIds: Record<string, string>; edgeCount: number };
   const objects = engine.canvas.getObjects();
   const nodes = objects.filter((o) => isNode(o));
   const connectors = objects.filter((o) => isConnector(o));
   const problems: string[] = [];
+  const shapeBoxes = shapes.map(box);
+  for (const n of nodes) if (shapeBoxes.some((s) => meet(box(n), s))) problems.push(`node ${idOf(n)} overlaps what was drawn`);
+  for (const label of objects.filter((o) => isConnectorLabel(o))) {
+    if ([...nodes.map(box), ...shapeBoxes].some((s) => meet(box(label), s))) problems.push(`label "${(label as { text?: string }).text}" covers a node or shape`);
+  }
   nodes.forEach((a, i) => {
     for (const b of nodes.slice(i + 1)) {
       const p = box(a);
@@ -80,8 +94,8 @@ async function flowchart(args: Record<string, unknown>): Promise<{ problems: str
       problems.push(`connector ${idOf(c)} is not bound to two nodes`);
       continue;
     }
-    const others = nodes.filter((n) => !ends.includes(n)).map(box);
-    if (routeCrosses(route ?? [], others)) problems.push(`connector ${idOf(c)} passes through a node it does not connect`);
+    const others = [...nodes.filter((n) => !ends.includes(n)).map(box), ...shapeBoxes];
+    if (routeCrosses(route ?? [], others)) problems.push(`connector ${idOf(c)} passes through a node it does not connect or a shape`);
   }
   return { problems, nodes: nodes.length, connectors: connectors.length, edgeCount: result.edgeCount };
 }

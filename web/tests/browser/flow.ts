@@ -13,7 +13,7 @@ const PIXEL = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcS
 import { type Connector, isConnector, sceneBox } from '../../src/flow/connectors';
 import { isConnectorLabel } from '../../src/flow/labels';
 import { deleteWithSubtrees } from '../../src/flow/mind-map';
-import { type NodeGroup, isNode, nodeTitle } from '../../src/flow/nodes';
+import { type NodeGroup, isNode, nodeLabel, nodeTitle } from '../../src/flow/nodes';
 import { CUSTOM_KEYS } from '../../src/model';
 import type { ToolName } from '../../src/tools/tool-keys';
 
@@ -90,6 +90,12 @@ function addNode(shape: 'rectangle' | 'diamond', x: number, y: number, title = '
   return (node as { sketchloomId?: string }).sketchloomId as string;
 }
 
+/** The lines a node of this size shows its title in, with the label's box width. */
+function titleLines(title: string, width?: number, height?: number) {
+  const label = nodeLabel(engine.flow.createNode('rectangle', 400, 300, { title, width, height }));
+  return { lines: label.textLines.map(String), width: label.width, splitByGrapheme: label.splitByGrapheme, record: label.toObject().splitByGrapheme };
+}
+
 function connect(from: string, fromAnchor: Anchor, to: string, toAnchor: Anchor): string {
   engine.beginEdit();
   const c = engine.flow.connectNodes(byId(from) as NodeGroup, fromAnchor, byId(to) as NodeGroup, toAnchor);
@@ -105,6 +111,13 @@ function moveNode(id: string, x: number, y: number): void {
   node.setPositionByOrigin({ x, y } as never, 'center', 'center');
   node.setCoords();
   engine.canvas.fire('object:moving', { target: node } as never);
+  engine.commit();
+}
+
+/** Hides or shows an object and commits, as the layer actions do. */
+function setVisible(id: string, visible: boolean): void {
+  engine.beginEdit();
+  (byId(id) as FabricObject).set({ visible });
   engine.commit();
 }
 
@@ -130,6 +143,8 @@ function state() {
     labels: objects.filter(isConnectorLabel).map((l) => ({ text: l.text, of: l.sketchloomConnectionLabel, index: objects.indexOf(l), left: l.left, top: l.top, width: l.width })),
     active: active ? (active as { sketchloomId?: string }).sketchloomId ?? active.type : null,
     editor: editor && !editor.hidden ? { value: editor.value, hint: hint?.textContent, focused: document.activeElement === editor } : null,
+    hintBox: hint && !hint.hidden ? hint.getBoundingClientRect().toJSON() : null,
+    area: (hint?.parentElement ?? document.body).getBoundingClientRect().toJSON(),
     view: [...engine.canvas.viewportTransform],
   };
 }
@@ -147,7 +162,7 @@ async function loadRecords(objects: unknown[]): Promise<ReturnType<typeof state>
 
 Object.assign(window, {
   harness: {
-    mount, addNode, connect, moveNode, connection, state, select, reload, loadRecords, menuState, labelCentre, inspectorTitle, addPlainImage,
+    mount, addNode, titleLines, connect, setVisible, moveNode, connection, state, select, reload, loadRecords, menuState, labelCentre, inspectorTitle, addPlainImage,
     records: () => records().map((r) => Object.fromEntries(Object.entries(r).filter(([k]) => ['type', ...CUSTOM_KEYS].includes(k)))),
     setTool: (tool: ToolName) => engine.setTool(tool),
     nextStep: (anchor: Anchor) => (engine.flow.addNextFlowStep(anchor) as { sketchloomId?: string } | null)?.sketchloomId ?? null,

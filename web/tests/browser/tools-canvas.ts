@@ -1,5 +1,5 @@
 // Browser side of the canvas tool tests: the tool and view controllers on a real Fabric canvas.
-import { Canvas, type FabricObject, Point } from 'fabric';
+import { Canvas, type FabricObject, Point, Rect } from 'fabric';
 import { CUSTOM_KEYS } from '../../src/model';
 import { loadDocument } from '../../src/model/load';
 import { snapshot } from '../../src/model/snapshot';
@@ -104,6 +104,12 @@ const setTool = (tool: ToolName) => tools.setTool(tool);
 const setBrushKind = (kind: BrushKind) => tools.setBrushKind(kind, true);
 const setFollow = (on: boolean) => tools.setMagnetFollowZoom(on);
 const placeMagnet = (x: number, y: number, preset: string) => tools.placeMagnet(new Point(x, y), preset);
+const addRect = (left: number, top: number) => void canvas.add(new Rect({ left, top, width: 80, height: 60, fill: '#88aa44' }));
+/** What the selection offers: its handles and whether it may scale and rotate. */
+const selectionHandles = () => {
+  const active = canvas.getActiveObject();
+  return active && { count: canvas.getActiveObjects().length, controls: active.hasControls, scales: !active.lockScalingX, rotates: !active.lockRotation };
+};
 const zoomAt = (x: number, y: number, f: number) => view.zoomAt(x, y, f);
 const zoomIn = () => view.zoomIn();
 const fit = () => view.fitContent();
@@ -145,4 +151,4 @@ async function reopen() {
   return { partial: loaded.partial, same: JSON.stringify(again) === JSON.stringify(saved.json.objects), count: again.length };
 }
 
-Object.assign(window, { harness: { mount, state, setTool, setBrushKind, setFollow, placeMagnet, zoomAt, zoomIn, fit, pasteImage, reopen, touch } });
+Object.assign(window, { harness: { mount, state, setTool, setBrushKind, setFollow, placeMagnet, addRect, selectionHandles, zoomAt, zoomIn, fit, pasteImage, reopen, touch } });

@@ -74,6 +74,10 @@ export const ar: Table = {
   'history.reopen': 'إعادة فتح سجل الإصدارات في الرسم الأصلي',
 
   'settings.winTitle': 'إعدادات Quillary',
+  'fileDialog.saveDrawing': 'حفظ الرسم',
+  'fileDialog.openDrawing': 'فتح رسم',
+  'fileDialog.export': 'تصدير',
+  'fileDialog.linkFolder': 'ربط مجلد',
   'settings.header': 'الإعدادات',
   'settings.tab.general': 'عام',
   'settings.tab.canvas': 'اللوحة',
@@ -455,6 +459,7 @@ export const ar: Table = {
 
   'status.draft': 'مسودة محلية',
   'status.dirty': 'تغييرات غير محفوظة',
+  'status.quitWhenDone': 'سيُغلق Quillary بعد انتهاء الخطوة الحالية',
   'status.renamed': 'تمت إعادة التسمية',
   'status.renamedTo': 'تمت إعادة التسمية إلى {name}',
   'status.saved': 'تم الحفظ على القرص',

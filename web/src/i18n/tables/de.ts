@@ -74,6 +74,10 @@ export const de: Table = {
   'history.reopen': 'Versionsverlauf in der Originalzeichnung erneut öffnen',
 
   'settings.winTitle': 'Quillary-Einstellungen',
+  'fileDialog.saveDrawing': 'Zeichnung speichern',
+  'fileDialog.openDrawing': 'Zeichnung öffnen',
+  'fileDialog.export': 'Exportieren',
+  'fileDialog.linkFolder': 'Ordner verknüpfen',
   'settings.header': 'Einstellungen',
   'settings.tab.general': 'Allgemein',
   'settings.tab.canvas': 'Leinwand',
@@ -455,6 +459,7 @@ export const de: Table = {
 
   'status.draft': 'Lokaler Entwurf',
   'status.dirty': 'Ungespeicherte Änderungen',
+  'status.quitWhenDone': 'Quillary wird beendet, sobald der aktuelle Schritt fertig ist',
   'status.renamed': 'Umbenannt',
   'status.renamedTo': 'Umbenannt in {name}',
   'status.saved': 'Auf der Festplatte gespeichert',

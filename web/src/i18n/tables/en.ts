@@ -72,6 +72,10 @@ export const en = {
   'history.reopen': 'Reopen version history in the original drawing',
 
   'settings.winTitle': 'Quillary Settings',
+  'fileDialog.saveDrawing': 'Save Drawing',
+  'fileDialog.openDrawing': 'Open Drawing',
+  'fileDialog.export': 'Export',
+  'fileDialog.linkFolder': 'Link Folder',
   'settings.header': 'Settings',
   'settings.tab.general': 'General',
   'settings.tab.canvas': 'Canvas',
@@ -453,6 +457,7 @@ export const en = {
 
   'status.draft': 'Local draft',
   'status.dirty': 'Unsaved changes',
+  'status.quitWhenDone': 'Quillary quits once the current step is done',
   'status.renamed': 'Renamed',
   'status.renamedTo': 'Renamed to {name}',
   'status.saved': 'Saved to disk',

@@ -74,6 +74,10 @@ export const es: Table = {
   'history.reopen': 'Volver a abrir el historial de versiones en el dibujo original',
 
   'settings.winTitle': 'Ajustes de Quillary',
+  'fileDialog.saveDrawing': 'Guardar dibujo',
+  'fileDialog.openDrawing': 'Abrir dibujo',
+  'fileDialog.export': 'Exportar',
+  'fileDialog.linkFolder': 'Vincular carpeta',
   'settings.header': 'Ajustes',
   'settings.tab.general': 'General',
   'settings.tab.canvas': 'Lienzo',
@@ -455,6 +459,7 @@ export const es: Table = {
 
   'status.draft': 'Borrador local',
   'status.dirty': 'Cambios sin guardar',
+  'status.quitWhenDone': 'Quillary se cerrará al terminar el paso actual',
   'status.renamed': 'Nombre cambiado',
   'status.renamedTo': 'Nombre cambiado a {name}',
   'status.saved': 'Guardado en disco',

@@ -74,6 +74,10 @@ export const fr: Table = {
   'history.reopen': 'Rouvrir l’historique des versions dans le dessin d’origine',
 
   'settings.winTitle': 'Réglages de Quillary',
+  'fileDialog.saveDrawing': 'Enregistrer le dessin',
+  'fileDialog.openDrawing': 'Ouvrir un dessin',
+  'fileDialog.export': 'Exporter',
+  'fileDialog.linkFolder': 'Lier un dossier',
   'settings.header': 'Réglages',
   'settings.tab.general': 'Général',
   'settings.tab.canvas': 'Toile',
@@ -455,6 +459,7 @@ export const fr: Table = {
 
   'status.draft': 'Brouillon local',
   'status.dirty': 'Modifications non enregistrées',
+  'status.quitWhenDone': 'Quillary se fermera une fois l’étape en cours terminée',
   'status.renamed': 'Renommé',
   'status.renamedTo': 'Renommé en {name}',
   'status.saved': 'Enregistré sur le disque',

@@ -74,6 +74,10 @@ export const it: Table = {
   'history.reopen': 'Riapri la cronologia delle versioni nel disegno originale',
 
   'settings.winTitle': 'Impostazioni di Quillary',
+  'fileDialog.saveDrawing': 'Salva disegno',
+  'fileDialog.openDrawing': 'Apri disegno',
+  'fileDialog.export': 'Esporta',
+  'fileDialog.linkFolder': 'Collega cartella',
   'settings.header': 'Impostazioni',
   'settings.tab.general': 'Generali',
   'settings.tab.canvas': 'Tela',
@@ -455,6 +459,7 @@ export const it: Table = {
 
   'status.draft': 'Bozza locale',
   'status.dirty': 'Modifiche non salvate',
+  'status.quitWhenDone': 'Quillary si chiuderà al termine del passaggio in corso',
   'status.renamed': 'Rinominato',
   'status.renamedTo': 'Rinominato in {name}',
   'status.saved': 'Salvato su disco',

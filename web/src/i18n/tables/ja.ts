@@ -74,6 +74,10 @@ export const ja: Table = {
   'history.reopen': '元の図面でバージョン履歴を開き直す',
 
   'settings.winTitle': 'Quillary 設定',
+  'fileDialog.saveDrawing': '図面を保存',
+  'fileDialog.openDrawing': '図面を開く',
+  'fileDialog.export': '書き出す',
+  'fileDialog.linkFolder': 'フォルダをリンク',
   'settings.header': '設定',
   'settings.tab.general': '一般',
   'settings.tab.canvas': 'キャンバス',
@@ -455,6 +459,7 @@ export const ja: Table = {
 
   'status.draft': 'ローカル下書き',
   'status.dirty': '未保存の変更があります',
+  'status.quitWhenDone': '現在の操作が終わると Quillary を終了します',
   'status.renamed': '名前を変更しました',
   'status.renamedTo': '{name} に名前を変更しました',
   'status.saved': 'ディスクに保存しました',

@@ -74,6 +74,10 @@ export const ko: Table = {
   'history.reopen': '원본 그림에서 버전 기록 다시 열기',
 
   'settings.winTitle': 'Quillary 설정',
+  'fileDialog.saveDrawing': '그림 저장',
+  'fileDialog.openDrawing': '그림 열기',
+  'fileDialog.export': '내보내기',
+  'fileDialog.linkFolder': '폴더 연결',
   'settings.header': '설정',
   'settings.tab.general': '일반',
   'settings.tab.canvas': '캔버스',
@@ -455,6 +459,7 @@ export const ko: Table = {
 
   'status.draft': '로컬 초안',
   'status.dirty': '저장하지 않은 변경 사항',
+  'status.quitWhenDone': '현재 작업이 끝나면 Quillary가 종료됩니다',
   'status.renamed': '이름을 바꿨습니다',
   'status.renamedTo': '{name}(으)로 이름을 바꿨습니다',
   'status.saved': '디스크에 저장됨',

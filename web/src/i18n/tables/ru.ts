@@ -74,6 +74,10 @@ export const ru: Table = {
   'history.reopen': 'Снова открыть историю версий в исходном рисунке',
 
   'settings.winTitle': 'Настройки Quillary',
+  'fileDialog.saveDrawing': 'Сохранить рисунок',
+  'fileDialog.openDrawing': 'Открыть рисунок',
+  'fileDialog.export': 'Экспорт',
+  'fileDialog.linkFolder': 'Связать папку',
   'settings.header': 'Настройки',
   'settings.tab.general': 'Общие',
   'settings.tab.canvas': 'Холст',
@@ -455,6 +459,7 @@ export const ru: Table = {
 
   'status.draft': 'Локальный черновик',
   'status.dirty': 'Есть несохранённые изменения',
+  'status.quitWhenDone': 'Quillary закроется, когда текущий шаг завершится',
   'status.renamed': 'Переименовано',
   'status.renamedTo': 'Переименовано в {name}',
   'status.saved': 'Сохранено на диск',

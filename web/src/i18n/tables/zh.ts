@@ -74,6 +74,10 @@ export const zh: Table = {
   'history.reopen': '在原画稿中重新打开版本历史',
 
   'settings.winTitle': 'Quillary 设置',
+  'fileDialog.saveDrawing': '保存画稿',
+  'fileDialog.openDrawing': '打开画稿',
+  'fileDialog.export': '导出',
+  'fileDialog.linkFolder': '链接文件夹',
   'settings.header': '设置',
   'settings.tab.general': '通用',
   'settings.tab.canvas': '画布',
@@ -455,6 +459,7 @@ export const zh: Table = {
 
   'status.draft': '本地草稿',
   'status.dirty': '有未保存修改',
+  'status.quitWhenDone': '当前操作完成后将退出 Quillary',
   'status.renamed': '已重命名',
   'status.renamedTo': '已重命名为 {name}',
   'status.saved': '已保存到磁盘',
