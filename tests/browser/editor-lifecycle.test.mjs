@@ -279,24 +279,26 @@ test('typing a filter in the sidebar reads each folder once, not once per key', 
   }
 });
 
-test('a quit asked for while a save dialog is open says so and quits once the dialog is answered', async () => {
-  let answer;
-  const editor = await openEditorPage({
-    commands: { save_file: () => new Promise((resolve) => (answer = resolve)) },
+for (const [how, ask] of [['the window\'s close button', ['close-requested']], ['the menu\'s Quit', ['file-menu', 'quit']]]) {
+  test(`a quit asked for by ${how} while a save dialog is open says so and quits once the dialog is answered`, async () => {
+    let answer;
+    const editor = await openEditorPage({
+      commands: { save_file: () => new Promise((resolve) => (answer = resolve)) },
+    });
+    try {
+      await editor.emit('file-menu', 'save-as');
+      await editor.page.waitForFunction(() => document.getElementById('studio').inert);
+      await editor.emit(...ask);
+      const message = await editor.page.evaluate(() => document.getElementById('message').textContent);
+      assert.equal(message, 'Quillary quits once the current step is done');
+      await new Promise((r) => setTimeout(r, 300));
+      const destroyed = () => editor.calls.some((c) => JSON.stringify(c.window ?? '').includes('destroy'));
+      assert.ok(!destroyed(), 'nothing closes while the dialog is open');
+      answer(null); // the user cancels the save dialog
+      for (let i = 0; i < 100 && !destroyed(); i += 1) await new Promise((r) => setTimeout(r, 50));
+      assert.ok(destroyed(), 'the window closes once the dialog is answered');
+    } finally {
+      await editor.close();
+    }
   });
-  try {
-    await editor.emit('file-menu', 'save-as');
-    await editor.page.waitForFunction(() => document.getElementById('studio').inert);
-    await editor.emit('close-requested');
-    const message = await editor.page.evaluate(() => document.getElementById('message').textContent);
-    assert.equal(message, 'Quillary quits once the current step is done');
-    await new Promise((r) => setTimeout(r, 300));
-    const destroyed = () => editor.calls.some((c) => JSON.stringify(c.window ?? '').includes('destroy'));
-    assert.ok(!destroyed(), 'nothing closes while the dialog is open');
-    answer(null); // the user cancels the save dialog
-    for (let i = 0; i < 100 && !destroyed(); i += 1) await new Promise((r) => setTimeout(r, 50));
-    assert.ok(destroyed(), 'the window closes once the dialog is answered');
-  } finally {
-    await editor.close();
-  }
-});
+}

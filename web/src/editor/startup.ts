@@ -51,7 +51,10 @@ function subscribe({ docs, queue, dispatch, onSettings }: StartContext): void {
   composingText(); // starts watching
   listen<string>('file-menu', (action) => {
     // Accelerators arrive here too: none acts over quick search or an input method's composition.
-    if (!queue.ready || queue.busy || composingText() || (document.getElementById('search-dialog') as HTMLDialogElement | null)?.open) return;
+    if (composingText() || (document.getElementById('search-dialog') as HTMLDialogElement | null)?.open) return;
+    // Quit is never dropped: it waits for what runs (see the quit action).
+    if (action === 'quit') return dispatch('quit');
+    if (!queue.ready || queue.busy) return;
     // Shift+Ctrl+W on the launcher closes it when other tabs exist.
     if (action === 'launcher' && docs.isLauncherActive() && docs.strip.tabs.length > 1) dispatch('close-tab');
     else dispatch(action);
