@@ -128,16 +128,22 @@ void BM_read(benchmark::State& state) {
   }
 }
 
+// A plain read into a buffer of the largest drawing's size; the bytes read stay at the front.
+std::string bare_read(const fs::path& target, std::size_t& got) {
+  std::string bytes(kMaxDrawingBytes, '\0');
+  int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+  got = 0;
+  for (ssize_t n; (n = ::read(fd, bytes.data() + got, bytes.size() - got)) > 0;) got += static_cast<std::size_t>(n);
+  ::close(fd);
+  return bytes;
+}
+
 void BM_bare_read(benchmark::State& state) {
   const fs::path target = work_dir() / "read.quillary";
   floor_save(target, drawing());
   for (auto _ : state) {
-    std::string bytes(kMaxDrawingBytes, '\0');
-    int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t got = 0;
-    for (ssize_t n; (n = ::read(fd, bytes.data() + got, bytes.size() - got)) > 0;) got += static_cast<std::size_t>(n);
-    ::close(fd);
-    benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(bare_read(target, got));
   }
 }
 
@@ -146,11 +152,8 @@ void BM_bare_read_and_hash(benchmark::State& state) {
   const fs::path target = work_dir() / "read.quillary";
   floor_save(target, drawing());
   for (auto _ : state) {
-    std::string bytes(kMaxDrawingBytes, '\0');
-    int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t got = 0;
-    for (ssize_t n; (n = ::read(fd, bytes.data() + got, bytes.size() - got)) > 0;) got += static_cast<std::size_t>(n);
-    ::close(fd);
+    const std::string bytes = bare_read(target, got);
     unsigned char hash[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     EVP_Digest(bytes.data(), got, hash, &size, EVP_sha256(), nullptr);
