@@ -10,6 +10,8 @@ import { promisify } from 'node:util';
 import { waitFor } from './lib/app.mjs';
 import { answerDialogs, launchEditor, openThroughDialog } from './lib/editor.mjs';
 
+const PNG_END = Buffer.from([0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82]); // the IEND chunk
+
 const run = promisify(execFile);
 
 const rect = { type: 'Rect', originX: 'left', originY: 'top', left: 40, top: 30, width: 100, height: 50, fill: '#1f2328', strokeWidth: 0 };
@@ -163,7 +165,9 @@ test('downloading the canvas PNG twice in a minute keeps both files in the downl
   await menuAction('export-all-png');
   const files = await waitFor(() => {
     const names = existsSync(downloads) ? readdirSync(downloads).filter((n) => n.endsWith('.png')) : [];
-    return names.length === 2 ? names.sort() : null;
+    // WebKit creates a download's file before it writes it: both must be whole.
+    const whole = (n) => readFileSync(join(downloads, n)).subarray(-8).equals(PNG_END);
+    return names.length === 2 && names.every(whole) ? names.sort() : null;
   }, { what: 'two downloads' });
   assert.match(files[0], /^sketchloom-\d{12}( \(2\))?\.png$/);
   const [lw, lh] = await size(join(editor.work, 'large.png'));

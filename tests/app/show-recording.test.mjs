@@ -100,9 +100,12 @@ test('a local show is recorded; the replay page plays its pictures and comments 
   assert.ok(!readFileSync(withoutComments, 'utf8').includes('Questions at the end'));
 
   await script('document.getElementById("show-include-comments").checked = true; document.getElementById("show-export-minutes").click()');
-  const notes = await waitFor(() => (existsSync(downloads) ? readdirSync(downloads).find((n) => /^quillary-notes-\d{12}\.md$/.test(n)) : null),
-    { what: 'the minutes' });
-  const minutes = readFileSync(join(downloads, notes), 'utf8');
+  // WebKit creates the download's file before it writes it: wait for the whole text.
+  const minutes = await waitFor(() => {
+    const notes = existsSync(downloads) ? readdirSync(downloads).find((n) => /^quillary-notes-\d{12}\.md$/.test(n)) : null;
+    const text = notes ? readFileSync(join(downloads, notes), 'utf8') : '';
+    return text.includes('## 观众评论与弹幕记录') ? text : null;
+  }, { what: 'the minutes' });
   assert.match(minutes, /^# Quillary · .+ — 演示纪要\n/);
   assert.match(minutes, /\n- \*\*演示模式\*\*：local\n/);
   assert.match(minutes, /\n## 画布内容摘要\n\n- Quarterly plan\n/);
