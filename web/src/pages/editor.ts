@@ -1,6 +1,6 @@
 // The editor page's entry. It reads what start-up needs in one round trip and, when the launcher is
 // the first view, shows it with its window title straight away; the studio (the canvas engine,
-// Fabric, the tools) is evaluated after that and takes the page over. The page stays inert until
+// Fabric, the tools) loads meanwhile and takes the page over after that. The page stays inert until
 // then, so nothing can ask the first launcher for an action.
 import { applyAppearance, applyLanguage, applyRulers } from '../editor/apply-settings';
 import { loadLanguage, splitKeyboardChips, t } from '../ui/i18n';
@@ -46,13 +46,15 @@ function showLauncherFirst(settings: AppSettings): Launcher {
   return launcher;
 }
 
-// The page loads this entry as soon as it arrives, so the reads and the language's table are on
-// their way while the markup is still being parsed; the views wait for the parsed document.
+// The page loads this entry as soon as it arrives, so the reads, the language's table and the
+// studio are on their way while the markup is still being parsed; the views wait for the parsed
+// document, and the studio for the first view.
+const studio = import('../editor/studio');
 const state = await readStartState();
 const parsed = new Promise((done) => (document.readyState === 'loading' ? document.addEventListener('DOMContentLoaded', done, { once: true }) : done(undefined)));
 await Promise.all([loadLanguage(state.settings.language), parsed]);
 // Chips first: translating the markup spells the shortcuts inside them.
 splitKeyboardChips();
 const first = (await launcherComesFirst(state)) ? showLauncherFirst(state.settings) : undefined;
-const { openStudio } = await import('../editor/studio');
+const { openStudio } = await studio;
 openStudio(state, first);
