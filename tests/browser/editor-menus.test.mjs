@@ -142,8 +142,9 @@ test('the show and folder actions run from the menu', async () => {
   }
 });
 
-test('the dock and the file menu keep each text on one line and inside their edges', async () => {
-  const editor = await openEditorPage();
+for (const language of ['en', 'ar'])
+test(`the dock and the file menu keep each text on one line and inside their edges and the window (${language})`, async () => {
+  const editor = await openEditorPage({ commands: { get_settings: () => ({ ...SETTINGS, language }) } });
   try {
     const { page } = editor;
     await page.evaluate(() => (document.getElementById('file-menu').open = true));
@@ -152,14 +153,22 @@ test('the dock and the file menu keep each text on one line and inside their edg
       const oneLine = (node) => node.getClientRects().length === 1 && node.getBoundingClientRect().height < 30;
       const texts = [...dock.querySelectorAll('.style-summary'), ...document.querySelectorAll('#file-menu [role="menuitem"] > span')]
         .filter((node) => node.offsetParent !== null);
+      const outside = (node) => {
+        const box = node.getBoundingClientRect();
+        return box.left < 0 || box.right > innerWidth;
+      };
       return {
+        dir: document.documentElement.dir || 'ltr',
         wrapped: texts.filter((node) => !oneLine(node)).map((node) => node.textContent),
         clipped: dock.scrollWidth > dock.clientWidth,
+        outside: [...document.querySelectorAll('#file-menu [role="menuitem"]')].filter(outside).map((node) => node.textContent),
         summary: [...dock.querySelectorAll('.style-summary')].map((node) => node.textContent),
       };
     });
+    assert.equal(fit.dir, language === 'ar' ? 'rtl' : 'ltr');
     assert.deepEqual(fit.wrapped, [], `summaries ${fit.summary.join(' | ')}`);
     assert.equal(fit.clipped, false);
+    assert.deepEqual(fit.outside, []);
   } finally {
     await editor.close();
   }
@@ -199,6 +208,28 @@ test('the inspector header shows an icon before the title of what it styles', as
     assert.ok(head.icon && head.icon.width > 0, 'an icon is drawn');
     assert.ok(head.icon.right <= head.left, 'it stands before the title');
     assert.match(head.title, /^Pen/);
+  } finally {
+    await editor.close();
+  }
+});
+
+test('a new language reaches the texts the inspector wrote when it was built', async () => {
+  const editor = await openEditorPage();
+  try {
+    const { page } = editor;
+    await page.locator('[data-action="inspector"]').click();
+    const texts = () => page.evaluate(() => ({
+      brush: document.querySelector('#inspector [data-heading="brush"]').textContent,
+      kinds: [...document.querySelectorAll('#inspector [data-brush]')].map((node) => node.textContent),
+    }));
+    const english = await texts();
+    assert.equal(english.brush, 'Brush');
+    await editor.emit('settings-changed', { ...SETTINGS, language: 'de' });
+    await page.waitForFunction(() => document.documentElement.lang === 'de');
+    const german = await texts();
+    assert.equal(german.brush, 'Pinsel');
+    assert.ok(german.kinds.includes('Aquarell'), german.kinds.join(' | '));
+    assert.equal(await page.locator('#inspector [data-brush]').count(), english.kinds.length, 'built once, not twice');
   } finally {
     await editor.close();
   }

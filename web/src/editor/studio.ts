@@ -215,6 +215,7 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
     renderStatus();
     tabView.render();
     engine.tools.retitle();
+    inspector.refreshLanguage();
     show.refreshLanguage();
     presenterControls.refreshLanguage();
     titlePin();

@@ -47,6 +47,8 @@ export class StylePanel {
     this.title.id = 'inspector-title';
     this.summary = new DockSummary(t);
     this.build();
+    this.root.append(this.body);
+    this.body.addEventListener('pointerdown', (event) => this.dragLabel(event));
     const canvas = engine.canvas;
     for (const event of ['selection:created', 'selection:updated', 'selection:cleared', 'object:modified', 'object:added', 'object:removed'] as const)
       canvas.on(event, () => this.schedule());
@@ -215,9 +217,13 @@ export class StylePanel {
     const fillHead = html('div', 'inspector-row');
     fillHead.append(this.heading('fill', 'inspect.fill'), fillPicker);
     this.section('fill', fillHead, fills);
+  }
 
-    this.root.append(this.body);
-    this.body.addEventListener('pointerdown', (event) => this.dragLabel(event));
+  /** Its texts are written when it is built: a new language builds it again. */
+  refreshLanguage(): void {
+    this.body.replaceChildren();
+    this.build();
+    this.refresh();
   }
 
   private applyNumber(name: keyof typeof FIELDS, value: number): void {
