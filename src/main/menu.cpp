@@ -71,6 +71,8 @@ std::string menu_title(const Menu& menu, std::string_view language) {
 
 std::string item_label(const MenuItem& item, std::string_view language) { return label(item.label_key, language); }
 
+bool right_to_left(std::string_view language) { return language == "ar"; }
+
 std::string menu_language(std::string_view setting, const std::vector<std::string>& locale_languages) {
   if (known(setting)) return std::string(setting);
   for (const auto& name : locale_languages) {

@@ -44,6 +44,8 @@ std::string item_label(const MenuItem& item, std::string_view language);
 // the ten languages, else the first of the user's locale languages that is one ("en" when none is),
 // as the pages choose theirs.
 std::string menu_language(std::string_view setting, const std::vector<std::string>& locale_languages);
+// Whether an interface language is written right to left (of the ten, Arabic).
+bool right_to_left(std::string_view language);
 // The user's locale languages, most preferred first (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
 std::vector<std::string> locale_languages();
 

@@ -8,6 +8,7 @@
 
 #include "assets/web_assets.hpp"
 #include "main/app.hpp"
+#include "main/menu.hpp"
 #include "shell/downloads.hpp"
 #include "shell/menu_bar.hpp"
 #include "shell/page_scheme.hpp"
@@ -115,7 +116,11 @@ void GtkHost::set_dark_chrome(bool dark) {
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
-void GtkHost::set_menu_language(std::string_view language) { install_menu_model(application_, language); }
+// The menu bar, dialogs and every native widget read in the direction of the interface language.
+void GtkHost::set_menu_language(std::string_view language) {
+  install_menu_model(application_, language);
+  gtk_widget_set_default_direction(right_to_left(language) ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR);
+}
 
 void GtkHost::emit(std::string_view window, std::string_view event, const nlohmann::json& payload) {
   std::string script;

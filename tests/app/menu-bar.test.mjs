@@ -39,6 +39,12 @@ test('the main window shows the menu bar, in the interface language', async () =
         return expected.every((title) => labels.includes(title)) ? labels : null;
       }, { what: `the ${language} menu bar`, timeout: 20000 }).catch(async () => shownMenus());
       for (const title of expected) assert.ok(shown.includes(title), `${title} missing from [${shown}]`);
+      // Arabic reads right to left: the menus follow one another leftwards.
+      const lefts = JSON.parse((await run('/usr/bin/python3', [script, String(await app.appPid()), '--left'], { env })).stdout);
+      const order = expected.map((title) => lefts.find(([name]) => name === title)[1]);
+      const rightwards = order.every((x, i) => i === 0 || x > order[i - 1]);
+      const leftwards = order.every((x, i) => i === 0 || x < order[i - 1]);
+      assert.ok(language === 'ar' ? leftwards : rightwards, `${language}: ${JSON.stringify(lefts)}`);
     }
   } finally {
     await app.invoke('save_settings', { settings });

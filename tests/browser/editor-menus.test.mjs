@@ -162,6 +162,11 @@ test(`the dock and the file menu keep each text on one line and inside their edg
         wrapped: texts.filter((node) => !oneLine(node)).map((node) => node.textContent),
         clipped: dock.scrollWidth > dock.clientWidth,
         outside: [...document.querySelectorAll('#file-menu [role="menuitem"]')].filter(outside).map((node) => node.textContent),
+        // Shortcuts read left to right in every language: "Ctrl+," keeps its comma last.
+        reversed: [...document.querySelectorAll('#file-menu kbd')].filter((kbd) => {
+          const keys = kbd.querySelectorAll('.kbd-key');
+          return keys.length > 1 && keys[0].getBoundingClientRect().left > keys[keys.length - 1].getBoundingClientRect().left;
+        }).map((kbd) => kbd.textContent),
         summary: [...dock.querySelectorAll('.style-summary')].map((node) => node.textContent),
       };
     });
@@ -169,6 +174,7 @@ test(`the dock and the file menu keep each text on one line and inside their edg
     assert.deepEqual(fit.wrapped, [], `summaries ${fit.summary.join(' | ')}`);
     assert.equal(fit.clipped, false);
     assert.deepEqual(fit.outside, []);
+    assert.deepEqual(fit.reversed, []);
   } finally {
     await editor.close();
   }

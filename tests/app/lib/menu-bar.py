@@ -1,5 +1,6 @@
 # Prints, as JSON, the labels of the menu bar that the running Quillary window shows, read from
 # the accessibility tree (what a screen reader, and a user's eye, gets): [] when there is none.
+# With "--left" after the process id, each label comes with the left edge of its item on screen.
 import json
 import sys
 
@@ -30,5 +31,9 @@ for i in range(desktop.get_child_count()):
         continue
     bar = find(application, Atspi.Role.MENU_BAR)
     if bar:
-        labels = [bar.get_child_at_index(j).get_name() for j in range(bar.get_child_count())]
+        items = [bar.get_child_at_index(j) for j in range(bar.get_child_count())]
+        if '--left' in sys.argv:
+            labels = [[item.get_name(), item.get_extents(Atspi.CoordType.SCREEN).x] for item in items]
+        else:
+            labels = [item.get_name() for item in items]
 print(json.dumps(labels))
