@@ -240,3 +240,35 @@ test('a new language reaches the texts the inspector wrote when it was built', a
     await editor.close();
   }
 });
+
+for (const [language, edge] of [['en', 'left'], ['ar', 'right']])
+test(`the sidebar opens at the ${edge} edge in ${language} and its handle widens it outwards`, async () => {
+  const editor = await openEditorPage({ commands: { get_settings: () => ({ ...SETTINGS, language }) } });
+  try {
+    const { page } = editor;
+    await page.evaluate(() => localStorage.setItem('studio-sidebar-width', '260'));
+    await page.locator('#sidebar-trigger').click();
+    await page.waitForFunction(() => {
+      const box = document.getElementById('library').getBoundingClientRect();
+      return getComputedStyle(document.getElementById('library')).visibility === 'visible' && (box.left === 0 || Math.round(box.right) === innerWidth);
+    });
+    const box = () => page.evaluate(() => {
+      const { left, right, width } = document.getElementById('library').getBoundingClientRect();
+      return { left: Math.round(left), right: Math.round(right), width: Math.round(width), inner: innerWidth };
+    });
+    const before = await box();
+    assert.equal(edge === 'left' ? before.left : before.inner - before.right, 0, JSON.stringify(before));
+    const handle = await page.locator('.library-resize').boundingBox();
+    const x = handle.x + handle.width / 2;
+    const y = handle.y + handle.height / 2;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(edge === 'left' ? x + 40 : x - 40, y, { steps: 4 });
+    await page.mouse.up();
+    const after = await box();
+    assert.ok(Math.abs(after.width - (before.width + 40)) <= 4, `${before.width} → ${after.width}`);
+    assert.equal(edge === 'left' ? after.left : after.inner - after.right, 0);
+  } finally {
+    await editor.close();
+  }
+});

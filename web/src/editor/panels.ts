@@ -16,7 +16,10 @@ export function setupPanels(engine: CanvasEngine): void {
   const handle = document.querySelector<HTMLElement>('.library-resize');
   handle?.addEventListener('pointerdown', (down) => {
     handle.setPointerCapture(down.pointerId);
-    const move = (event: PointerEvent) => setSidebarWidth(event.clientX);
+    // The width runs from the sidebar's start edge, the right one in a right-to-left language.
+    const box = byId('library').getBoundingClientRect();
+    const rtl = getComputedStyle(handle).direction === 'rtl';
+    const move = (event: PointerEvent) => setSidebarWidth(rtl ? box.right - event.clientX : event.clientX - box.left);
     handle.addEventListener('pointermove', move);
     handle.addEventListener('pointerup', () => handle.removeEventListener('pointermove', move), { once: true });
   });
