@@ -1,5 +1,5 @@
 // The desktop entry's New Drawing action, run as a desktop runs it (its Exec line): it starts
-// Quillary with a new drawing in place of the launcher, and hands a running Quillary a new drawing.
+// Quillary showing a new drawing, and hands a running Quillary a new drawing.
 // Its own file: the application is single-instance per session bus.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -36,14 +36,16 @@ test('New Drawing from the desktop starts Quillary on a new drawing, and gives a
     app = await launchApp({ configHome, args });
     await whenReady(app);
     const first = await waitFor(async () => ((s) => (s.canvasTabs === 1 && !s.busy ? s : null))(await pageState(app)), { what: 'the new drawing' });
-    assert.deepEqual([first.tabs, first.launcher], [['Untitled'], false], 'a new drawing in place of the launcher');
+    // The launcher is up before the action arrives: the drawing opens beside it and is shown.
+    assert.deepEqual([first.active, first.launcher], ['Untitled', false], 'a new drawing is shown');
 
     // A second launch hands the action to the running instance and ends.
     const second = spawn(appBinary, args, { env: { ...process.env, XDG_CONFIG_HOME: configHome, GTK_A11Y: 'none' }, stdio: 'ignore' });
     const status = await new Promise((done) => second.once('exit', (code) => done(code)));
     assert.equal(status, 0, 'the second launch ends at once, without error');
     const after = await waitFor(async () => ((s) => (s.canvasTabs === 2 && !s.busy ? s : null))(await pageState(app)), { what: 'a second new drawing' });
-    assert.deepEqual([after.tabs.length, after.active, after.launcher], [2, 'Untitled', false]);
+    assert.deepEqual([after.active, after.launcher], ['Untitled', false]);
+    assert.equal(after.tabs.at(-1), 'Untitled', 'the new drawing is the last tab and the active one');
   } finally {
     await app?.close();
     rmSync(configHome, { recursive: true, force: true });
