@@ -2,13 +2,14 @@
 // across the field; the re-routing work per pointer move (median, p95) beside the frame budget and
 // the worst single routing call, then the grid search alone on 64 obstacles. Headless Chromium.
 // The repaint of the same field is measured alongside: on a busy machine the ratio still holds.
+import { loadavg } from 'node:os';
 import { openHarness } from '../../tests/browser/lib/harness.mjs';
 
 const BUDGET = 1000 / 60;
 const h = await openHarness('web/tests/browser/flow-bench.ts');
 try {
   const f = (ms) => `${ms.toFixed(2).padStart(7)} ms ${(ms / BUDGET).toFixed(2).padStart(5)} × frame`;
-  console.log(`frame budget ${BUDGET.toFixed(1)} ms; goal: median under 8 ms per move`);
+  console.log(`frame budget ${BUDGET.toFixed(1)} ms; goal: median under 8 ms and p95 under one frame per move; load ${loadavg()[0].toFixed(2)}`);
   const d = await h.call('drag', 200);
   console.log(`re-routing per pointer move (200 moves)  median ${f(d.median)}   p95 ${f(d.p95)}`);
   console.log(`  worst single routing call ${f(d.worst)}; connectors rebuilt per move ${d.rebuiltPerMove.toFixed(1)} of 200`);
