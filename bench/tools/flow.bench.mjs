@@ -12,7 +12,9 @@ try {
   console.log(`frame budget ${BUDGET.toFixed(1)} ms; goal: median under 8 ms and p95 under one frame per move; load ${loadavg()[0].toFixed(2)}`);
   const d = await h.call('drag', 200);
   console.log(`re-routing per pointer move (200 moves)  median ${f(d.median)}   p95 ${f(d.p95)}`);
-  console.log(`  worst single routing call ${f(d.worst)}; connectors rebuilt per move ${d.rebuiltPerMove.toFixed(1)} of 200`);
+  console.log(`  worst single routing call ${f(d.worst)}; routes computed per move ${d.computedPerMove.toFixed(1)}, connectors rebuilt ${d.rebuiltPerMove.toFixed(1)}, of 200`);
+  console.log(`  of which (median / p95): ${Object.entries(d.parts).map(([name, [m, p]]) => `${name} ${m.toFixed(2)} / ${p.toFixed(2)} ms`).join(', ')}`);
+  console.log(`  a pass with nothing moved (every connector checked, none routed), median ${f(d.still)}`);
   console.log(`  one repaint of the same field, median ${f(d.paint)}; re-routing / repaint ${(d.median / d.paint).toFixed(2)} ×`);
   const g = await h.call('gridWorst', 50);
   console.log(`grid search, 64 obstacles (50 runs)      median ${f(g.median)}   worst ${f(g.worst)}   (${g.found} found a path)`);
