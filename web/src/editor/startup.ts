@@ -85,7 +85,13 @@ export async function start(context: StartContext, initial: StartState): Promise
     if (starting) held.push(action);
     else if (queue.ready && !queue.busy) runMenu(context, action);
   };
-  const settled = () => queue.between(() => undefined);
+  const studio = document.getElementById('studio') as HTMLElement;
+  // Start-up is one operation to the user: the page stays inert from one of its steps to the next
+  // (each resumes in the same turn the step before ended in, so nothing can slip in between).
+  const settled = async (): Promise<void> => {
+    await queue.between(() => undefined);
+    studio.inert = true;
+  };
   const runHeld = async (): Promise<void> => {
     for (let action = held.shift(); action !== undefined; action = held.shift()) {
       // A user-started operation is ignored while another one runs (a document handed in, say).
@@ -104,7 +110,7 @@ export async function start(context: StartContext, initial: StartState): Promise
     }
     if (hasNative()) subscribe(context, menu);
     docs.ready = queue.ready = true;
-    (document.getElementById('studio') as HTMLElement).inert = false;
+    studio.inert = false;
     document.body.dataset.ready = 'true';
     // The rest is a document operation like any other: nothing the user starts can run beside it.
     await queue.user(async () => {
@@ -116,6 +122,7 @@ export async function start(context: StartContext, initial: StartState): Promise
         showMessage(errorText(error));
       }
     });
+    studio.inert = true;
     // A held "New Drawing" stands in for the first view.
     await runHeld();
     await queue.inTurn(async () => {
@@ -134,5 +141,6 @@ export async function start(context: StartContext, initial: StartState): Promise
     showMessage(errorText(error));
   } finally {
     starting = false;
+    studio.inert = queue.busy;
   }
 }
