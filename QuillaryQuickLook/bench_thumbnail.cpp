@@ -119,6 +119,9 @@ double load_average() {
 }  // namespace
 
 int main() {
+  // The phases below run with the thumbnailer's own engine options.
+  jsc_options_set_boolean(JSC_OPTIONS_USE_DFG, FALSE);
+  jsc_options_set_boolean(JSC_OPTIONS_USE_FTL, FALSE);
   gchar* made = g_dir_make_tmp("quillary-bench-XXXXXX", nullptr);
   std::string dir = made;
   g_free(made);
