@@ -1,8 +1,10 @@
 // Thumbnail time for a 1,000-object drawing against rsvg-convert of the very SVG the renderer
-// script produced (the rasterisation floor). Both run as processes, as a file manager runs them.
+// script produced (the rasterisation floor). Both run as processes, as a file manager runs them;
+// then where the thumbnailer's time goes, each phase timed in this process.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include <glib.h>
 
 #include "preview_renderer.hpp"
+#include "svg_validator.hpp"
 
 namespace {
 
@@ -75,7 +78,7 @@ std::string drawing() {
   return R"j({"version":4,"background":"grid","json":{"version":"7.4.0","objects":[)j" + list + "]}}";
 }
 
-double run_ms(std::vector<std::string> argv) {
+double run_ms(std::vector<std::string> argv, bool must_succeed = true) {
   std::vector<char*> args;
   for (auto& arg : argv) args.push_back(arg.data());
   args.push_back(nullptr);
@@ -85,7 +88,7 @@ double run_ms(std::vector<std::string> argv) {
   if (!g_spawn_sync(nullptr, args.data(), nullptr,
                     GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
                     nullptr, nullptr, nullptr, &status, &error) ||
-      !g_spawn_check_wait_status(status, nullptr)) {
+      (must_succeed && !g_spawn_check_wait_status(status, nullptr))) {
     std::fprintf(stderr, "%s failed%s%s\n", argv[0].c_str(), error ? ": " : "", error ? error->message : "");
     std::exit(1);
   }
@@ -97,9 +100,28 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+template <typename Work>
+double timed_ms(Work work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double load_average() {
+  double one = 0;
+  if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(file, "%lf", &one) != 1) one = 0;
+    std::fclose(file);
+  }
+  return one;
+}
+
 }  // namespace
 
 int main() {
+  // The phases below run with the thumbnailer's own engine options.
+  jsc_options_set_boolean(JSC_OPTIONS_USE_DFG, FALSE);
+  jsc_options_set_boolean(JSC_OPTIONS_USE_FTL, FALSE);
   gchar* made = g_dir_make_tmp("quillary-bench-XXXXXX", nullptr);
   std::string dir = made;
   g_free(made);
@@ -120,18 +142,33 @@ int main() {
   if (!image) return 1;
 
   const int rounds = 7;
-  std::vector<double> thumbnailer, rsvg;
+  std::vector<double> thumbnailer, rsvg, usage;
+  std::vector<double> context_ms, script_ms, validate_ms, raster_ms;
   for (int i = 0; i < rounds; ++i) {
     thumbnailer.push_back(run_ms({QUILLARY_THUMBNAILER, "-s", "256", document, dir + "/thumb.png"}));
     rsvg.push_back(run_ms({"rsvg-convert", "--width", std::to_string(image->width), "--height",
                            std::to_string(image->height), svg_path, "-o", dir + "/rsvg.png"}));
+    usage.push_back(run_ms({QUILLARY_THUMBNAILER}, false));  // start-up and exit only (prints its usage)
+    JSCContext* fresh = nullptr;
+    context_ms.push_back(timed_ms([&] { fresh = jsc_context_new(); }));
+    script_ms.push_back(timed_ms([&] { (void)renderer.renderSVG(text, renderer.script_uri(), fresh); }));
+    g_object_unref(fresh);
+    validate_ms.push_back(timed_ms([&] { (void)quicklook::SVGValidator::validate(*svg); }));
+    raster_ms.push_back(timed_ms([&] { (void)quicklook::rasterise(*svg, 256); }));
   }
   double ours = median(thumbnailer), floor = median(rsvg);
-  std::printf("1,000-object drawing, %zu-byte document, %zu-byte SVG, thumbnail %d x %d, median of %d runs\n",
-              text.size(), svg->size(), image->width, image->height, rounds);
+  std::printf("1,000-object drawing, %zu-byte document, %zu-byte SVG, thumbnail %d x %d, median of %d runs, load %.2f\n",
+              text.size(), svg->size(), image->width, image->height, rounds, load_average());
   std::printf("  quillary-thumbnailer -s 256   %8.1f ms\n", ours);
   std::printf("  rsvg-convert of its SVG       %8.1f ms\n", floor);
-  std::printf("  ratio thumbnailer / rsvg-convert: %.2f\n", ours / floor);
-  std::system(("rm -rf '" + dir + "'").c_str());
+  std::printf("  ratio thumbnailer / rsvg-convert: %.2f (goal <= 1.0)\n", ours / floor);
+  std::printf("  where it goes: process start and exit %.1f ms, JavaScriptCore context %.1f ms,\n"
+              "    renderer script (SVG validation inside) %.1f ms, of which validation %.1f ms, rasterising and PNG %.1f ms\n",
+              median(usage), median(context_ms), median(script_ms), median(validate_ms), median(raster_ms));
+  // QUILLARY_BENCH_KEEP=1 keeps the drawing and its SVG for a profiler.
+  if (const char* keep = std::getenv("QUILLARY_BENCH_KEEP"); keep && std::string(keep) == "1")
+    std::printf("  kept: %s\n", dir.c_str());
+  else
+    std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "preview_renderer.hpp"
 
+#include <algorithm>
 #include <variant>
 
 #include <gio/gio.h>
@@ -170,7 +171,7 @@ std::expected<std::string, Failure> PreviewRenderer::renderSVG(const std::string
   jsc_context_pop_exception_handler(context);
 
   if (auto* failure = std::get_if<Failure>(&state.result)) return std::unexpected(*failure);
-  if (auto* svg = std::get_if<std::string>(&state.result)) return *svg;
+  if (auto* svg = std::get_if<std::string>(&state.result)) return std::move(*svg);
   return std::unexpected(Failure::unavailable());
 }
 
@@ -179,14 +180,22 @@ std::expected<Image, Failure> PreviewRenderer::render(const std::string& input, 
   GError* error = nullptr;
   GPtr<GFileInputStream> stream(g_file_read(file.get(), nullptr, &error));
   if (!stream) return std::unexpected(Failure::system(error_text(error)));
-  // One byte more than allowed tells an oversized file from one of exactly the limit.
-  std::string bytes(max_document_bytes + 1, '\0');
-  gsize read = 0;
-  if (!g_input_stream_read_all(G_INPUT_STREAM(stream.get()), bytes.data(), bytes.size(), &read, nullptr, &error))
-    return std::unexpected(Failure::system(error_text(error)));
+  // Read in pieces up to one byte over the limit (which tells an oversized file from one of exactly
+  // the limit): a buffer of the whole limit would be cleared page by page for every small drawing.
+  std::string bytes;
+  constexpr gsize piece = 256 * 1024;
+  for (;;) {
+    const gsize at = bytes.size();
+    const gsize want = std::min(piece, max_document_bytes + 1 - at);
+    bytes.resize(at + want);
+    gsize read = 0;
+    if (!g_input_stream_read_all(G_INPUT_STREAM(stream.get()), bytes.data() + at, want, &read, nullptr, &error))
+      return std::unexpected(Failure::system(error_text(error)));
+    bytes.resize(at + read);
+    if (read < want || bytes.size() > max_document_bytes) break;
+  }
   g_input_stream_close(G_INPUT_STREAM(stream.get()), nullptr, nullptr);
-  if (read == 0 || read > max_document_bytes) return std::unexpected(Failure::invalidFile());
-  bytes.resize(read);
+  if (bytes.empty() || bytes.size() > max_document_bytes) return std::unexpected(Failure::invalidFile());
   if (!g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)) return std::unexpected(Failure::invalidFile());
 
   std::string uri = script_uri();

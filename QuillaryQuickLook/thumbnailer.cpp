@@ -19,6 +19,9 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One render per process: the optimising compilers would spend more than they save.
+  jsc_options_set_boolean(JSC_OPTIONS_USE_DFG, FALSE);
+  jsc_options_set_boolean(JSC_OPTIONS_USE_FTL, FALSE);
   quicklook::PreviewRenderer renderer;
   int size = 256;
   std::vector<std::string> files;

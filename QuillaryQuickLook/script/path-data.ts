@@ -5,11 +5,12 @@ import { num } from './svg';
 
 export interface PathData { d: string; box: Box | null }
 
-function quadExtrema(p0: number, p1: number, p2: number): number[] {
+const NONE: readonly number[] = [];
+function quadExtrema(p0: number, p1: number, p2: number): readonly number[] {
   const denominator = p0 - 2 * p1 + p2;
-  if (denominator === 0) return [];
+  if (denominator === 0) return NONE;
   const t = (p0 - p1) / denominator;
-  return t > 0 && t < 1 ? [t] : [];
+  return t > 0 && t < 1 ? [t] : NONE;
 }
 
 function cubicExtrema(p0: number, p1: number, p2: number, p3: number): number[] {
@@ -42,8 +43,10 @@ export function pathData(commands: unknown, offset: Point = { x: 0, y: 0 }): Pat
   let start = { x: 0, y: 0 };
   let lastControl: Point | null = null;
   let lastKind = '';
-  const out = (letter: string, ...points: Point[]) =>
-    parts.push(letter + points.map((p) => `${num(p.x - offset.x)} ${num(p.y - offset.y)}`).join(' '));
+  // Plain loops and strings: a drawing holds thousands of these and every allocation shows.
+  const xy = (p: Point) => `${num(p.x - offset.x)} ${num(p.y - offset.y)}`;
+  const out = (letter: string, a: Point, b?: Point, c?: Point) =>
+    parts.push(c ? `${letter}${xy(a)} ${xy(b as Point)} ${xy(c)}` : b ? `${letter}${xy(a)} ${xy(b)}` : letter + xy(a));
   if (!Array.isArray(commands)) return { d: '', box: null };
   for (const command of commands) {
     if (!Array.isArray(command) || typeof command[0] !== 'string') continue;
@@ -62,8 +65,8 @@ export function pathData(commands: unknown, offset: Point = { x: 0, y: 0 }): Pat
       case 'Q': case 'T': {
         const c1: Point = upper === 'Q' ? at(0) : lastControl && 'QT'.includes(lastKind) ? { x: 2 * cur.x - lastControl.x, y: 2 * cur.y - lastControl.y } : cur;
         const end = at(upper === 'Q' ? 2 : 0);
-        for (const t of [...quadExtrema(cur.x, c1.x, end.x), ...quadExtrema(cur.y, c1.y, end.y)])
-          extent.push({ x: lerpQuad(t, cur.x, c1.x, end.x), y: lerpQuad(t, cur.y, c1.y, end.y) });
+        for (const extrema of [quadExtrema(cur.x, c1.x, end.x), quadExtrema(cur.y, c1.y, end.y)])
+          for (const t of extrema) extent.push({ x: lerpQuad(t, cur.x, c1.x, end.x), y: lerpQuad(t, cur.y, c1.y, end.y) });
         out('Q', c1, end);
         extent.push(end);
         control = c1;
@@ -74,8 +77,8 @@ export function pathData(commands: unknown, offset: Point = { x: 0, y: 0 }): Pat
         const c1: Point = upper === 'C' ? at(0) : lastControl && 'CS'.includes(lastKind) ? { x: 2 * cur.x - lastControl.x, y: 2 * cur.y - lastControl.y } : cur;
         const c2 = at(upper === 'C' ? 2 : 0);
         const end = at(upper === 'C' ? 4 : 2);
-        for (const t of [...cubicExtrema(cur.x, c1.x, c2.x, end.x), ...cubicExtrema(cur.y, c1.y, c2.y, end.y)])
-          extent.push({ x: lerpCubic(t, cur.x, c1.x, c2.x, end.x), y: lerpCubic(t, cur.y, c1.y, c2.y, end.y) });
+        for (const extrema of [cubicExtrema(cur.x, c1.x, c2.x, end.x), cubicExtrema(cur.y, c1.y, c2.y, end.y)])
+          for (const t of extrema) extent.push({ x: lerpCubic(t, cur.x, c1.x, c2.x, end.x), y: lerpCubic(t, cur.y, c1.y, c2.y, end.y) });
         out('C', c1, c2, end);
         extent.push(end);
         control = c2;

@@ -3,7 +3,7 @@
 // round trip, which for the proxy goes through the running application's bridge.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
@@ -100,10 +100,11 @@ try {
 
   const row = (what, a, b) =>
     console.log(`${what.padEnd(34)} proxy ${ms(a).padStart(11)}   sdk ${ms(b).padStart(11)}   proxy/sdk ${(a / b).toFixed(2)}`);
-  console.log(`medians over ${ROUNDS} rounds (start-up over ${STARTS}), measured alternately in one run`);
+  console.log(`medians over ${ROUNDS} rounds (start-up over ${STARTS}), measured alternately in one run; load ${loadavg()[0].toFixed(2)}`);
   if (check.isError) console.log(`note: workspace_list answered an error: ${check.content[0].text}`);
   row('tools/list round trip', median(times.proxy.list), median(times.sdk.list));
   row('tools/call workspace_list', median(times.proxy.call), median(times.sdk.call));
+  console.log('  goal: tools/call workspace_list proxy/sdk <= 1.0');
   row('start-up to first answer', median(starts.proxy), median(starts.sdk));
   row('start-up, GLib/OpenSSL/fmt loaded', median(starts.withCoreLibraries), median(starts.sdk));
   row('start-up, GUI libraries loaded', median(starts.withGui), median(starts.sdk));

@@ -76,19 +76,23 @@ net::Response owned(HttpResponse response) {
   return answer;
 }
 
+void answer(App& app, const net::Exchange& exchange, const std::optional<std::string>& body) {
+  // Nothing thrown here may end the process (a pool thread has no one to catch it).
+  try {
+    exchange.respond(owned(answer_bridge_body(app, body)));
+  } catch (const std::exception& error) {
+    exchange.respond(owned(json_response(500, {{"error", error.what()}})));
+  }
+}
+
 // The head is checked before any of the body is read; an admitted call runs on the bridge's
-// own workers, since a forwarded tool call may wait for the page.
+// own workers, since a forwarded tool call may wait for the page. What is answered at once stays
+// on the network thread: handing it to a worker and back costs more than the answer.
 void serve(App& app, const std::string& expected, const net::Exchange& exchange) {
   if (auto refusal = refuse_bridge_request(app, exchange.head(), expected)) return exchange.respond(owned(std::move(*refusal)));
   exchange.read_body(kBridgeBodyLimit, [&app, exchange](std::optional<std::string> body) {
-    boost::asio::post(app.runtime.bridge, [&app, exchange, body = std::move(body)] {
-      // Nothing thrown here may end the process (a pool thread has no one to catch it).
-      try {
-        exchange.respond(owned(answer_bridge_body(app, body)));
-      } catch (const std::exception& error) {
-        exchange.respond(owned(json_response(500, {{"error", error.what()}})));
-      }
-    });
+    if (answered_at_once(body)) return answer(app, exchange, body);
+    boost::asio::post(app.runtime.bridge, [&app, exchange, body = std::move(body)] { answer(app, exchange, body); });
   });
 }
 

@@ -64,6 +64,21 @@ HttpResponse answer_bridge_body(App& app, const std::optional<std::string>& body
   return json_response(200, {{"ok", false}, {"error", "Unsupported method: " + method}});
 }
 
+bool answered_at_once(const std::optional<std::string>& body) {
+  // Tool calls that carry content are large; they are never among these.
+  if (!body || body->size() > 4096 || !valid_utf8(*body)) return false;
+  auto message = parse_bounded_json(*body);
+  if (!message || !message->is_object()) return false;
+  auto method = message->find("method");
+  if (method == message->end() || !method->is_string()) return false;
+  if (*method == "tools/list") return true;
+  if (*method != "tools/call") return false;
+  auto params = message->find("params");
+  if (params == message->end() || !params->is_object()) return false;
+  auto name = params->find("name");
+  return name != params->end() && name->is_string() && *name == "workspace_list";
+}
+
 HttpResponse handle_bridge_request(App& app, const HttpRequest& request, const std::string& expected_authorization) {
   if (auto refusal = refuse_bridge_request(app, request.base(), expected_authorization)) return std::move(*refusal);
   return answer_bridge_body(app, request.body());

@@ -31,6 +31,10 @@ std::optional<HttpResponse> refuse_bridge_request(const App& app, const boost::b
 // while a tool call waits for the page.
 HttpResponse answer_bridge_body(App& app, const std::optional<std::string>& body);
 
+// Whether the body asks for something answered from memory or one small file (the tool list,
+// workspace_list): no page, no walk of the disk, nothing that waits.
+bool answered_at_once(const std::optional<std::string>& body);
+
 // Both steps for one whole request.
 HttpResponse handle_bridge_request(App& app, const HttpRequest& request, const std::string& expected_authorization);
 

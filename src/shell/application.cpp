@@ -58,6 +58,30 @@ struct Runner {
 void on_startup(GApplication*, gpointer data) {
   auto* runner = static_cast<Runner*>(data);
   install_menu_bar(runner->application, *runner->app, *runner->host);
+  // The desktop entry's "New Drawing": the window comes forward with a new drawing in it. The page
+  // holds the command while it is still starting.
+  GSimpleAction* action = g_simple_action_new("new-drawing", nullptr);
+  g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+    auto* runner = static_cast<Runner*>(data);
+    runner->show_main();
+    if (!runner->failed) runner->app->on_menu("new");
+  }), runner);
+  g_action_map_add_action(G_ACTION_MAP(runner->application), G_ACTION(action));
+  g_object_unref(action);
+}
+
+// "--new-drawing" goes to the running instance when there is one (over the session bus, as files
+// do); otherwise this process starts with it.
+gint on_local_options(GApplication* application, GVariantDict* options, gpointer) {
+  if (!g_variant_dict_contains(options, "new-drawing")) return -1;
+  GError* error = nullptr;
+  if (!g_application_register(application, nullptr, &error)) {
+    std::fprintf(stderr, "Quillary startup: %s\n", error->message);
+    g_error_free(error);
+    return EXIT_FAILURE;
+  }
+  g_action_group_activate_action(G_ACTION_GROUP(application), "new-drawing", nullptr);
+  return g_application_get_is_remote(application) ? EXIT_SUCCESS : -1;
 }
 
 void on_activate(GApplication*, gpointer data) { static_cast<Runner*>(data)->show_main(); }
@@ -103,6 +127,9 @@ int run_application(int argc, char** argv) {
     return EXIT_FAILURE;
   }
 
+  g_application_add_main_option(G_APPLICATION(runner.application), "new-drawing", 0, G_OPTION_FLAG_NONE,
+                                G_OPTION_ARG_NONE, "Open a new drawing", nullptr);
+  g_signal_connect(runner.application, "handle-local-options", G_CALLBACK(on_local_options), nullptr);
   g_signal_connect(runner.application, "startup", G_CALLBACK(on_startup), &runner);
   g_signal_connect(runner.application, "activate", G_CALLBACK(on_activate), &runner);
   g_signal_connect(runner.application, "open", G_CALLBACK(on_open), &runner);

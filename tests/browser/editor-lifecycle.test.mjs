@@ -228,6 +228,55 @@ test('each copy of the sample is a drawing of its own; a settings window that fa
   }
 });
 
+test('menu commands given during start-up wait for it and run in order; a held New Drawing is what the user sees first', async () => {
+  const early = `window.__quillary.dispatch('file-menu', 'new');`; // before the studio listens, as at a cold start
+  const cases = [
+    { name: 'Ctrl+N before and during the first open', mode: 'blank', handed: ['/drawings/handed.quillary'], atStart: early, during: ['new'],
+      tabs: ['canvas:handed', 'canvas:Untitled', 'canvas:Untitled*'] },
+    // The launcher is up before the command arrives: the drawing opens beside it, as its own button does.
+    { name: 'the desktop\'s New Drawing starting the application on the launcher', mode: 'launcher', handed: [], atStart: early, during: [],
+      tabs: ['launcher:Start', 'canvas:Untitled*'] },
+    { name: 'the desktop\'s New Drawing starting the application on a blank drawing', mode: 'blank', handed: [], atStart: early, during: [],
+      tabs: ['canvas:Untitled*'] },
+    { name: 'nothing held', mode: 'launcher', handed: [], atStart: '', during: [], tabs: ['launcher:Start*'] },
+  ];
+  for (const { name, mode, handed, atStart, during, tabs } of cases) {
+    let release;
+    const gate = new Promise((resolve) => (release = resolve));
+    const editor = await openEditorPage({
+      ready: false,
+      atStart,
+      commands: {
+        get_settings: () => ({ ...SETTINGS, launchMode: mode }),
+        document_open_queue: () => handed.splice(0),
+        open_file: async ({ path }) => {
+          await gate;
+          return { path, text: JSON.stringify(drawing([rect(10)])), stamp: 'handed' };
+        },
+      },
+    });
+    try {
+      const { page } = editor;
+      await page.waitForFunction(() => document.body.dataset.ready === 'true');
+      if (during.length) {
+        for (let i = 0; i < 200 && !editor.calls.some((c) => c.command === 'open_file'); i += 1) await new Promise((r) => setTimeout(r, 25));
+        for (const action of during) await editor.emit('file-menu', action);
+      }
+      release();
+      // Kind and name of each tab; * marks the active one.
+      const shown = () => page.$$eval('#tab-list .tab', (found) => found.map((tab) =>
+        `${tab.classList.contains('tab-launcher') ? 'launcher' : 'canvas'}:${tab.querySelector('.tab-label').textContent}${tab.classList.contains('active') ? '*' : ''}`));
+      for (let i = 0; i < 100 && (await shown()).length < tabs.length; i += 1) await new Promise((r) => setTimeout(r, 50));
+      await new Promise((r) => setTimeout(r, 300));
+      await editor.idle();
+      assert.deepEqual(await shown(), tabs, name);
+    } finally {
+      release();
+      await editor.close();
+    }
+  }
+});
+
 test('a tool call sent while the page is still loading is answered once it is ready', async () => {
   const store = disk();
   const editor = await openEditorPage({

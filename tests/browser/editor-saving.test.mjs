@@ -92,3 +92,32 @@ test('a changed drawing that can no longer be loaded is still asked about and cl
     await editor.close();
   }
 });
+
+test('a draft found at start-up comes back as a changed untitled tab and is announced once, after it is shown', async () => {
+  // Each event records what the page showed when it was sent.
+  const atStart = `window.__recoveries = [];
+    window.addEventListener('sketchloom:recovery', (event) => window.__recoveries.push({
+      detail: event.detail,
+      tab: document.querySelector('#tab-list [role="tab"][aria-selected="true"]')?.textContent ?? null,
+      status: document.getElementById('status')?.textContent ?? null,
+    }));`;
+  const cases = [
+    { name: 'a stored draft', draft: JSON.stringify({ name: 'Sketch of Monday', text: JSON.stringify(drawing([rect(100)])) }), announced: 1 },
+    { name: 'no draft', draft: null, announced: 0 },
+    { name: 'a draft that is not a drawing', draft: '{"name":"x","text":"not json"}', announced: 0 },
+  ];
+  for (const { name, draft, announced } of cases) {
+    const editor = await openEditorPage({ commands: { recovery: ({ text }) => (text === undefined ? draft : null) }, atStart });
+    try {
+      await editor.idle();
+      const events = await editor.page.evaluate(() => window.__recoveries);
+      assert.equal(events.length, announced, name);
+      if (!announced) continue;
+      assert.equal(events[0].detail, null, 'the event carries nothing');
+      assert.match(events[0].tab, /Sketch of Monday/, 'the recovered tab is shown when the event is sent');
+      assert.match(events[0].status ?? '', /Draft recovered/, 'and its status');
+    } finally {
+      await editor.close();
+    }
+  }
+});

@@ -4,8 +4,9 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import {
-  type Box, type Point, MinHeap, connectorPath, gridSearch, halfway, obstaclesFor, route, segmentCrosses, simplify,
+  type Box, type Point, MinHeap, Obstacles, connectorPath, gridSearch, halfway, obstaclesFor, route, segmentCrosses, simplify,
 } from '../src/diagram';
+import { seededRandom } from './seeded-random';
 
 const box = (left: number, top: number, width: number, height: number): Box => ({ left, top, right: left + width, bottom: top + height });
 /** A 164 × 64 node centred at (x, y). */
@@ -141,5 +142,44 @@ describe('simplification and path geometry', () => {
   test('halfway along a route by length', () => {
     assert.deepEqual(halfway([{ x: 0, y: 0 }, { x: 100, y: 0 }, { x: 100, y: 100 }]), { x: 100, y: 0 });
     assert.deepEqual(halfway([{ x: 0, y: 0 }, { x: 0, y: 60 }]), { x: 0, y: 30 });
+  });
+});
+
+describe('what a route depends on', () => {
+  // Crowded random fields: candidates, grid searches and their retries all happen.
+  test('nodes moved outside the area a route looked at leave it unchanged; one moved into it shows', () => {
+    const grown = (b: Box) => obstaclesFor([b], 1.5)[0] as Box;
+    const sides = ['up', 'right', 'down', 'left'] as const;
+    const port = (b: Box, side: (typeof sides)[number]): Point =>
+      side === 'left' ? left(b) : side === 'right' ? right(b) : { x: (b.left + b.right) / 2, y: side === 'up' ? b.top : b.bottom };
+    const meets = (a: Box, b: Box) => a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+    let searched = 0;
+    for (let seed = 1; seed <= 60; seed++) {
+      const random = seededRandom(seed);
+      const nodes = Array.from({ length: 60 }, () => node(random() * 2400, random() * 1600));
+      const [from, to] = [nodes[0] as Box, nodes[1] as Box];
+      const [sa, sb] = [sides[Math.floor(random() * 4)] as (typeof sides)[number], sides[Math.floor(random() * 4)] as (typeof sides)[number]];
+      const ends = [{ point: port(from, sa), direction: sa }, { point: port(to, sb), direction: sb }] as const;
+      const obstacles = new Obstacles(obstaclesFor(nodes, 1.5));
+      const { result: first, area } = obstacles.watch(() => route(ends[0], ends[1], 1.5, obstacles));
+      if (first.family === 'obstacle-route') searched++;
+      const signature = obstacles.signature(area);
+
+      const moved = nodes.map((b, i) => {
+        if (i < 2 || (area && meets(grown(b), area))) return b;
+        for (;;) {
+          const next = node(random() * 2400, random() * 1600);
+          if (!area || !meets(grown(next), area)) return next;
+        }
+      });
+      const again = new Obstacles(obstaclesFor(moved, 1.5));
+      assert.equal(again.signature(area), signature, `seed ${seed}: the same obstacles in the area`);
+      assert.deepEqual(route(ends[0], ends[1], 1.5, again, first.family), first, `seed ${seed}: the same route`);
+
+      if (!area) continue;
+      const into = [...moved, node((area.left + area.right) / 2, (area.top + area.bottom) / 2)];
+      assert.notEqual(new Obstacles(obstaclesFor(into, 1.5)).signature(area), signature, `seed ${seed}: a node moved in shows`);
+    }
+    assert.ok(searched > 0, 'some routes needed the grid search');
   });
 });

@@ -65,8 +65,9 @@ export { waitFor };
  *   record(event)     starts recording an event's payloads in the page; events(event) reads them
  *   activateMenu(id)  activates a menu item through the actions GApplication exports on D-Bus
  *   close()           ends the session and the application, removes the temporary folder
+ * `args` are passed to the application after "--automation".
  */
-export async function launchApp({ env = {}, configHome: reuse } = {}) {
+export async function launchApp({ env = {}, configHome: reuse, args = [] } = {}) {
   // A given configHome (a restart over the same data) stays in place when the session closes.
   const configHome = reuse ?? mkdtempSync(join(tmpdir(), 'quillary-app-'));
   const port = await freePort();
@@ -94,7 +95,7 @@ export async function launchApp({ env = {}, configHome: reuse } = {}) {
   const url = `http://127.0.0.1:${port}`;
   await waitFor(async () => (await fetch(`${url}/status`)).ok, { what: 'WebKitWebDriver' });
   const capabilities = {
-    'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation'] },
+    'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation', ...args] },
   };
   let driver;
   try {

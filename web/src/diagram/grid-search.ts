@@ -65,53 +65,58 @@ export function gridSearch(d: Point, e: Point, obstacles: readonly Box[], dirA: 
   const blocked = (from: number, to: number): boolean =>
     to === from + 1 ? across[from] === 1 : to === from - 1 ? across[to] === 1 : to > from ? down[from] === 1 : down[to] === 1;
 
-  // State = grid point × axis of the move that reached it.
-  const best = new Map<number, number>();
-  const from = new Map<number, number>();
+  // State = grid point × axis of the move that reached it; typed arrays, as a crowded field has
+  // tens of thousands of states.
+  const states = xs.length * ys.length * 3;
+  const best = new Float64Array(states).fill(Infinity);
+  const from = new Int32Array(states).fill(-1);
   const open = new MinHeap<{ state: number; cost: number }>();
   const startState = start * 3;
-  best.set(startState, 0);
+  best[startState] = 0;
   open.push(manhattan(d, e), { state: startState, cost: 0 });
   const against = dirA ? UNIT[dirA] : null;
   const into = dirB ? UNIT[dirB] : null;
+  const [ex, ey] = [e.x, e.y];
 
   let expanded = 0;
   while (open.size && expanded < limit) {
     const { state, cost } = open.pop() as { state: number; cost: number };
-    if (cost > (best.get(state) ?? Infinity)) continue;
+    if (cost > (best[state] as number)) continue;
     const cell = Math.floor(state / 3);
     const axis = (state % 3) as Axis;
     if (cell === goal) return simplify(trace(state, from, startState).map((s) => pointOf(Math.floor(s / 3))));
     expanded++;
     const col = cell % width;
     const row = Math.floor(cell / width);
-    const here = pointOf(cell);
-    for (const [dc, dr] of [[1, 0], [-1, 0], [0, 1], [0, -1]] as const) {
+    const [hx, hy] = [xs[col] as number, ys[row] as number];
+    for (const [dc, dr] of STEPS) {
       const c = col + dc;
       const r = row + dr;
       if (c < 0 || r < 0 || c >= width || r >= ys.length) continue;
       const next = r * width + c;
-      const there = pointOf(next);
+      const [tx, ty] = [xs[c] as number, ys[r] as number];
       if (cell === start && against && dc === -against.x && dr === -against.y) continue;
       if (next === goal && into && dc === into.x && dr === into.y) continue;
       if (blocked(cell, next)) continue;
       const moveAxis: Axis = dc !== 0 ? 1 : 2;
-      const nextCost = cost + manhattan(here, there) + (axis !== 0 && axis !== moveAxis ? TURN_COST : 0);
+      const nextCost = cost + Math.abs(hx - tx) + Math.abs(hy - ty) + (axis !== 0 && axis !== moveAxis ? TURN_COST : 0);
       const nextState = next * 3 + moveAxis;
-      if (nextCost >= (best.get(nextState) ?? Infinity)) continue;
-      best.set(nextState, nextCost);
-      from.set(nextState, state);
-      open.push(nextCost + manhattan(there, e), { state: nextState, cost: nextCost });
+      if (nextCost >= (best[nextState] as number)) continue;
+      best[nextState] = nextCost;
+      from[nextState] = state;
+      open.push(nextCost + Math.abs(tx - ex) + Math.abs(ty - ey), { state: nextState, cost: nextCost });
     }
   }
   return null;
 }
 
-function trace(state: number, from: Map<number, number>, start: number): number[] {
+const STEPS = [[1, 0], [-1, 0], [0, 1], [0, -1]] as const;
+
+function trace(state: number, from: Int32Array, start: number): number[] {
   const states = [state];
   let s = state;
   while (s !== start) {
-    s = from.get(s) as number;
+    s = from[s] as number;
     states.push(s);
   }
   return states.reverse();

@@ -41,9 +41,10 @@ async function recoverDraft(docs: Documents, read: Promise<string | null>): Prom
   const name = typeof draft.name === 'string' && draft.name ? draft.name : t('doc.untitled');
   await docs.openContent(JSON.parse(draft.text), { name, revision: 1 });
   setStatus('status.recoveredCopy');
+  window.dispatchEvent(new CustomEvent('sketchloom:recovery'));
 }
 
-function subscribe({ docs, queue, dispatch, onSettings }: StartContext): void {
+function subscribe({ docs, queue, dispatch, onSettings }: StartContext, menu: (action: string) => void): void {
   listen<AppSettings>('settings-changed', (record) => onSettings(record));
   listen<[string[], number, number]>('files-dropped', ([paths, x, y]) => {
     void queue.user(() => handleDrop(docs, paths, x, y));
@@ -54,10 +55,7 @@ function subscribe({ docs, queue, dispatch, onSettings }: StartContext): void {
     if (composingText() || (document.getElementById('search-dialog') as HTMLDialogElement | null)?.open) return;
     // Quit is never dropped: it waits for what runs (see the quit action).
     if (action === 'quit') return dispatch('quit');
-    if (!queue.ready || queue.busy) return;
-    // Shift+Ctrl+W on the launcher closes it when other tabs exist.
-    if (action === 'launcher' && docs.isLauncherActive() && docs.strip.tabs.length > 1) dispatch('close-tab');
-    else dispatch(action);
+    menu(action);
   });
   // Edit ▸ Undo / Redo / Select All: text fields keep their own, the drawing has the canvas's.
   listen<'undo' | 'redo' | 'select-all'>('edit-menu', (action) => {
@@ -71,8 +69,37 @@ function subscribe({ docs, queue, dispatch, onSettings }: StartContext): void {
   currentWindow.interceptClose();
 }
 
+function runMenu({ docs, dispatch }: StartContext, action: string): void {
+  // Shift+Ctrl+W on the launcher closes it when other tabs exist.
+  if (action === 'launcher' && docs.isLauncherActive() && docs.strip.tabs.length > 1) dispatch('close-tab');
+  else dispatch(action);
+}
+
 export async function start(context: StartContext, initial: StartState): Promise<void> {
   const { docs, queue } = context;
+  // Menu commands given while start-up runs (the desktop's "New Drawing" starting the application,
+  // Ctrl+N while the first drawing opens) wait for it and then run in order, each in its turn.
+  const held: string[] = [];
+  let starting = true;
+  const menu = (action: string): void => {
+    if (starting) held.push(action);
+    else if (queue.ready && !queue.busy) runMenu(context, action);
+  };
+  const studio = document.getElementById('studio') as HTMLElement;
+  // Start-up is one operation to the user: the page stays inert from one of its steps to the next
+  // (each resumes in the same turn the step before ended in, so nothing can slip in between).
+  const settled = async (): Promise<void> => {
+    await queue.between(() => undefined);
+    studio.inert = true;
+  };
+  const runHeld = async (): Promise<void> => {
+    for (let action = held.shift(); action !== undefined; action = held.shift()) {
+      // A user-started operation is ignored while another one runs (a document handed in, say).
+      while (queue.busy) await settled();
+      runMenu(context, action);
+      await settled();
+    }
+  };
   try {
     applySettings(docs, initial.settings, true);
     docs.engine.clear(docs.settings.defaultBackground);
@@ -81,9 +108,9 @@ export async function start(context: StartContext, initial: StartState): Promise
     } catch (error) {
       showMessage(errorText(error));
     }
-    if (hasNative()) subscribe(context);
+    if (hasNative()) subscribe(context, menu);
     docs.ready = queue.ready = true;
-    (document.getElementById('studio') as HTMLElement).inert = false;
+    studio.inert = false;
     document.body.dataset.ready = 'true';
     // The rest is a document operation like any other: nothing the user starts can run beside it.
     await queue.user(async () => {
@@ -94,6 +121,11 @@ export async function start(context: StartContext, initial: StartState): Promise
       } catch (error) {
         showMessage(errorText(error));
       }
+    });
+    studio.inert = true;
+    // A held "New Drawing" stands in for the first view.
+    await runHeld();
+    await queue.inTurn(async () => {
       if (docs.strip.tabs.length) return;
       try {
         if (docs.settings.launchMode === 'launcher') await docs.showLauncher();
@@ -103,8 +135,12 @@ export async function start(context: StartContext, initial: StartState): Promise
         throw error;
       }
     });
+    await runHeld();
   } catch (error) {
     setStatus('status.openFailed');
     showMessage(errorText(error));
+  } finally {
+    starting = false;
+    studio.inert = queue.busy;
   }
 }

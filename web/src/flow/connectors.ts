@@ -45,26 +45,19 @@ export interface ConnectorOptions {
 export class RoutingScene {
   readonly nodes = new Map<string, NodeFrame>();
   readonly boxes: Box[] = [];
-  /** All node boxes as text, part of every bound connector's routing key. */
-  readonly boxKey: string;
   private readonly indexes = new Map<number, Obstacles>();
 
   constructor(objects: readonly FabricObject[]) {
-    const parts: string[] = [];
     const visit = (object: FabricObject) => {
       if (isNode(object)) {
         const frame = nodeFrame(object);
         this.nodes.set(frame.id, frame);
-        if (!object.visible) return;
-        const box = sceneBox(object);
-        this.boxes.push(box);
-        parts.push(`${box.left.toFixed(3)},${box.top.toFixed(3)},${box.right.toFixed(3)},${box.bottom.toFixed(3)}`);
+        if (object.visible) this.boxes.push(sceneBox(object));
       } else if (object instanceof Group) {
         for (const child of object.getObjects()) visit(child);
       }
     };
     for (const object of objects) visit(object);
-    this.boxKey = parts.join(';');
   }
 
   /** The grown node boxes for a stroke width, indexed once per pass. */
@@ -93,7 +86,11 @@ export function sceneBox(object: FabricObject): Box {
 }
 
 interface CacheEntry {
+  /** The ends and the width routed for. */
   key: string;
+  /** The area the route looked at, and the obstacles meeting it then: nothing else can change it. */
+  area: Box | null;
+  obstacles: string;
   family: string | null;
 }
 const cache = new WeakMap<Connector, CacheEntry>();
@@ -127,14 +124,17 @@ export function rerouteConnector(connector: Connector, scene: RoutingScene, forc
   const a = scene.resolve(startNow);
   const b = scene.resolve(endNow);
   const width = connector.strokeWidth;
-  const bound = isBound(a.end) || isBound(b.end);
-  const key = `${endKey(a.end)}|${endKey(b.end)}|${width}|${bound ? scene.boxKey : ''}`;
+  const key = `${endKey(a.end)}|${endKey(b.end)}|${width}`;
+  const obstacles = scene.obstacles(width);
   const entry = cache.get(connector);
   const moved = (p: EndPoint, q: EndPoint) => Math.abs(p.x - q.x) >= 0.01 || Math.abs(p.y - q.y) >= 0.01;
   const geometryKnown = record.route && record.geometry;
-  if (!force && geometryKnown && entry?.key === key && !moved(a.end, startNow) && !moved(b.end, endNow)) return false;
-  const routed = route({ point: a.end, direction: a.direction }, { point: b.end, direction: b.direction }, width, scene.obstacles(width), entry?.family ?? null);
-  cache.set(connector, { key, family: routed.family });
+  // A node moved elsewhere leaves this route as it is: only the obstacles it looked at count.
+  const unchanged = entry?.key === key && obstacles.signature(entry.area) === entry.obstacles;
+  if (!force && geometryKnown && unchanged && !moved(a.end, startNow) && !moved(b.end, endNow)) return false;
+  const { result: routed, area } = obstacles.watch(() =>
+    route({ point: a.end, direction: a.direction }, { point: b.end, direction: b.direction }, width, obstacles, entry?.family ?? null));
+  cache.set(connector, { key, area, obstacles: obstacles.signature(area), family: routed.family });
   record.start = a.end;
   record.end = b.end;
   if (!force && geometryKnown && !moved(a.end, startNow) && !moved(b.end, endNow) && sameRoute(connector, routed.points)) return false;

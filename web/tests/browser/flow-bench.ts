@@ -2,7 +2,7 @@
 // connectors on a real canvas; one node dragged across the field, every connector re-routed per
 // pointer move as a drag does, each routing call timed.
 import { Canvas, type FabricObject } from 'fabric';
-import { type Anchor, gridSearch } from '../../src/diagram';
+import { type Anchor, Obstacles, gridSearch } from '../../src/diagram';
 import { RoutingScene, connectorsOf, createConnector, rerouteConnector } from '../../src/flow/connectors';
 import { replaceLabels } from '../../src/flow/labels';
 import { type NodeGroup, createNode, nodeFrame } from '../../src/flow/nodes';
@@ -41,15 +41,25 @@ function field(): { canvas: Canvas; nodes: NodeGroup[] } {
   return { canvas, nodes };
 }
 
+// Counts the routes actually computed (a connector whose obstacles did not change is skipped).
+let computed = 0;
+const watch = Obstacles.prototype.watch;
+Obstacles.prototype.watch = function <T>(this: Obstacles, work: () => T) {
+  computed++;
+  return watch.call(this, work) as { result: T; area: ReturnType<typeof watch>['area'] };
+};
+
 /** Drags node 44 along a diagonal across the field: re-routing time per move and per call. */
 function drag(moves: number) {
   const { canvas, nodes } = field();
   const node = nodes[44] as NodeGroup;
   const start = node.getCenterPoint();
   const perMove: number[] = [];
+  const parts = { scene: [] as number[], routes: [] as number[], labels: [] as number[] };
   const paints: number[] = [];
   let worst = { ms: 0 };
   let rebuilt = 0;
+  computed = 0;
   for (let i = 1; i <= moves; i++) {
     const t = i / moves;
     node.set({ left: start.x - 1100 + 2400 * t, top: start.y - 600 + 1300 * t });
@@ -57,22 +67,41 @@ function drag(moves: number) {
     const began = performance.now();
     const objects = canvas.getObjects() as FabricObject[];
     const scene = new RoutingScene(objects);
+    const sceneBuilt = performance.now();
     for (const c of connectorsOf(objects)) {
       const t0 = performance.now();
       if (rerouteConnector(c, scene)) rebuilt++;
       const ms = performance.now() - t0;
       if (ms > worst.ms) worst = { ms };
     }
+    const routed = performance.now();
     replaceLabels(canvas);
-    perMove.push(performance.now() - began);
+    const ended = performance.now();
+    perMove.push(ended - began);
+    parts.scene.push(sceneBuilt - began);
+    parts.routes.push(routed - sceneBuilt);
+    parts.labels.push(ended - routed);
     // The repaint of the same frame, measured alongside: the machine's speed cancels out of the ratio.
     const p0 = performance.now();
     canvas.renderAll();
     canvas.getContext().getImageData(0, 0, 1, 1);
     paints.push(performance.now() - p0);
   }
+  // A pass with nothing moved: every connector is checked and skipped.
+  const still: number[] = [];
+  for (let i = 0; i < 50; i++) {
+    const t0 = performance.now();
+    const objects = canvas.getObjects() as FabricObject[];
+    const scene = new RoutingScene(objects);
+    for (const c of connectorsOf(objects)) rerouteConnector(c, scene);
+    still.push(performance.now() - t0);
+  }
   canvas.dispose();
-  return { median: quantile(perMove, 0.5), p95: quantile(perMove, 0.95), worst: worst.ms, rebuiltPerMove: rebuilt / moves, paint: quantile(paints, 0.5) };
+  return {
+    still: quantile(still, 0.5),
+    median: quantile(perMove, 0.5), p95: quantile(perMove, 0.95), worst: worst.ms, rebuiltPerMove: rebuilt / moves, computedPerMove: computed / moves, paint: quantile(paints, 0.5),
+    parts: Object.fromEntries(Object.entries(parts).map(([name, times]) => [name, [quantile(times, 0.5), quantile(times, 0.95)]])),
+  };
 }
 
 /** The grid search alone on a crowded field: 64 obstacles in a checkerboard between the ends. */
