@@ -101,6 +101,29 @@ const stallScript = `${PAGE_HELPERS}
     done({ longest });
   })();`;
 
+/**
+ * One edit of one object through the page's tool executor (as an assistant's tool call would make
+ * it): the longest frame interval in the first 300 ms (the edit drawn) and up to 1.5 s (the
+ * autosave 400 ms after it).
+ */
+const editStallScript = `${PAGE_HELPERS}
+  const [id, done] = arguments;
+  (async () => {
+    let last = await frame();
+    const start = last;
+    window.__quillary.dispatch('mcp-command', { id: 'bench-edit-' + start, tool: 'canvas_update_elements',
+      arguments: { updates: [{ id, opacity: 0.9 }] } });
+    let edit = 0;
+    let autosave = 0;
+    while (last < start + 1500) {
+      const now = await frame();
+      if (last < start + 300) edit = Math.max(edit, now - last);
+      else autosave = Math.max(autosave, now - last);
+      last = now;
+    }
+    done({ edit, autosave });
+  })();`;
+
 async function child(sizes) {
   const { launchEditor, answerDialogs } = await import('../../tests/app/lib/editor.mjs');
   const { processTreeMemory, processTreeCpu } = await import('./process-tree.mjs');
@@ -120,7 +143,8 @@ async function child(sizes) {
         await app.driver.manage().setTimeouts({ script: 120000 });
         const name = `seeded-${n}`;
         const path = join(work, `${name}.quillary`);
-        writeFileSync(path, JSON.stringify(seededDrawing(n)));
+        const drawing = seededDrawing(n);
+        writeFileSync(path, JSON.stringify(drawing));
         answerDialogs(answers, path);
         const open = await app.driver.executeAsyncScript(openScript, name);
         const panned = await pan(app.driver);
@@ -129,7 +153,8 @@ async function child(sizes) {
         const pid = await app.appPid();
         const memory = pid ? processTreeMemory(process.pid) : undefined;
         const stall = await app.driver.executeAsyncScript(stallScript);
-        rows.push({ where, n, open: open ?? undefined, pan: panned, fit, fitted, memory, stall });
+        const edited = await app.driver.executeAsyncScript(editStallScript, drawing.json.objects[0].sketchloomId);
+        rows.push({ where, n, open: open ?? undefined, pan: panned, fit, fitted, memory, stall, edited });
       } catch (error) {
         console.error(`${where}, ${n} objects: ${error.message}`);
       } finally {

@@ -1,5 +1,5 @@
 // A 25 MiB drawing through checked_write and read_drawing, each beside the bare minimum of the
-// same work on the same bytes, measured in the same run: for a save, reading and hashing the file
+// same work on the same bytes, measured in the same run (alternating, medians): for a save, reading and hashing the file
 // on disk (the conflict check), then write + flush + rename + directory flush; for an open, a
 // plain read.
 #include <benchmark/benchmark.h>
@@ -148,23 +148,60 @@ void BM_bare_read(benchmark::State& state) {
 }
 
 // The floor an open is held to: the plain read above plus hashing the bytes (the stamp every open needs).
+void bare_read_and_hash(const fs::path& target) {
+  std::size_t got = 0;
+  const std::string bytes = bare_read(target, got);
+  unsigned char hash[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), got, hash, &size, EVP_sha256(), nullptr);
+  benchmark::DoNotOptimize(hash);
+}
+
 void BM_bare_read_and_hash(benchmark::State& state) {
   const fs::path target = work_dir() / "read.quillary";
   floor_save(target, drawing());
+  for (auto _ : state) bare_read_and_hash(target);
+}
+
+struct ReadFigures {
+  double ours = 0, floor = 0;
+} read_figures;
+
+// read_drawing and its floor in alternating order on the same file, so that both meet the same
+// page cache and the same neighbours; the figures are the medians.
+void BM_read_side_by_side(benchmark::State& state) {
+  const fs::path target = work_dir() / "read.quillary";
+  floor_save(target, drawing());
+  std::vector<double> ours, floor;
+  bool ours_first = true;
   for (auto _ : state) {
-    std::size_t got = 0;
-    const std::string bytes = bare_read(target, got);
-    unsigned char hash[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(bytes.data(), got, hash, &size, EVP_sha256(), nullptr);
-    benchmark::DoNotOptimize(hash);
+    auto run_ours = [&] {
+      const auto start = Clock::now();
+      auto document = read_drawing(target);
+      benchmark::DoNotOptimize(document);
+      ours.push_back(milliseconds_since(start));
+      if (!document) state.SkipWithError(document.error().c_str());
+    };
+    auto run_floor = [&] {
+      const auto start = Clock::now();
+      bare_read_and_hash(target);
+      floor.push_back(milliseconds_since(start));
+    };
+    if (ours_first) run_ours(), run_floor();
+    else run_floor(), run_ours();
+    ours_first = !ours_first;
+    state.SetIterationTime(ours.back() / 1e3);
   }
+  read_figures = {median(ours), median(floor)};
+  state.counters["floor_ms"] = read_figures.floor;
+  state.counters["ratio"] = read_figures.floor > 0 ? read_figures.ours / read_figures.floor : 0;
 }
 
 BENCHMARK(BM_save_side_by_side)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(16);
 BENCHMARK(BM_read)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_bare_read)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_bare_read_and_hash)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_read_side_by_side)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
 // Keeps each benchmark's real time per iteration so the read ratio can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -189,8 +226,9 @@ int main(int argc, char** argv) {
               f.floor, f.floor > 0 ? f.ours / f.floor : 0.0);
   std::printf("    of the floor, flushing the directory: %.1f ms\n", f.directory_flush);
   std::printf("  read / (plain read): %.2f\n", read);
-  const double hashed = reporter.times["BM_bare_read_and_hash"];
-  std::printf("  read / (plain read + hash): %.2f\n", hashed > 0 ? reporter.times["BM_read"] / hashed : 0.0);
+  const auto& r = read_figures;
+  std::printf("  read_drawing %.1f ms / (plain read + hash) %.1f ms, alternating: %.2f\n", r.ours, r.floor,
+              r.floor > 0 ? r.ours / r.floor : 0.0);
   fs::remove_all(work_dir());
   benchmark::Shutdown();
   return 0;

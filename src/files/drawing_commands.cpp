@@ -54,7 +54,9 @@ Result open_file(const Call& call) {
   auto document = read_drawing(path);
   if (!document) return std::unexpected(document.error());
   files.grant(path.string());
-  return to_json(*document);
+  // The text reaches the page as bytes through its own scheme, collected once with this token.
+  std::string token = call.app.handouts.give(call.window, std::move(document->text));
+  return json{{"path", std::move(document->path)}, {"stamp", std::move(document->stamp)}, {"token", std::move(token)}};
 }
 
 // Writes without a stamp check (a new place), then grants the canonical path.

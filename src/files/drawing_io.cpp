@@ -1,5 +1,6 @@
 #include "files/drawing_io.hpp"
 
+#include <algorithm>
 #include <array>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -17,10 +18,6 @@ namespace quillary {
 
 namespace fs = std::filesystem;
 
-nlohmann::json to_json(const Document& document) {
-  return {{"path", document.path}, {"text", document.text}, {"stamp", document.stamp}};
-}
-
 bool supported(const fs::path& path) {
   const std::string ext = path.extension().string();
   if (ext.size() < 2 || !g_utf8_validate(ext.data(), static_cast<gssize>(ext.size()), nullptr)) return false;
@@ -32,7 +29,10 @@ bool supported(const fs::path& path) {
 
 std::string digest(std::string_view bytes) { return Sha256().update(bytes).hex(); }
 
-std::expected<std::string, std::string> read_bytes(const fs::path& path) {
+std::expected<std::string, std::string> read_bytes(const fs::path& path,
+                                                   const std::function<void(std::string_view)>& piece) {
+  // Small enough to stay in the core's cache between the copy out of the page cache and `piece`.
+  constexpr std::size_t kPiece = 256 * 1024;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(errno_message());
   struct stat info {};
@@ -44,12 +44,14 @@ std::expected<std::string, std::string> read_bytes(const fs::path& path) {
   for (;;) {
     // Once the expected length is in, a small probe finds the end without growing the buffer.
     const bool full = got == bytes.size();
-    auto n = full ? read_some(fd, probe.data(), probe.size()) : read_some(fd, bytes.data() + got, bytes.size() - got);
+    char* into = full ? probe.data() : bytes.data() + got;
+    auto n = read_some(fd, into, full ? probe.size() : std::min(kPiece, bytes.size() - got));
     if (!n) {
       ::close(fd);
       return std::unexpected(n.error());
     }
     if (*n == 0) break;
+    if (piece) piece({into, *n});
     if (full) bytes.append(probe.data(), *n);
     got += *n;
   }
@@ -65,13 +67,17 @@ std::expected<Document, std::string> read_drawing(const fs::path& path) {
   const std::uintmax_t size = fs::file_size(path, ec);
   if (ec) return std::unexpected(ec.message());
   if (size > kMaxDrawingBytes) return std::unexpected(std::string(kRefused));
-  auto bytes = read_bytes(path);
+  // A drawing is JSON text, which holds no NUL bytes either. Each piece is checked and hashed as
+  // it arrives, so the file passes through memory once rather than three times.
+  Utf8Pieces text(Utf8Pieces::Nul::Refused);
+  Sha256 hash;
+  auto bytes = read_bytes(path, [&](std::string_view piece) {
+    hash.update(piece);
+    text.feed(piece);
+  });
   if (!bytes) return std::unexpected(bytes.error());
-  // A drawing is JSON text, which holds no NUL bytes either.
-  if (!valid_utf8(*bytes) || bytes->find('\0') != std::string::npos)
-    return std::unexpected("stream did not contain valid UTF-8");
-  std::string stamp = digest(*bytes);
-  return Document{path.string(), std::move(*bytes), std::move(stamp)};
+  if (!text.finish()) return std::unexpected("stream did not contain valid UTF-8");
+  return Document{path.string(), std::move(*bytes), hash.hex()};
 }
 
 std::expected<std::string, std::string> checked_write(const fs::path& path, std::string_view stamp,

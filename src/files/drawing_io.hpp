@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace quillary {
 
@@ -16,7 +15,6 @@ inline constexpr std::uintmax_t kMaxDrawingBytes = 26214400;  // 25 MiB
 struct Document {
   std::string path, text, stamp;
 };
-nlohmann::json to_json(const Document& document);
 
 // Extension "quillary", "sketchloom" or "json", ASCII letter case ignored.
 bool supported(const std::filesystem::path& path);
@@ -24,8 +22,10 @@ bool supported(const std::filesystem::path& path);
 // The stamp: SHA-256 of the bytes as 64 lower-case hexadecimal digits.
 std::string digest(std::string_view bytes);
 
-// The whole file as bytes; the system's message on failure.
-std::expected<std::string, std::string> read_bytes(const std::filesystem::path& path);
+// The whole file as bytes; the system's message on failure. `piece` (when given) sees each piece
+// read, in order, while it is still in the cache.
+std::expected<std::string, std::string> read_bytes(const std::filesystem::path& path,
+                                                   const std::function<void(std::string_view)>& piece = {});
 
 // A supported file of at most 25 MiB, valid UTF-8, with its stamp.
 std::expected<Document, std::string> read_drawing(const std::filesystem::path& path);

@@ -11,6 +11,7 @@
 #include "net/descriptor_limit.hpp"
 #include "settings/app_settings.hpp"
 #include "settings/settings_window.hpp"
+#include "text/utf8.hpp"
 
 namespace quillary {
 
@@ -29,21 +30,25 @@ App::~App() {
   presentation.session.reset();
 }
 
-Reply App::run(const CommandSpec& spec, const std::string& window, const json& args) {
+Reply App::run(const CommandSpec& spec, const std::string& window, json args) {
   const Commands::Entry* entry = commands.find(spec.name);
   std::optional<Args> decoded;
   if (entry && entry->precheck) {
-    auto d = decode_args(spec, args);
+    auto d = decode_args(spec, std::move(args));
     if (!d) return std::unexpected(d.error());
     if (auto refusal = entry->precheck(*d)) return std::unexpected(*refusal);
     decoded = std::move(*d);
   }
   if (auto refusal = check_window(spec, window)) return std::unexpected(*refusal);
   if (!decoded) {
-    auto d = decode_args(spec, args);
+    auto d = decode_args(spec, std::move(args));
     if (!d) return std::unexpected(d.error());
     decoded = std::move(*d);
   }
+  // A body arrives as bytes; a message's strings were UTF-8 already.
+  if (!spec.body_arg.empty())
+    if (const json& body = decoded->value(spec.body_arg); body.is_string() && !valid_utf8(body.get_ref<const std::string&>()))
+      return std::unexpected("stream did not contain valid UTF-8");
   if (!entry) return std::unexpected(fmt::format("command {} is not available in this build", spec.name));
   Result result;
   try {
@@ -62,11 +67,11 @@ void App::invoke(std::string window, std::string name, json args, std::function<
     return;
   }
   if (spec->runs == Runs::Sync) {
-    reply(run(*spec, window, args));
+    reply(run(*spec, window, std::move(args)));
     return;
   }
   auto task = [this, spec, window = std::move(window), args = std::move(args), reply = std::move(reply)]() mutable {
-    auto answer = run(*spec, window, args);
+    auto answer = run(*spec, window, std::move(args));
     host.post_to_main([reply = std::move(reply), answer = std::move(answer)]() mutable { reply(std::move(answer)); });
   };
   if (spec->runs == Runs::Serial) {
@@ -87,6 +92,26 @@ void App::receive(std::string window, std::string text, std::function<void(Reply
     json args = request.contains("args") ? std::move(request["args"]) : json::object();
     invoke(std::move(window), request["command"].get<std::string>(), std::move(args), std::move(reply));
   });
+}
+
+void App::invoke_with_body(std::string window, std::string name, std::string_view args_text, std::string body,
+                           std::function<void(Reply)> reply) {
+  const CommandSpec* spec = find_command(name);
+  if (!spec || spec->body_arg.empty()) return reply(std::unexpected(fmt::format("command {} takes no body", name)));
+  json args = args_text.empty() ? json::object() : json::parse(args_text, nullptr, false);
+  if (!args.is_object() || args.contains(spec->body_arg)) return reply(std::unexpected("invalid command message"));
+  args[std::string(spec->body_arg)] = std::move(body);
+  invoke(std::move(window), std::move(name), std::move(args), std::move(reply));
+}
+
+std::string reply_text(const Reply& result) {
+  if (!result)
+    // An error text from the system may not be UTF-8; it is never worth ending the process for.
+    return json{{"error", result.error()}}.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string text;
+  text.reserve(result->size() + 10);
+  text.append("{\"value\":").append(*result).push_back('}');
+  return text;
 }
 
 std::function<void(Reply)> App::ReplyOrder::ticket(std::function<void(Reply)> reply) {

@@ -17,6 +17,7 @@
 #include "files/files.hpp"
 #include "main/file_dialogs.hpp"
 #include "main/commands.hpp"
+#include "main/handouts.hpp"
 #include "main/host.hpp"
 #include "main/request_queue.hpp"
 #include "main/runtime.hpp"
@@ -27,6 +28,8 @@ namespace quillary {
 
 // What a page receives: the result as JSON text, or the error text.
 using Reply = std::expected<std::string, std::string>;
+// A reply as the page reads it: {"value": …} or {"error": "…"}.
+std::string reply_text(const Reply& reply);
 
 class App {
  public:
@@ -38,11 +41,17 @@ class App {
   Presentation presentation;
   McpBridge bridge;
   Commands commands;
+  Handouts handouts;
   FileDialogs file_dialogs{FileDialogs::system_defaults()};
 
   // Runs one command invocation from window `window`. `reply` runs on the main thread:
   // at once for synchronous commands, later for asynchronous ones.
   void invoke(std::string window, std::string name, json args, std::function<void(Reply)> reply);
+
+  // Like `invoke` for a command with a body argument: `args_text` is the JSON object of its other
+  // arguments, `body` the bytes of that one, as a page sent them through its scheme.
+  void invoke_with_body(std::string window, std::string name, std::string_view args_text, std::string body,
+                        std::function<void(Reply)> reply);
 
   // A page's request as sent, {"command": name, "args": {...}}, from window `window`: invoked in
   // the order the window's requests arrived. Called on the main thread.
@@ -63,7 +72,7 @@ class App {
   Runtime runtime;
 
  private:
-  Reply run(const CommandSpec& spec, const std::string& window, const json& args);
+  Reply run(const CommandSpec& spec, const std::string& window, json args);
 
   // Answers of one window's synchronous and serial commands, released in the order asked. Main thread only.
   class ReplyOrder {

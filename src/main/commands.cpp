@@ -89,7 +89,7 @@ std::optional<std::string> check_window(const CommandSpec& spec, std::string_vie
   return "此窗口只支持观看";
 }
 
-std::expected<Args, std::string> decode_args(const CommandSpec& spec, const json& args) {
+std::expected<Args, std::string> decode_args(const CommandSpec& spec, json args) {
   if (!args.is_null() && !args.is_object())
     return std::unexpected(fmt::format("invalid args for command {}: expected an object", spec.name));
   json decoded = json::object();
@@ -105,7 +105,7 @@ std::expected<Args, std::string> decode_args(const CommandSpec& spec, const json
     if (!has_type(*it, arg.type))
       return std::unexpected(fmt::format("invalid args `{}` for command `{}`: expected {}", key, spec.name,
                                          type_name(arg.type)));
-    decoded[key] = *it;
+    decoded[key] = std::move(*it);
   }
   return Args(std::move(decoded));
 }

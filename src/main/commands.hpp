@@ -41,7 +41,14 @@ struct CommandSpec {
   std::vector<ArgSpec> args;
   WindowRule window;
   Runs runs;
+  // A string argument the page sends as the body of a scheme request rather than inside the
+  // message: drawings are megabytes, and a script string would be escaped and copied on the way.
+  std::string_view body_arg = {};
 };
+
+// The largest body a page may send; one byte more is read, so a command's own size check still
+// sees a body that is too large and refuses it with its own text.
+inline constexpr std::size_t kMaxBodyBytes = 26214400;
 
 // The decoded arguments of one call; keys were checked against the spec before the body runs.
 class Args {
@@ -75,8 +82,9 @@ const CommandSpec* find_command(std::string_view name);
 // Checks the window rule; on refusal gives the command's refusal text.
 std::optional<std::string> check_window(const CommandSpec& spec, std::string_view window);
 
-// Decodes `args` in table order; the first missing or ill-typed argument is the error.
-std::expected<Args, std::string> decode_args(const CommandSpec& spec, const json& args);
+// Decodes `args` in table order; the first missing or ill-typed argument is the error. The values
+// move into the result: a drawing's text is not copied on its way to the command.
+std::expected<Args, std::string> decode_args(const CommandSpec& spec, json args);
 
 // Writes a result as JSON text; a string that is not valid UTF-8 becomes the specified error.
 std::expected<std::string, std::string> result_to_text(const json& value);

@@ -11,6 +11,7 @@
 #include "main/menu.hpp"
 #include "shell/downloads.hpp"
 #include "shell/menu_bar.hpp"
+#include "shell/native_requests.hpp"
 #include "shell/page_scheme.hpp"
 
 namespace quillary::shell {
@@ -83,7 +84,16 @@ std::optional<std::optional<std::string>> scripted_answer() {
 
 GtkHost::GtkHost(GtkApplication* application, bool automation)
     : application_(application), context_(webkit_web_context_new()), automation_(automation) {
-  register_page_scheme(context_);
+  register_page_scheme(context_, [this](WebKitURISchemeRequest* request, std::string_view path) {
+    if (!app_) {
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not ready");
+      webkit_uri_scheme_request_finish_error(request, error);
+      return g_error_free(error);
+    }
+    // The window is the web view the request came from, as for the command channel's messages.
+    WebKitWebView* source = webkit_uri_scheme_request_get_web_view(request);
+    serve_native(request, path, *app_, source && from_app_origin(source) ? label_of(source) : std::string());
+  });
 }
 
 void GtkHost::enable_automation() {
@@ -328,15 +338,7 @@ std::expected<void, std::string> GtkHost::open_window(const WindowOptions& optio
 void GtkHost::on_message(WebKitWebView* source, JSCValue* message, WebKitScriptMessageReply* reply) {
   JSCContext* js = jsc_value_get_context(message);
   auto answer = [reply = webkit_script_message_reply_ref(reply), js = JSC_CONTEXT(g_object_ref(js))](const Reply& result) {
-    std::string text;
-    if (result) {
-      // A drawing's text can be megabytes: one copy, not three.
-      text.reserve(result->size() + 10);
-      text.append("{\"value\":").append(*result).push_back('}');
-    } else {
-      // An error text from the system may not be UTF-8; it is never worth ending the process for.
-      text = nlohmann::json{{"error", result.error()}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    }
+    const std::string text = reply_text(result);
     JSCValue* value = jsc_value_new_string(js, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);

@@ -3,17 +3,19 @@
 #include <string>
 
 #include "assets/web_assets.hpp"
+#include "shell/native_requests.hpp"
 
 namespace quillary::shell {
 
 namespace {
 
-void serve(WebKitURISchemeRequest* request, gpointer) {
+void serve(WebKitURISchemeRequest* request, gpointer data) {
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
   std::string path = raw_path ? raw_path : "";
   if (path.starts_with('/')) path.erase(0, 1);
   if (path.empty()) path = "index.html";
+  if (uri.starts_with("quillary://app/") && is_native_path(path)) return (*static_cast<NativeRoute*>(data))(request, path);
 
   auto asset = uri.starts_with("quillary://app/") ? quillary::find_web_asset(path) : std::nullopt;
   if (!asset) {
@@ -39,8 +41,9 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 
 }  // namespace
 
-void register_page_scheme(WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, "quillary", serve, nullptr, nullptr);
+void register_page_scheme(WebKitWebContext* context, NativeRoute native) {
+  webkit_web_context_register_uri_scheme(context, "quillary", serve, new NativeRoute(std::move(native)),
+                                         +[](gpointer data) { delete static_cast<NativeRoute*>(data); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "quillary");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "quillary");

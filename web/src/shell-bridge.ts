@@ -23,13 +23,44 @@ interface NativeHandlers {
     }
   };
 
+  type Reply = { value: unknown } | { error: string };
+  const unwrap = (reply: Reply): unknown => {
+    if ('error' in reply) throw reply.error;
+    return reply.value;
+  };
+  const failure = (error: unknown): string => (error instanceof Error ? error.message : String(error));
+  // Drawings cross as bytes through the page's own scheme, not as script strings: a save sends its
+  // text as a request body, an open collects the file's bytes once with the token it was given.
+  const BODY_ARGS = new Map([['save_file', 'text'], ['save_file_to_path', 'text']]);
+  const withBody = async (command: string, args: Record<string, unknown>, key: string): Promise<unknown> => {
+    const { [key]: body, ...rest } = args;
+    const response = await fetch(`/.command/${command}`, {
+      method: 'POST',
+      headers: { 'X-Quillary-Args': encodeURIComponent(JSON.stringify(rest)) },
+      body: body as string,
+    }).catch((error: unknown) => {
+      throw failure(error);
+    });
+    return unwrap((await response.json()) as Reply);
+  };
+  const collect = async (token: string): Promise<string> => {
+    const response = await fetch(`/.handout/${encodeURIComponent(token)}`).catch((error: unknown) => {
+      throw failure(error);
+    });
+    if (!response.ok) throw `${response.status} ${await response.text()}`;
+    return response.text();
+  };
+
   const api = Object.freeze({
     async invoke(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
-      const reply = JSON.parse(await handlers.quillary.postMessage(JSON.stringify({ command, args }))) as
-        | { value: unknown }
-        | { error: string };
-      if ('error' in reply) throw reply.error;
-      return reply.value;
+      const key = BODY_ARGS.get(command);
+      if (key && typeof args[key] === 'string') return withBody(command, args, key);
+      const value = unwrap(JSON.parse(await handlers.quillary.postMessage(JSON.stringify({ command, args }))) as Reply);
+      if (command === 'open_file' && value) {
+        const { path, stamp, token } = value as { path: string; stamp: string; token: string };
+        return { path, text: await collect(token), stamp };
+      }
+      return value;
     },
     listen(event: string, handler: Handler): () => void {
       let set = listeners.get(event);

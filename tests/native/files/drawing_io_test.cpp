@@ -79,7 +79,7 @@ TEST_F(StoreTest, SizeBoundsOfReadAndSave) {
   write_file(exact, std::string(kMaxDrawingBytes, ' '));
   link(work);
   auto opened = ok("open_file", {{"path", exact.string()}});
-  EXPECT_EQ(opened["text"].get_ref<const std::string&>().size(), kMaxDrawingBytes);
+  EXPECT_EQ(collected(opened).size(), kMaxDrawingBytes);
 
   write_file(work / "over.quillary", std::string(kMaxDrawingBytes + 1, ' '));
   EXPECT_EQ(error("open_file", {{"path", (work / "over.quillary").string()}}), "请选择 25 MB 以内的 Quillary 画稿");
@@ -102,7 +102,9 @@ TEST_F(StoreTest, OpeningByPathNeedsTheDialogOnce) {
   host.choices = {std::nullopt, (work / "." / "a.quillary").string()};
   EXPECT_EQ(ok("open_file", {{"path", nullptr}}), json(nullptr));
   auto chosen = ok("open_file", {{"path", nullptr}});
-  EXPECT_EQ(chosen, json({{"path", file.string()}, {"text", "{\"v\":1}"}, {"stamp", digest("{\"v\":1}")}}));
+  EXPECT_EQ(chosen["path"], file.string());
+  EXPECT_EQ(chosen["stamp"], digest("{\"v\":1}"));
+  EXPECT_EQ(collected(chosen), "{\"v\":1}");
   EXPECT_EQ(ok("open_file", {{"path", file.string()}})["path"], file.string());
 }
 
@@ -145,7 +147,7 @@ TEST_F(StoreTest, SaveToPathMakesFoldersAndGrants) {
   const fs::path file = work / "deep" / "er" / "n.quillary";
   auto saved = ok("save_file_to_path", {{"path", file.string()}, {"text", "hello"}});
   EXPECT_EQ(saved, json({{"path", file.string()}, {"stamp", digest("hello")}}));
-  EXPECT_EQ(ok("open_file", {{"path", file.string()}})["text"], "hello");
+  EXPECT_EQ(collected(ok("open_file", {{"path", file.string()}})), "hello");
 }
 
 TEST_F(StoreTest, RenameRules) {
@@ -193,7 +195,7 @@ TEST_F(StoreTest, RenameMovesTheGrant) {
   const std::string renamed = ok("rename_drawing", {{"path", (outside / "a.quillary").string()}, {"newName", "b"}});
   write_file(outside / "a.quillary", "y");
   EXPECT_EQ(error("open_file", {{"path", (outside / "a.quillary").string()}}), "请通过打开对话框选择文件");
-  EXPECT_EQ(ok("open_file", {{"path", renamed}})["text"], "x");
+  EXPECT_EQ(collected(ok("open_file", {{"path", renamed}})), "x");
 }
 
 TEST_F(StoreTest, CreateDrawingNamesAndPaper) {

@@ -27,7 +27,7 @@ TEST_F(StoreTest, HandedOverDocumentsAreGrantedQueuedAndAnnouncedOnce) {
   EXPECT_EQ(error("document_open_queue", {}, "settings"), "此窗口只支持观看");
   EXPECT_EQ(ok("document_open_queue"), json::array({(work / "one two.quillary").string(), (work / "B.SKETCHLOOM").string()}));
   EXPECT_EQ(ok("document_open_queue"), json::array());
-  EXPECT_EQ(ok("open_file", {{"path", (work / "one two.quillary").string()}})["text"], "1");
+  EXPECT_EQ(collected(ok("open_file", {{"path", (work / "one two.quillary").string()}})), "1");
   EXPECT_EQ(error("open_file", {{"path", (work / "data.json").string()}}), "请通过打开对话框选择文件");
 
   receive_documents(app, {uri(work / "data.json"), uri(work / "folder.quillary")});
@@ -54,7 +54,7 @@ TEST_F(StoreTest, AllowFileGrantsSupportedFiles) {
   write_file(work / "a.json", "{}");
   write_file(work / "a.png", "x");
   EXPECT_EQ(allow_file(app.files, (work / "." / "a.json").string()), (work / "a.json").string());
-  EXPECT_EQ(ok("open_file", {{"path", (work / "a.json").string()}})["text"], "{}");
+  EXPECT_EQ(collected(ok("open_file", {{"path", (work / "a.json").string()}})), "{}");
   EXPECT_EQ(allow_file(app.files, (work / "a.png").string()).error(), "请选择 .quillary、.sketchloom 或 .json 文件");
   EXPECT_EQ(allow_file(app.files, (work / "none.json").string()).error(), "No such file or directory");
 }

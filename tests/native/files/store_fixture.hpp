@@ -31,6 +31,10 @@ class StoreTest : public ::testing::Test {
     EXPECT_FALSE(reply.has_value()) << name << " answered " << (reply ? *reply : std::string());
     return reply ? std::string() : reply.error();
   }
+  // The text an "open_file" answer handed out to the main window, collected as the page does.
+  std::string collected(const nlohmann::json& opened) {
+    return app.handouts.take("main", opened.at("token").get<std::string>()).value_or("<not handed out>");
+  }
   void link(const std::filesystem::path& dir) { ASSERT_TRUE(link_folder(app.files, "default", dir.string())); }
 };
 

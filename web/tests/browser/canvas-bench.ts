@@ -38,13 +38,16 @@ function mount(): CanvasEngine {
   return created;
 }
 
-/** Opens a seeded drawing of n objects; the time until the first frame after it is quiet. */
+/**
+ * Opens a seeded drawing of n objects from its file's text, as the editor does (parse, then load);
+ * the time until the first frame after it is quiet.
+ */
 async function open(n: number): Promise<number> {
   engine = mount();
-  const doc = seededDrawing(n);
+  const text = JSON.stringify(seededDrawing(n));
   await frame();
   const start = performance.now();
-  await engine.load(doc);
+  await engine.load(JSON.parse(text));
   await frame();
   await frame();
   return performance.now() - start;
@@ -104,6 +107,37 @@ async function stallAfterPan(ms = 1500): Promise<{ longest: number; longestTask:
   return { longest, longestTask, saves: saves.length, saveWork: Math.max(0, ...saves) };
 }
 
+/**
+ * After one edit of one object, the longest frame interval while the edit is drawn (the first
+ * 300 ms) and after it, while the autosave 400 ms later runs (up to 1.5 s).
+ */
+async function stallAfterEdit(): Promise<{ edit: number; autosave: number; longestTask: number; saves: number; saveWork: number }> {
+  const e = engine!;
+  await e.prepareText();
+  saves.length = 0;
+  let longestTask = 0;
+  const observer = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) longestTask = Math.max(longestTask, entry.duration);
+  });
+  observer.observe({ type: 'longtask' });
+  let last = await frame();
+  const start = last;
+  const object = e.canvas.getObjects()[0]!;
+  e.beginEdit();
+  object.set({ opacity: object.opacity === 1 ? 0.9 : 1 });
+  e.commit();
+  let edit = 0;
+  let autosave = 0;
+  while (last < start + 1500) {
+    const now = await frame();
+    if (last < start + 300) edit = Math.max(edit, now - last);
+    else autosave = Math.max(autosave, now - last);
+    last = now;
+  }
+  observer.disconnect();
+  return { edit, autosave, longestTask, saves: saves.length, saveWork: Math.max(0, ...saves) };
+}
+
 /** Edits `count` objects one after another, each an undo step, with the text written between them. */
 async function edits(count: number): Promise<void> {
   const e = engine!;
@@ -119,4 +153,4 @@ async function edits(count: number): Promise<void> {
   await e.prepareText();
 }
 
-Object.assign(window, { harness: { open, pan, fit, stallAfterPan, edits } });
+Object.assign(window, { harness: { open, pan, fit, stallAfterPan, stallAfterEdit, edits } });
