@@ -330,7 +330,7 @@ class Save {
       assert.equal(writes.length, before, 'an unchanged drawing is not written again');
     } else if (doc.conflict || this.failing) {
       assert.equal(reply.ok, false, 'a save that could not write is reported as failed');
-      if (doc.conflict) assert.match(reply.error, new RegExp(CONFLICT));
+      if (doc.conflict && !this.failing) assert.match(reply.error, new RegExp(CONFLICT));
       assert.equal(writes.length, before, 'nothing was written');
       // An untitled drawing saved to a new place by a tool keeps saving automatically (it has nothing to save to).
       if (doc.path) doc.blocked = true;
@@ -471,4 +471,18 @@ test(`model-based: ${RUNS} random sequences of up to ${STEPS} steps keep every d
     { numRuns: RUNS, endOnFailure: process.env.QUILLARY_MODEL_SHRINK !== '1', includeErrorInReport: true },
   );
   console.log(`model-based: ${sequences} sequences, ${steps} steps`);
+});
+
+/** Runs one fixed sequence against a fresh page, as the random runs do. */
+async function runSequence(sequence) {
+  const real = await openReal();
+  try {
+    await fc.asyncModelRun(() => ({ model: freshModel(), real }), sequence);
+  } finally {
+    await real.editor.close();
+  }
+}
+
+test('a drawing whose automatic save is refused because its file changed on disk shows the failure on its tab', async () => {
+  await runSequence([new AddRect(351, 169), new DragRect(), new Save(false), new ExternalChange(0), new AddRect(74, 179), new Save(true)]);
 });

@@ -74,6 +74,8 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
   } catch (error) {
     tab.autoBlocked = true;
     status('status.saveCopy');
+    // The tab shows the failure too, also when it is not the one on the canvas.
+    docs.shell.renderTabs();
     throw error;
   }
   if (!written) {
