@@ -12,6 +12,9 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import fc from 'fast-check';
 import { pause, tool } from './lib/drawings.mjs';
+import {
+  activeDoc, checkDrafts, checkTabs, checkWritten, edited, freshModel, historyStep, ids, newDoc, resolvePending,
+} from './lib/document-model.mjs';
 import { openEditorPage } from './lib/editor-page.mjs';
 
 const RUNS = Number(process.env.QUILLARY_MODEL_RUNS ?? 3);
@@ -67,18 +70,7 @@ async function openReal() {
   return real;
 }
 
-/** The model: the tabs in order, each with its content (rectangle ids), history, file and save state. */
-function newDoc() {
-  // dirty: changed since its last save; pending: an automatic save may be waiting or running;
-  // blocked: a save failed, so automatic saving is off; conflict: the file was changed on disk.
-  return { content: [], undo: [], redo: [], path: null, dirty: false, pending: false, blocked: false, conflict: false };
-}
-
-function freshModel() {
-  return { tabs: [newDoc()], active: 0, owner: new Map(), saves: 0 };
-}
-
-const activeDoc = (model) => model.tabs[model.active];
+const fileIds = (real) => (path) => ids(real.files.get(path).at(-1).doc);
 
 async function state(real) {
   const reply = await tool(real.editor, 'canvas_get_state');
@@ -91,40 +83,12 @@ const shownTabs = (real) =>
   real.editor.page.$$eval('#tab-list .tab-canvas', (tabs) =>
     tabs.map((tab) => ({ dirty: tab.classList.contains('dirty'), blocked: tab.classList.contains('error'), active: tab.classList.contains('active') })));
 
-const ids = (doc) => doc.json.objects.map((o) => o.sketchloomId);
-
-/**
- * Learns how the automatic saves the model left open ended, from the tab strip: each one either has
- * not run yet, wrote the drawing as it is, or failed (only when the file changed on disk or writes
- * were failing). With `settled`, every one of them has run.
- */
-function resolvePending(model, real, shown, { settled = false, failing = false } = {}) {
-  model.tabs.forEach((doc, index) => {
-    const tab = shown[index];
-    if (!doc.pending) return;
-    if (!doc.path || doc.blocked) {
-      doc.pending = !settled;
-      return;
-    }
-    if (!tab.dirty) {
-      assert.ok(!doc.conflict, 'a drawing changed on disk is never saved over it');
-      assert.deepEqual(ids(real.files.get(doc.path).at(-1).doc), doc.content, 'an automatic save wrote the drawing as it is');
-      Object.assign(doc, { dirty: false, pending: false });
-    } else if (tab.blocked) {
-      assert.ok(doc.conflict || failing, 'an automatic save failed only when writing could not succeed');
-      Object.assign(doc, { blocked: true, pending: false });
-    } else {
-      assert.ok(!settled, 'every automatic save has run');
-    }
-  });
-}
-
 /** Waits for every automatic save the model has open, then learns how they ended. */
 async function settle(model, real) {
   if (!model.tabs.some((doc) => doc.pending)) return;
   await pause(600);
   await real.editor.idle();
-  resolvePending(model, real, await shownTabs(real), { settled: true });
+  resolvePending(model, await shownTabs(real), fileIds(real), { settled: true });
 }
 
 /** Checked after every step. */
@@ -133,54 +97,13 @@ async function checkInvariants(model, real, { settled = false } = {}) {
   const { elements } = await state(real);
   assert.deepEqual(elements.map((e) => e.id), activeDoc(model).content, 'the drawing shown holds every acknowledged edit');
   const shown = await shownTabs(real);
-  assert.equal(shown.length, model.tabs.length, 'one tab for each drawing');
-  assert.equal(shown.findIndex((tab) => tab.active), model.active, 'the active tab');
-  resolvePending(model, real, shown, { settled });
-  model.tabs.forEach((doc, index) => {
-    assert.equal(shown[index].dirty, doc.dirty, `tab ${index} is marked changed exactly when it is`);
-    assert.equal(shown[index].blocked, doc.blocked, `tab ${index} shows a failed save exactly when one failed`);
-  });
+  resolvePending(model, shown, fileIds(real), { settled });
+  checkTabs(model, shown);
   for (const [path, writes] of real.files) {
-    const doc = model.tabs.find((d) => d.path === path);
-    for (const written of writes.filter((w) => !w.external)) {
-      for (const id of ids(written.doc)) {
-        const owner = model.owner.get(id);
-        if (model.tabs.includes(owner)) assert.equal(owner, doc, `${path} holds only its own drawing's objects`);
-      }
-    }
-    if (doc?.conflict) assert.ok(writes.at(-1).external, `${path}, changed on disk, is never silently overwritten`);
+    for (const written of writes.filter((w) => !w.external)) checkWritten(model, path, written.doc);
+    if (model.tabs.find((d) => d.path === path)?.conflict) assert.ok(writes.at(-1).external, `${path}, changed on disk, is never silently overwritten`);
   }
-  checkDrafts(model, real, settled);
-}
-
-/** Every changed drawing has one draft of its own (once its automatic save ran); no other drawing has one. */
-function checkDrafts(model, real, settled) {
-  const dirty = model.tabs.filter((doc) => doc.dirty);
-  const drafts = [...real.drafts.values()];
-  assert.ok(drafts.length <= dirty.length, `${drafts.length} drafts for ${dirty.length} changed drawings: none is left for a saved or discarded one`);
-  const owners = drafts.map((draft) => ids(draft)).filter((list) => list.length).map((list) => {
-    const owner = model.owner.get(list[0]);
-    assert.ok(list.every((id) => model.owner.get(id) === owner), 'a draft holds one drawing');
-    assert.ok(owner?.dirty && model.tabs.includes(owner), 'a draft belongs to an open, changed drawing');
-    return owner;
-  });
-  assert.equal(new Set(owners).size, owners.length, 'each drawing has one draft');
-  if (!settled) return;
-  const sorted = (lists) => lists.map((list) => JSON.stringify(list)).sort();
-  assert.deepEqual(sorted(drafts.map(ids)), sorted(dirty.map((doc) => doc.content)), 'each changed drawing has a draft holding it as it is');
-}
-
-/** A committed change: the drawing is changed and its automatic save is scheduled. */
-function changed(doc) {
-  Object.assign(doc, { dirty: true, pending: true });
-}
-
-/** Edits change the content and are one undo step; they empty the redo list. */
-function edited(doc, content) {
-  doc.undo.push(doc.content);
-  doc.redo = [];
-  doc.content = content;
-  changed(doc);
+  checkDrafts(model, [...real.drafts.values()], settled);
 }
 
 class AddRect {
@@ -267,15 +190,7 @@ class History {
   }
   check = () => true;
   async run(model, real) {
-    const doc = activeDoc(model);
-    const [from, to] = this.action === 'undo' ? [doc.undo, doc.redo] : [doc.redo, doc.undo];
-    let expected = 0;
-    while (expected < this.steps && from.length) {
-      to.push(doc.content);
-      doc.content = from.pop();
-      expected += 1;
-    }
-    if (expected) changed(doc);
+    const expected = historyStep(activeDoc(model), this.action, this.steps);
     const reply = await tool(real.editor, 'canvas_history', { action: this.action, steps: this.steps });
     assert.deepEqual(reply.result, { action: this.action, steps: expected }, `${this.action} is there exactly when the model has it`);
     await checkInvariants(model, real);
@@ -433,7 +348,7 @@ class AutosaveTick {
     await pause(600);
     await real.editor.idle();
     real.failing = null;
-    resolvePending(model, real, await shownTabs(real), { settled: true, failing: this.failing });
+    resolvePending(model, await shownTabs(real), fileIds(real), { settled: true, failing: this.failing });
     await checkInvariants(model, real, { settled: true });
   }
   toString = () => (this.failing ? 'autosave(failing)' : 'autosave');
