@@ -31,6 +31,7 @@ export async function readStartState(): Promise<StartState> {
 /** The launcher is the first view: the settings ask for it and nothing is waiting to be opened. */
 export async function launcherComesFirst(state: StartState): Promise<boolean> {
   if (state.settings.launchMode !== 'launcher') return false;
-  const [drafts, queued] = await Promise.all([state.drafts, state.queued]).catch(() => [['unknown'], ['unknown']] as const);
-  return drafts.length === 0 && queued.length === 0;
+  // Drafts or documents that could not be read are reported in the studio, not on the launcher.
+  const answers = await Promise.all([state.drafts, state.queued]).catch(() => null);
+  return answers !== null && answers[0].length === 0 && answers[1].length === 0;
 }
