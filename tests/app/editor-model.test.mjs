@@ -149,12 +149,12 @@ class NewTab {
   toString = () => 'new';
 }
 
-/** Ctrl+Tab typed on the X keyboard. */
+/** Ctrl+Alt+Right (next tab) typed on the X keyboard. */
 class NextTab {
   check = (model) => model.tabs.length > 1;
   async run(model, real) {
     const next = (model.active + 1) % model.tabs.length;
-    await real.app.pressKeys('ctrl+Tab');
+    await real.app.pressKeys('ctrl+alt+Right');
     await waitFor(async () => (await shownTabs(real)).findIndex((tab) => tab.active) === next, { what: 'the next tab' });
     await idle(real);
     // Each drawing comes back from its snapshot: its undo history starts afresh.
