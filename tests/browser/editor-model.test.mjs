@@ -373,7 +373,9 @@ test(`model-based: ${RUNS} random sequences of up to ${STEPS} steps keep every d
   let sequences = 0;
   let steps = 0;
   await fc.assert(
-    fc.asyncProperty(fc.commands(commands, { maxCommands: STEPS, size: 'max' }), async (sequence) => {
+    // Sequences of at least half the length: a bounded run still goes somewhere (steps that do not
+    // apply where they fall are skipped).
+    fc.asyncProperty(fc.array(fc.oneof(...commands), { minLength: Math.ceil(STEPS / 2), maxLength: STEPS }), async (sequence) => {
       const real = await openReal();
       try {
         sequences += 1;
