@@ -10,6 +10,7 @@
 #include "files/names.hpp"
 #include "files/no_replace.hpp"
 #include "files/projects.hpp"
+#include "files/recovery_drafts.hpp"
 #include "main/app.hpp"
 #include "settings/app_settings.hpp"
 #include "main/uuid.hpp"
@@ -157,19 +158,31 @@ Result create_drawing_in_folder(const Call& call) {
   return created->string();
 }
 
+// With an id, the draft of that one document; without, the single draft of earlier versions.
 Result recovery(const Call& call) {
   auto dir = app_data_dir();
   if (!dir) return std::unexpected(dir.error());
-  const fs::path draft = *dir / "current-draft.json";
   const json& given = call.args.value("text");
   const std::string* text = given.is_string() ? &given.get_ref<const std::string&>() : nullptr;
+  if (text && text->size() > kMaxDrawingBytes) return std::unexpected(std::string(kTooLarge));
+  if (auto id = call.args.opt_str("id")) {
+    const RecoveryDrafts drafts(*dir);
+    if (!text) {
+      auto stored = drafts.read(*id);
+      if (!stored) return std::unexpected(stored.error());
+      return *stored ? json(**stored) : json(nullptr);
+    }
+    auto done = text->empty() ? drafts.remove(*id) : drafts.write(*id, *text);
+    if (!done) return std::unexpected(done.error());
+    return nullptr;
+  }
+  const fs::path draft = *dir / "current-draft.json";
   if (!text) {
     auto bytes = read_bytes(draft);
     if (bytes) return *bytes;
     if (nothing_at(draft.c_str())) return nullptr;
     return std::unexpected(bytes.error());
   }
-  if (text->size() > kMaxDrawingBytes) return std::unexpected(std::string(kTooLarge));
   if (text->empty()) {
     std::error_code ec;
     fs::remove(draft, ec);
@@ -178,6 +191,17 @@ Result recovery(const Call& call) {
   }
   if (auto written = atomic_write(draft, *text); !written) return std::unexpected(written.error());
   return nullptr;
+}
+
+// Every document's draft, oldest first: [{"id", "text"}].
+Result recovery_drafts(const Call& call) {
+  auto dir = app_data_dir();
+  if (!dir) return std::unexpected(dir.error());
+  auto drafts = RecoveryDrafts(*dir).list();
+  if (!drafts) return std::unexpected(drafts.error());
+  json list = json::array();
+  for (auto& draft : *drafts) list.push_back({{"id", std::move(draft.id)}, {"text", std::move(draft.text)}});
+  return list;
 }
 
 }  // namespace
@@ -192,6 +216,7 @@ void register_drawing_commands(App& app) {
   app.commands.define("rename_drawing", rename_drawing);
   app.commands.define("create_drawing_in_folder", create_drawing_in_folder);
   app.commands.define("recovery", recovery);
+  app.commands.define("recovery_drafts", recovery_drafts);
 }
 
 }  // namespace quillary

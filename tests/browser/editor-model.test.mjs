@@ -1,37 +1,54 @@
 // Random sequences of what a user and an assistant do to drawings — tool edits, drags, clicks,
-// undo and redo, new tabs, tab switches, saves, renames, automatic saves and failing writes — run against
-// the built editor page, and after every step compared with a simple model of the documents:
-// no acknowledged edit is lost, no file holds another drawing's content, redo is there exactly
-// when the model says so, and no failed save is reported as done.
+// undo and redo, new tabs, tab switches and closes (saving, discarding or cancelling), saves,
+// renames, automatic saves, failing writes and files changed on disk by another program — run
+// against the built editor page, and after every step compared with a simple model of the
+// documents: no acknowledged edit is lost, no file holds another drawing's content, a file changed
+// on disk is never silently overwritten, redo is there exactly when the model says so, every
+// changed drawing has a recovery draft of its own and no other drawing has one, and no failed save
+// is reported as done.
 //
 // QUILLARY_MODEL_RUNS and QUILLARY_MODEL_STEPS make the run longer (make test keeps it short).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import fc from 'fast-check';
 import { pause, tool } from './lib/drawings.mjs';
+import {
+  activeDoc, checkDrafts, checkTabs, checkWritten, edited, freshModel, historyStep, ids, newDoc, resolvePending,
+} from './lib/document-model.mjs';
 import { openEditorPage } from './lib/editor-page.mjs';
 
 const RUNS = Number(process.env.QUILLARY_MODEL_RUNS ?? 3);
 const STEPS = Number(process.env.QUILLARY_MODEL_STEPS ?? 20);
 const MAX_TABS = 5;
 
-/** The real side: the page, and a scripted disk whose next write can be made to fail. */
+const CONFLICT = '磁盘版本已更改，请另存副本';
+const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
+
+/**
+ * The real side: the page, a scripted disk with stamps (a save holding an old stamp is refused, as
+ * the native store does) whose writes can be made to fail, a save dialog that picks `dialogPath`,
+ * and the native draft store.
+ */
 async function openReal() {
-  const files = new Map(); // path → every text written there, oldest first
-  const real = { failNext: false, files, steps: 0 };
-  const write = (path, text) => {
-    if (real.failNext) {
-      real.failNext = false;
-      throw 'No space left on device';
-    }
-    files.set(path, [...(files.get(path) ?? []), JSON.parse(text)]);
-    return { path, stamp: `stamp-${files.get(path).length}` };
+  const files = new Map(); // path → every version written there, oldest first: {doc, stamp, external}
+  let stamps = 0;
+  const real = { failing: null, dialogPath: null, files, drafts: new Map(), steps: 0 };
+  const put = (path, doc, external = false) => {
+    files.set(path, [...(files.get(path) ?? []), { doc, stamp: `stamp-${++stamps}`, external }]);
+    return { path, stamp: files.get(path).at(-1).stamp };
   };
+  const write = (path, text, stamp) => {
+    if (real.failing === 'all' || real.failing === path) throw 'No space left on device';
+    if (stamp !== undefined && files.get(path)?.at(-1).stamp !== stamp) throw CONFLICT;
+    return put(path, JSON.parse(text));
+  };
+  /** Another program rewrites a drawing's file. */
+  real.external = (path) => put(path, { version: 4, json: { objects: [] }, background: 'kraft', updatedAt: 1 }, true);
   real.editor = await openEditorPage({
     commands: {
-      save_file: ({ path, text }) => {
-        if (!path) throw 'no dialogs in this test';
-        return write(path, text);
+      save_file: ({ path, stamp, text }) => {
+        if (path) return write(path, text, stamp);
+        return real.dialogPath ? write(real.dialogPath, text) : null;
       },
       save_file_to_path: ({ path, text }) => write(path, text),
       rename_drawing: ({ path, newName }) => {
@@ -40,21 +57,20 @@ async function openReal() {
         files.delete(path);
         return renamed;
       },
+      recovery: ({ id, text }) => {
+        assert.match(id ?? '', UUID, 'every draft is a drawing\'s own');
+        if (typeof text !== 'string') return real.drafts.get(id) ?? null;
+        if (text) real.drafts.set(id, JSON.parse(JSON.parse(text).text));
+        else real.drafts.delete(id);
+        return null;
+      },
+      recovery_drafts: () => [],
     },
   });
   return real;
 }
 
-/** The model: the tabs in order, each with its content (rectangle ids), history and file. */
-function newDoc() {
-  return { content: [], undo: [], redo: [], path: null };
-}
-
-function freshModel() {
-  return { tabs: [newDoc()], active: 0, owner: new Map(), saves: 0 };
-}
-
-const activeDoc = (model) => model.tabs[model.active];
+const fileIds = (real) => (path) => ids(real.files.get(path).at(-1).doc);
 
 async function state(real) {
   const reply = await tool(real.editor, 'canvas_get_state');
@@ -62,27 +78,32 @@ async function state(real) {
   return reply.result;
 }
 
+/** What the tab strip shows of each drawing: changed, automatic saving blocked, active. */
+const shownTabs = (real) =>
+  real.editor.page.$$eval('#tab-list .tab-canvas', (tabs) =>
+    tabs.map((tab) => ({ dirty: tab.classList.contains('dirty'), blocked: tab.classList.contains('error'), active: tab.classList.contains('active') })));
+
+/** Waits for every automatic save the model has open, then learns how they ended. */
+async function settle(model, real) {
+  if (!model.tabs.some((doc) => doc.pending)) return;
+  await pause(600);
+  await real.editor.idle();
+  resolvePending(model, await shownTabs(real), fileIds(real), { settled: true });
+}
+
 /** Checked after every step. */
-async function checkInvariants(model, real) {
+async function checkInvariants(model, real, { settled = false } = {}) {
   real.steps += 1;
   const { elements } = await state(real);
   assert.deepEqual(elements.map((e) => e.id), activeDoc(model).content, 'the drawing shown holds every acknowledged edit');
+  const shown = await shownTabs(real);
+  resolvePending(model, shown, fileIds(real), { settled });
+  checkTabs(model, shown);
   for (const [path, writes] of real.files) {
-    const doc = model.tabs.find((d) => d.path === path);
-    for (const written of writes) {
-      for (const object of written.json.objects) {
-        const owner = model.owner.get(object.sketchloomId);
-        assert.equal(owner, doc, `${path} holds only its own drawing's objects`);
-      }
-    }
+    for (const written of writes.filter((w) => !w.external)) checkWritten(model, path, written.doc);
+    if (model.tabs.find((d) => d.path === path)?.conflict) assert.ok(writes.at(-1).external, `${path}, changed on disk, is never silently overwritten`);
   }
-}
-
-/** Edits change the content and are one undo step; they empty the redo list. */
-function edited(doc, content) {
-  doc.undo.push(doc.content);
-  doc.redo = [];
-  doc.content = content;
+  checkDrafts(model, [...real.drafts.values()], settled);
 }
 
 class AddRect {
@@ -169,14 +190,7 @@ class History {
   }
   check = () => true;
   async run(model, real) {
-    const doc = activeDoc(model);
-    const [from, to] = this.action === 'undo' ? [doc.undo, doc.redo] : [doc.redo, doc.undo];
-    let expected = 0;
-    while (expected < this.steps && from.length) {
-      to.push(doc.content);
-      doc.content = from.pop();
-      expected += 1;
-    }
+    const expected = historyStep(activeDoc(model), this.action, this.steps);
     const reply = await tool(real.editor, 'canvas_history', { action: this.action, steps: this.steps });
     assert.deepEqual(reply.result, { action: this.action, steps: expected }, `${this.action} is there exactly when the model has it`);
     await checkInvariants(model, real);
@@ -217,23 +231,94 @@ class Save {
   }
   check = () => true;
   async run(model, real) {
+    await settle(model, real);
     const doc = activeDoc(model);
-    real.failNext = this.failing;
     const path = doc.path ?? `/drawings/d${++model.saves}.quillary`;
+    const before = real.files.get(path)?.length ?? 0;
+    real.failing = this.failing ? path : null;
     const reply = await tool(real.editor, 'file_manage', doc.path ? { action: 'save' } : { action: 'save', path });
-    real.failNext = false;
-    if (reply.ok) {
-      assert.equal(reply.result.path, path);
-      doc.path = path;
-      const last = real.files.get(path)?.at(-1);
-      assert.ok(last, 'a save reported as done wrote the file');
-      assert.deepEqual(last.json.objects.map((o) => o.sketchloomId), doc.content, 'the file holds the drawing as it is');
+    real.failing = null;
+    const writes = real.files.get(path) ?? [];
+    if (doc.path && !doc.dirty) {
+      // Nothing changed since it was saved: nothing is written, not even over a file changed on disk.
+      assert.equal(reply.ok, true, reply.error);
+      assert.equal(writes.length, before, 'an unchanged drawing is not written again');
+    } else if (doc.conflict || this.failing) {
+      assert.equal(reply.ok, false, 'a save that could not write is reported as failed');
+      if (doc.conflict && !this.failing) assert.match(reply.error, new RegExp(CONFLICT));
+      assert.equal(writes.length, before, 'nothing was written');
+      // An untitled drawing saved to a new place by a tool keeps saving automatically (it has nothing to save to).
+      if (doc.path) doc.blocked = true;
     } else {
-      assert.ok(this.failing, `an unexpected failure: ${reply.error}`);
+      assert.equal(reply.ok, true, `an unexpected failure: ${reply.error}`);
+      assert.equal(reply.result.path, path);
+      assert.equal(writes.length, before + 1, 'a save reported as done wrote the file');
+      assert.deepEqual(ids(writes.at(-1).doc), doc.content, 'the file holds the drawing as it is');
+      Object.assign(doc, { path, dirty: false, blocked: false });
     }
     await checkInvariants(model, real);
   }
   toString = () => (this.failing ? 'save(failing)' : 'save');
+}
+
+/** The active tab is closed; a changed drawing is asked about and answered with Save, Don't Save or Cancel. */
+class CloseTab {
+  constructor(answer) {
+    this.answer = answer;
+  }
+  check = (model) => model.tabs.length > 1;
+  async run(model, real) {
+    await settle(model, real);
+    const doc = activeDoc(model);
+    const { page } = real.editor;
+    // Saving from the question writes a copy through the dialog when the drawing has no file of its
+    // own or automatic saving is blocked; else it saves in place (refused when the file changed on disk).
+    const copy = !doc.path || doc.blocked;
+    const target = copy ? `/drawings/d${++model.saves}.quillary` : doc.path;
+    const before = real.files.get(target)?.length ?? 0;
+    real.dialogPath = target;
+    await real.editor.emit('file-menu', 'close-tab');
+    if (doc.dirty) {
+      await page.locator('#unsaved-dialog[open]').waitFor();
+      await page.locator(`#unsaved-${this.answer}`).click();
+    }
+    await real.editor.idle();
+    real.dialogPath = null;
+    const refused = doc.dirty && (this.answer === 'cancel' || (this.answer === 'save' && !copy && doc.conflict));
+    if (refused) {
+      if (this.answer === 'save') doc.blocked = true;
+      assert.equal(real.files.get(target)?.length ?? 0, before, 'nothing was written');
+    } else {
+      if (doc.dirty && this.answer === 'save') {
+        const writes = real.files.get(target);
+        assert.equal(writes.length, before + 1, 'the drawing was saved before its tab closed');
+        assert.deepEqual(ids(writes.at(-1).doc), doc.content, 'the file holds the drawing as it is');
+      }
+      model.tabs.splice(model.active, 1);
+      model.active = Math.min(model.active, model.tabs.length - 1);
+      // The drawing shown next comes back from its snapshot: its undo history starts afresh.
+      Object.assign(activeDoc(model), { undo: [], redo: [] });
+    }
+    await checkInvariants(model, real);
+  }
+  toString = () => `close(${this.answer})`;
+}
+
+/** Another program rewrites the file of one of the open drawings. */
+class ExternalChange {
+  constructor(pick) {
+    this.pick = pick;
+  }
+  check = (model) => model.tabs.some((doc) => doc.path);
+  async run(model, real) {
+    await settle(model, real);
+    const bound = model.tabs.filter((doc) => doc.path);
+    const doc = bound[this.pick % bound.length];
+    real.external(doc.path);
+    doc.conflict = true;
+    await checkInvariants(model, real);
+  }
+  toString = () => `external(${this.pick})`;
 }
 
 class Rename {
@@ -259,11 +344,12 @@ class AutosaveTick {
   }
   check = () => true;
   async run(model, real) {
-    real.failNext = this.failing;
+    real.failing = this.failing ? 'all' : null;
     await pause(600);
     await real.editor.idle();
-    real.failNext = false;
-    await checkInvariants(model, real);
+    real.failing = null;
+    resolvePending(model, await shownTabs(real), fileIds(real), { settled: true, failing: this.failing });
+    await checkInvariants(model, real, { settled: true });
   }
   toString = () => (this.failing ? 'autosave(failing)' : 'autosave');
 }
@@ -279,13 +365,17 @@ const commands = [
   fc.boolean().map((failing) => new Save(failing)),
   fc.boolean().map((failing) => new AutosaveTick(failing)),
   fc.constant(new Rename()),
+  fc.constantFrom('save', 'discard', 'cancel').map((answer) => new CloseTab(answer)),
+  fc.nat(4).map((pick) => new ExternalChange(pick)),
 ];
 
 test(`model-based: ${RUNS} random sequences of up to ${STEPS} steps keep every drawing whole`, { timeout: 3_600_000 }, async () => {
   let sequences = 0;
   let steps = 0;
   await fc.assert(
-    fc.asyncProperty(fc.commands(commands, { maxCommands: STEPS, size: 'max' }), async (sequence) => {
+    // Sequences of at least half the length: a bounded run still goes somewhere (steps that do not
+    // apply where they fall are skipped).
+    fc.asyncProperty(fc.array(fc.oneof(...commands), { minLength: Math.ceil(STEPS / 2), maxLength: STEPS }), async (sequence) => {
       const real = await openReal();
       try {
         sequences += 1;
@@ -298,4 +388,18 @@ test(`model-based: ${RUNS} random sequences of up to ${STEPS} steps keep every d
     { numRuns: RUNS, endOnFailure: process.env.QUILLARY_MODEL_SHRINK !== '1', includeErrorInReport: true },
   );
   console.log(`model-based: ${sequences} sequences, ${steps} steps`);
+});
+
+/** Runs one fixed sequence against a fresh page, as the random runs do. */
+async function runSequence(sequence) {
+  const real = await openReal();
+  try {
+    await fc.asyncModelRun(() => ({ model: freshModel(), real }), sequence);
+  } finally {
+    await real.editor.close();
+  }
+}
+
+test('a drawing whose automatic save is refused because its file changed on disk shows the failure on its tab', async () => {
+  await runSequence([new AddRect(351, 169), new DragRect(), new Save(false), new ExternalChange(0), new AddRect(74, 179), new Save(true)]);
 });

@@ -1,10 +1,13 @@
 #include <future>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 #include "files/atomic_write.hpp"
 #include "files/no_replace.hpp"
 #include "files/drawing_io.hpp"
+#include "files/recovery_drafts.hpp"
 #include "files/store_fixture.hpp"
 
 namespace quillary::testing {
@@ -234,6 +237,61 @@ TEST_F(StoreTest, RecoveryRoundTrip) {
   EXPECT_EQ(ok("recovery", {{"text", ""}}), json(nullptr));
   EXPECT_FALSE(fs::exists(home.data_dir / "current-draft.json"));
   EXPECT_EQ(error("recovery", {}, "settings"), "此窗口只支持观看");
+}
+
+TEST(DraftIds, OnlyALowerCaseUuidNamesADraft) {
+  for (std::string_view id : {"0f8fad5b-d9cb-469f-a165-70867728950e", "00000000-0000-0000-0000-000000000000"})
+    EXPECT_TRUE(valid_draft_id(id)) << id;
+  for (std::string_view id : {"", "0F8FAD5B-D9CB-469F-A165-70867728950E", "0f8fad5b-d9cb-469f-a165-70867728950",
+                              "0f8fad5b-d9cb-469f-a165-70867728950e0", "0f8fad5bad9cb-469f-a165-70867728950e",
+                              "../../../../../../../../../etc/passwd", "0f8fad5b-d9cb-469f-a165-7086772895/e",
+                              "0f8fad5b-d9cb-469f-a165-70867728950g", "0f8fad5b-d9cb-469f-a165-70867728950\0"})
+    EXPECT_FALSE(valid_draft_id(id)) << id;
+}
+
+// Each document keeps its own draft: writing or removing one never touches another's, and the
+// single draft of earlier versions stays readable beside them.
+TEST_F(StoreTest, EachDocumentHasItsOwnDraft) {
+  const std::string a = "0f8fad5b-d9cb-469f-a165-70867728950e", b = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+  write_file(home.data_dir / "current-draft.json", "{\"name\":\"old\"}");
+  EXPECT_EQ(ok("recovery_drafts"), json::array()) << "no folder yet";
+  EXPECT_EQ(ok("recovery", {{"id", a}, {"text", "A1"}}), json(nullptr));
+  EXPECT_EQ(ok("recovery", {{"id", b}, {"text", "B1"}}), json(nullptr));
+  EXPECT_EQ(ok("recovery", {{"id", a}, {"text", "A2"}}), json(nullptr));
+  EXPECT_EQ(read_file(home.data_dir / "drafts" / (a + ".json")), "A2");
+  EXPECT_EQ(read_file(home.data_dir / "drafts" / (b + ".json")), "B1");
+  EXPECT_EQ(ok("recovery", {{"id", b}}), "B1");
+  const auto listed = ok("recovery_drafts");
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(std::set<json>(listed.begin(), listed.end()),
+            (std::set<json>{{{"id", a}, {"text", "A2"}}, {{"id", b}, {"text", "B1"}}}));
+
+  EXPECT_EQ(ok("recovery", {{"id", a}, {"text", ""}}), json(nullptr));
+  EXPECT_EQ(ok("recovery", {{"id", a}, {"text", ""}}), json(nullptr)) << "removing what is gone succeeds";
+  EXPECT_EQ(ok("recovery", {{"id", a}}), json(nullptr));
+  EXPECT_EQ(ok("recovery_drafts"), json::array({{{"id", b}, {"text", "B1"}}}));
+  EXPECT_EQ(ok("recovery"), "{\"name\":\"old\"}") << "the earlier single draft is untouched";
+  EXPECT_EQ(error("recovery_drafts", {}, "settings"), "此窗口只支持观看");
+}
+
+TEST_F(StoreTest, ADraftIdNeverNamesAnotherFile) {
+  write_file(home.data_dir / "projects.json", "[]");
+  const std::string outside = (home.root / "elsewhere").string();
+  const std::vector<std::string> ids{"../projects", "../../elsewhere", outside, "", "projects",
+                                     "0F8FAD5B-D9CB-469F-A165-70867728950E"};
+  for (const auto& id : ids) {
+    EXPECT_EQ(error("recovery", {{"id", id}, {"text", "x"}}), "草稿编号无效") << id;
+    EXPECT_EQ(error("recovery", {{"id", id}, {"text", ""}}), "草稿编号无效") << id;
+    EXPECT_EQ(error("recovery", {{"id", id}}), "草稿编号无效") << id;
+  }
+  EXPECT_EQ(read_file(home.data_dir / "projects.json"), "[]");
+  EXPECT_FALSE(fs::exists(home.root / "elsewhere"));
+  // Strangers in the folder (a staged write, a file of the user's) are neither listed nor removed.
+  fs::create_directories(home.data_dir / "drafts");
+  write_file(home.data_dir / "drafts" / ".tmpabc123", "half");
+  write_file(home.data_dir / "drafts" / "notes.json", "mine");
+  EXPECT_EQ(ok("recovery_drafts"), json::array());
+  EXPECT_TRUE(fs::exists(home.data_dir / "drafts" / "notes.json"));
 }
 
 // A file that appears at the target while the command waits for the write lock (another save, an

@@ -133,7 +133,7 @@ TEST(Dispatch, PrecheckRunsBeforeTheWindowCheck) {
 
 TEST(CommandTable, HasTheTwentySevenCommandsOnce) {
   const auto& table = command_table();
-  EXPECT_EQ(table.size(), 27u);
+  EXPECT_EQ(table.size(), 28u);
   std::set<std::string_view> names;
   for (const auto& spec : table) EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
   for (auto name : {"workspace", "open_file", "save_file", "save_export", "find_drawings"})

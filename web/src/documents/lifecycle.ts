@@ -10,6 +10,7 @@ import { t } from '../ui/i18n';
 import { bindsToPath, displayName, fileName } from './names';
 import { errorText, showMessage } from '../ui/messages';
 import { rememberLast, renameRecent, touchRecent } from './recent';
+import { removeDraft } from './drafts';
 import { saveTab } from './saving';
 import type { AppSettings } from '../ui/settings';
 import { setStatus, setWindowTitle } from '../ui/status';
@@ -45,6 +46,8 @@ interface ContentOptions {
   reusePristine?: boolean;
   fit?: boolean;
   revision?: number;
+  /** The draft this content comes from: the tab keeps it as its own. */
+  draftId?: string;
 }
 
 export class Documents {
@@ -183,6 +186,7 @@ export class Documents {
       path, stamp: options.stamp ?? '', name: options.name, doc: null, viewport: null,
       revision: options.revision ?? 0, savedRevision: 0, autoBlocked: false,
       documentId: typeof documentId === 'string' && documentId ? documentId : crypto.randomUUID(),
+      ...(options.draftId ? { draftId: options.draftId } : {}),
     };
     const tab = reuse && current ? Object.assign(current, fields) : this.strip.addCanvas(fields);
     this.strip.activeId = tab.id;
@@ -248,9 +252,9 @@ export class Documents {
       const answer = await askUnsaved({ name: tab.name });
       if (answer === 'cancel') return false;
       if (answer === 'save' && !(await saveTab(this, tab, tab.autoBlocked ? 'copy' : 'explicit'))) return false;
-      if (answer === 'discard' && !this.strip.canvasTabs.some((other) => other !== tab && isDirty(other)))
-        await invoke('recovery', { text: '' });
     }
+    // Saved, discarded or unchanged: the drawing leaves, and its draft with it.
+    await removeDraft(tab);
     await this.shell.stopShow();
     const wasActive = tab.id === this.strip.activeId;
     this.cancelAutoSave(tab);
@@ -288,11 +292,11 @@ export class Documents {
       const answer = await askUnsaved({ name: tab.name });
       if (answer === 'cancel') return;
       if (answer === 'save' && !(await saveTab(this, tab, tab.autoBlocked ? 'copy' : 'explicit'))) return;
-      if (answer === 'discard') await invoke('recovery', { text: '' });
+      if (answer === 'discard') await removeDraft(tab);
     } else if (dirty.length > 1) {
       const answer = await askUnsaved({ count: dirty.length });
       if (answer === 'cancel') return;
-      if (answer === 'discard') await invoke('recovery', { text: '' });
+      if (answer === 'discard') for (const tab of dirty) await removeDraft(tab);
       if (answer === 'save') {
         for (const tab of dirty) {
           await this.showForQuestion(tab);

@@ -3,6 +3,7 @@
 import type { Envelope } from '../engine/engine';
 import type { DocumentText } from '../engine/saved-text';
 import { invoke } from '../native';
+import { removeDraft, writeDraft } from './drafts';
 import type { Documents } from './lifecycle';
 import { displayName, fileName, suggestedName } from './names';
 import { rememberLast, touchRecent } from './recent';
@@ -45,7 +46,7 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
   // from being saved. Only an untitled drawing's automatic save has nothing but the draft.
   let draftFailure: unknown = null;
   if (isDirty(tab))
-    await invoke('recovery', { text: `{"name":${JSON.stringify(tab.name)},"text":${saved.quoted()}}` }).catch((error: unknown) => (draftFailure = error ?? 'recovery'));
+    await writeDraft(tab, saved.quoted()).catch((error: unknown) => (draftFailure = error ?? 'recovery'));
 
   if (mode === 'auto' && !tab.path) {
     if (draftFailure !== null) throw draftFailure;
@@ -73,6 +74,8 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
   } catch (error) {
     tab.autoBlocked = true;
     status('status.saveCopy');
+    // The tab shows the failure too, also when it is not the one on the canvas.
+    docs.shell.renderTabs();
     throw error;
   }
   if (!written) {
@@ -106,8 +109,7 @@ export async function recordSaved(
   touchRecent(written.path, tab.name, background, active && explicit ? docs.engine.thumbnail() : null);
   let key: 'status.saved' | 'status.saving' = 'status.saving';
   if (tab.revision === revision) {
-    // One draft file serves every tab: keep it while another drawing still has unsaved changes.
-    if (!docs.strip.canvasTabs.some((other) => other !== tab && isDirty(other))) await invoke('recovery', { text: '' }).catch(() => undefined);
+    await removeDraft(tab);
     key = 'status.saved';
   }
   if (active) {

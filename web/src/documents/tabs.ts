@@ -18,6 +18,8 @@ export interface Tab {
   /** View transform while the tab is inactive. */
   viewport: TMat2D | null;
   documentId: string;
+  /** Names this tab's recovery draft: random, so a draft of an earlier run is never taken for another tab's. */
+  draftId: string;
 }
 
 export const launcherId = 'tab-launcher';
@@ -61,7 +63,7 @@ export class TabStrip {
     this.counter += 1;
     const tab: Tab = {
       id: `tab-${this.counter}`, kind: 'canvas', path: null, stamp: '', name: '', doc: null, revision: 0,
-      savedRevision: 0, autoBlocked: false, viewport: null, documentId: '', ...fields,
+      savedRevision: 0, autoBlocked: false, viewport: null, documentId: '', draftId: crypto.randomUUID(), ...fields,
     };
     this.tabs.push(tab);
     return tab;
@@ -73,7 +75,7 @@ export class TabStrip {
     if (existing) return existing;
     const tab: Tab = {
       id: launcherId, kind: 'launcher', path: null, stamp: '', name, doc: null, revision: 0, savedRevision: 0,
-      autoBlocked: false, viewport: null, documentId: '',
+      autoBlocked: false, viewport: null, documentId: '', draftId: '',
     };
     this.tabs.push(tab);
     return tab;

@@ -1,11 +1,12 @@
-// Start-up of the editor page's studio, run once with the page inert: settings, the recovery draft,
+// Start-up of the editor page's studio, run once with the page inert: settings, the recovery drafts,
 // subscriptions, ready, the open queue, then the launcher or a blank drawing. The page's entry has
-// read the settings, the draft and the first queued documents already (see start-state).
+// read the settings, the drafts and the first queued documents already (see start-state).
 import { composingText } from '../ui/composition';
 import { currentWindow, hasNative, listen } from '../native';
 import type { Dispatch } from '../ui/dispatch';
 import { applyAppearance, applyLanguage, applyRulers } from './apply-settings';
 import { drainOpenQueue, handleDrop } from './incoming';
+import { forgetEarlierDraft, parseDraft, writeDraft } from '../documents/drafts';
 import type { Documents } from '../documents/lifecycle';
 import { errorText, showMessage } from '../ui/messages';
 import type { SerialQueue } from '../documents/queue';
@@ -33,13 +34,24 @@ export function applySettings(docs: Documents, record: AppSettings, first: boole
     docs.engine.setStrokeWidth(docs.settings.defaultStrokeWidth);
 }
 
-async function recoverDraft(docs: Documents, read: Promise<string | null>): Promise<void> {
-  const stored = await read;
-  if (!stored) return;
-  const draft = JSON.parse(stored) as { name?: unknown; text?: unknown };
-  if (typeof draft.text !== 'string') throw 'Invalid document';
-  const name = typeof draft.name === 'string' && draft.name ? draft.name : t('doc.untitled');
-  await docs.openContent(JSON.parse(draft.text), { name, revision: 1 });
+/**
+ * Brings back every stored draft, each in its own untitled tab marked changed. A draft an earlier
+ * version left becomes the restored tab's own before it is removed, so it is never lost between the two.
+ */
+async function recoverDrafts(docs: Documents, read: StartState['drafts']): Promise<void> {
+  let recovered = false;
+  for (const { id, stored } of await read) {
+    try {
+      const draft = parseDraft(stored);
+      const tab = await docs.openContent(JSON.parse(draft.text), { name: draft.name ?? t('doc.untitled'), revision: 1, draftId: id ?? undefined });
+      recovered = true;
+      if (id === null) await writeDraft(tab, JSON.stringify(draft.text)).then(forgetEarlierDraft);
+    } catch (error) {
+      // The other drafts still come back; this one stays stored.
+      showMessage(errorText(error));
+    }
+  }
+  if (!recovered) return;
   setStatus('status.recoveredCopy');
   window.dispatchEvent(new CustomEvent('sketchloom:recovery'));
 }
@@ -104,7 +116,7 @@ export async function start(context: StartContext, initial: StartState): Promise
     applySettings(docs, initial.settings, true);
     docs.engine.clear(docs.settings.defaultBackground);
     try {
-      await recoverDraft(docs, initial.draft);
+      await recoverDrafts(docs, initial.drafts);
     } catch (error) {
       showMessage(errorText(error));
     }
