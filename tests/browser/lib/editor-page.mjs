@@ -30,6 +30,7 @@ const defaults = {
   save_settings: ({ settings }) => settings,
   workspace: () => [{ id: 'default', name: 'Work', roots: [] }],
   recovery: () => null,
+  recovery_drafts: () => [],
   document_open_queue: () => [],
   list_folder: () => [],
   mcp_status: () => ({ running: false, port: null, configSnippet: {} }),
