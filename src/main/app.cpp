@@ -140,8 +140,8 @@ void App::on_menu(std::string_view id) {
     host.close_window("settings");
     return;
   }
-  // Zen mode hides the editor's chrome; its key means nothing in the other windows.
-  if (id == "zen" && !host.window_focused("main").value_or(false)) return;
+  // Zen mode and tab switching belong to the editor; their keys mean nothing in the other windows.
+  if ((id == "zen" || id == "next-tab" || id == "prev-tab") && !host.window_focused("main").value_or(false)) return;
   host.emit("main", "file-menu", std::string(id));
 }
 

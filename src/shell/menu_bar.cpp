@@ -61,8 +61,11 @@ const std::vector<Binding>& bindings() {
         if (gtk_accelerator_parse(std::string(item.accelerator).c_str(), &key, &modifiers))
           result.push_back({gdk_keyval_to_lower(key), modifiers, target_of(item), editing(item)});
       }
-    // Not a menu item: Ctrl+. would open GTK's emoji chooser over the canvas and keep the keyboard.
+    // Not menu items: Ctrl+. would open GTK's emoji chooser over the canvas and keep the keyboard;
+    // Ctrl+Tab would also move GTK's focus out of the web view, so every second press went astray.
     result.push_back({GDK_KEY_period, GDK_CONTROL_MASK, {"menu", "zen"}, false});
+    result.push_back({GDK_KEY_Tab, GDK_CONTROL_MASK, {"menu", "next-tab"}, false});
+    result.push_back({GDK_KEY_ISO_Left_Tab, static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK), {"menu", "prev-tab"}, false});
     return result;
   }();
   return list;

@@ -198,3 +198,17 @@ test('screenshots of the editor in light and dark appearance', async () => {
     assert.ok(dark.brightness + 0.1 < light.brightness, `the ${view} is darker in dark appearance: ${dark.brightness} vs ${light.brightness}`);
   }
 });
+
+test('Ctrl+Tab and Ctrl+Shift+Tab typed on the keyboard move through the tabs, every press', async () => {
+  for (let i = 0; i < 2; i += 1) await app.activateMenu('new');
+  const activeIndex = () => app.driver.executeScript(
+    'return [...document.querySelectorAll("#tab-list .tab")].findIndex((tab) => tab.classList.contains("active"))');
+  const count = await app.driver.executeScript('return document.querySelectorAll("#tab-list .tab").length');
+  assert.ok(count >= 3, `${count} tabs`);
+  let expected = await activeIndex();
+  for (const [keys, step] of [['ctrl+Tab', 1], ['ctrl+Tab', 1], ['ctrl+Tab', 1], ['ctrl+shift+Tab', -1], ['ctrl+shift+Tab', -1]]) {
+    expected = (expected + step + count) % count;
+    await app.pressKeys(keys);
+    await waitFor(async () => (await activeIndex()) === expected, { what: `${keys} to tab ${expected}` });
+  }
+});
