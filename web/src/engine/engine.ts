@@ -12,15 +12,15 @@ import { currentAppearance } from '../palette/themes';
 import { editingText } from '../tools/focus';
 import type { Flow } from '../flow/flow';
 import { AudienceSource } from './audience-source';
-import { History } from './history';
 import { PaperLayer } from './paper-layer';
 import type { Selection } from '../selection/selection';
 import type { Styling } from '../styling/styling';
 import { type ToolPage, mountParts } from './parts';
 import type { DocumentText } from './saved-text';
-import { type CanvasPieces, joinPieces, samePieces } from './canvas-text';
+import { type CanvasPieces, joinPieces } from './canvas-text';
 import { DrawingText } from './drawing-text';
 import { SceneCanvas } from './scene-canvas';
+import { UndoSteps } from './undo-steps';
 import { audienceFrame } from '../export/frame';
 import type { ExportScope } from '../export/region';
 import { type PngOptions, renderExportPng, renderExportSvg } from '../export/render';
@@ -36,12 +36,11 @@ export class CanvasEngine {
   private changeListener: (reason: ChangeReason) => void = () => {};
   private readonly commitListeners: Array<() => void> = [];
   private readonly toolListeners: Array<() => void> = [];
-  private readonly history = new History<CanvasPieces>(samePieces);
-  /** The state before a press or text edit that has not changed anything yet. */
-  private armed: CanvasPieces | null = null;
-  /** Counts edits begun or committed, so an undo being decoded can tell that the canvas moved on. */
-  private edits = 0;
-  private travelling = false;
+  private readonly steps = new UndoSteps({
+    state: () => this.text.historyState(),
+    restoring: () => this.restoring > 0,
+    endNudges: () => this.selection.nudges.end(),
+  });
   readonly tools: MountedTools;
   readonly selection: Selection;
   readonly styling: Styling;
@@ -73,14 +72,14 @@ export class CanvasEngine {
     this.t = page.t;
     // A press or a text opened for editing only prepares an undo step: a click, a selection or a
     // text left unchanged is no edit and must not empty the redo list.
-    this.canvas.on('before:transform', () => this.armEdit());
-    this.canvas.on('text:editing:entered', () => this.armEdit());
+    this.canvas.on('before:transform', () => this.steps.arm());
+    this.canvas.on('text:editing:entered', () => this.steps.arm());
     for (const event of ['object:moving', 'object:scaling', 'object:rotating', 'object:skewing', 'object:resizing', 'text:changed'] as const)
-      this.canvas.on(event, () => this.beginArmedEdit());
+      this.canvas.on(event, () => this.steps.beginArmed());
     this.canvas.on('mouse:up', () => {
-      if (!this.editingText) this.armed = null;
+      if (!this.editingText) this.steps.disarm();
     });
-    this.canvas.on('text:editing:exited', () => (this.armed = null));
+    this.canvas.on('text:editing:exited', () => this.steps.disarm());
     this.canvas.on('object:modified', () => this.commit());
     this.audience = new AudienceSource(this.canvas, () => this.paper);
     ({ tools: this.tools, flow: this.flow, selection: this.selection, styling: this.styling } = mountParts({
@@ -127,44 +126,14 @@ export class CanvasEngine {
     return this.restoring > 0;
   }
 
-  /** Takes the undo snapshot before an edit changes the canvas. */
+  /** Takes the undo step before an edit changes the canvas. */
   beginEdit(): void {
-    if (this.restoring) return;
-    this.armed = null;
-    this.edits += 1;
-    // Any other snapshot ends a run of nudges.
-    this.selection.nudges.end();
-    this.history.record(this.historyState());
+    this.steps.begin();
   }
 
-  /**
-   * Takes the undo snapshot of an edit that may still be called off (an Alt-drag duplicate): it
-   * becomes a step, and empties the redo list, only when the answer is called.
-   */
+  /** Takes the undo step of an edit that may still be called off (see UndoSteps.hold). */
   holdEdit(): () => void {
-    if (this.restoring) return () => {};
-    const state = this.historyState();
-    this.armed = null;
-    this.edits += 1;
-    return () => {
-      if (this.restoring) return;
-      this.selection.nudges.end();
-      this.history.record(state);
-    };
-  }
-
-  /** Keeps the state a gesture starts from; it becomes an undo step once the gesture changes something. */
-  private armEdit(): void {
-    this.armed = this.restoring ? null : this.historyState();
-  }
-
-  private beginArmedEdit(): void {
-    const state = this.armed;
-    if (!state || this.restoring) return;
-    this.armed = null;
-    this.edits += 1;
-    this.selection.nudges.end();
-    this.history.record(state);
+    return this.steps.hold();
   }
 
   /** Goes back one edit; nothing happens while a restore is in progress. Resolves whether it went back. */
@@ -193,7 +162,7 @@ export class CanvasEngine {
 
   /** Ends an edit: identities normalised, connectors re-routed, labels in line, the change reported. */
   commit(reason: ChangeReason = 'edit'): void {
-    if (reason === 'edit' && !this.restoring) this.edits += 1;
+    if (reason === 'edit' && !this.restoring) this.steps.edited();
     if (reason === 'edit') {
       normaliseIdentities(this.canvas.getObjects());
       this.flow.afterCommit();
@@ -256,7 +225,7 @@ export class CanvasEngine {
     this.restoring += 1;
     try {
       this.replaceContent(result);
-      this.history.clear();
+      this.steps.clear();
       this.setBackground(result.background, false);
       const v = result.viewport;
       this.setViewTransform(view ?? (v ? [v.zoom, 0, 0, v.zoom, v.x, v.y] : [1, 0, 0, 1, 0, 0]), false);
@@ -269,7 +238,7 @@ export class CanvasEngine {
   }
 
   private replaceContent(result: Awaited<ReturnType<typeof loadDocument>>): void {
-    this.armed = null;
+    this.steps.disarm();
     this.tools.tools.restoring = true;
     try {
       this.canvas.discardActiveObject();
@@ -283,46 +252,39 @@ export class CanvasEngine {
     }
   }
 
-  private historyState(): CanvasPieces {
-    return this.text.historyState();
-  }
-
   /**
    * Goes one step back or forward. The state is decoded first and lands only if nothing happened
    * meanwhile: another document loaded or an edit made ends the step, which then changes nothing
    * (the history included). Resolves whether the step was taken.
    */
   private async travel(direction: 'undo' | 'redo'): Promise<boolean> {
-    if (this.restoring || this.travelling) return false;
-    const current = this.historyState();
-    const state = direction === 'undo' ? this.history.peekUndo(current) : this.history.peekRedo(current);
-    if (state === null) return false;
-    const [generation, edits] = [this.documentGeneration, this.edits];
-    this.travelling = true;
-    let result: Awaited<ReturnType<typeof loadDocument>>;
-    try {
-      result = await loadDocument({ version: 4, json: joinPieces(state) });
-      if (result.partial) throw 'Incomplete drawing';
-    } catch (error) {
-      this.message(error instanceof Error ? error.message : String(error));
-      return false;
-    } finally {
-      this.travelling = false;
-    }
-    if (generation !== this.documentGeneration) {
+    if (this.restoring) return false;
+    const generation = this.documentGeneration;
+    const decode = async (state: CanvasPieces) => {
+      try {
+        const result = await loadDocument({ version: 4, json: joinPieces(state) });
+        if (result.partial) throw 'Incomplete drawing';
+        return result;
+      } catch (error) {
+        this.message(error instanceof Error ? error.message : String(error));
+        return null;
+      }
+    };
+    const sameDocument = () => {
+      if (generation === this.documentGeneration) return true;
       this.message(this.t('engine.stepDropped'));
       return false;
-    }
-    if (edits !== this.edits) return false;
-    if (direction === 'undo') this.history.undo(current);
-    else this.history.redo(current);
-    this.restoring += 1;
-    try {
-      this.replaceContent(result);
-      this.reapplySmartColors();
-    } finally {
-      this.restoring -= 1;
-    }
+    };
+    const landed = await this.steps.travel(direction, decode, sameDocument, (result) => {
+      this.restoring += 1;
+      try {
+        this.replaceContent(result);
+        this.reapplySmartColors();
+      } finally {
+        this.restoring -= 1;
+      }
+    });
+    if (!landed) return false;
     this.tools.tools.syncMagnets();
     this.commit();
     return true;
@@ -336,7 +298,7 @@ export class CanvasEngine {
       this.canvas.discardActiveObject();
       this.canvas.clear();
       this.canvas.set(NO_EXTRAS);
-      this.history.clear();
+      this.steps.clear();
       this.setBackground(background, false);
       this.setViewTransform([1, 0, 0, 1, 0, 0], false);
     } finally {
