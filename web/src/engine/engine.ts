@@ -21,6 +21,7 @@ import { type CanvasPieces, joinPieces } from './canvas-text';
 import { DrawingText } from './drawing-text';
 import { SceneCanvas } from './scene-canvas';
 import { UndoSteps } from './undo-steps';
+import { DocumentTurns } from './document-turns';
 import { audienceFrame } from '../export/frame';
 import type { ExportScope } from '../export/region';
 import { type PngOptions, renderExportPng, renderExportSvg } from '../export/render';
@@ -49,9 +50,7 @@ export class CanvasEngine {
   readonly audience: AudienceSource;
   private readonly message: (text: string) => void;
   private readonly t: (key: string) => string;
-  /** Counts the documents the canvas has held; an addition lands only on the one it was begun on. */
-  private documentGeneration = 0;
-  private readonly inFlight = new Set<Promise<void>>();
+  private readonly turns = new DocumentTurns((text) => this.message(text), () => this.t('engine.additionDropped'));
   private overlay: HTMLCanvasElement | null = null;
   private readonly text: DrawingText;
 
@@ -70,16 +69,7 @@ export class CanvasEngine {
     this.resize();
     this.message = page.message;
     this.t = page.t;
-    // A press or a text opened for editing only prepares an undo step: a click, a selection or a
-    // text left unchanged is no edit and must not empty the redo list.
-    this.canvas.on('before:transform', () => this.steps.arm());
-    this.canvas.on('text:editing:entered', () => this.steps.arm());
-    for (const event of ['object:moving', 'object:scaling', 'object:rotating', 'object:skewing', 'object:resizing', 'text:changed'] as const)
-      this.canvas.on(event, () => this.steps.beginArmed());
-    this.canvas.on('mouse:up', () => {
-      if (!this.editingText) this.steps.disarm();
-    });
-    this.canvas.on('text:editing:exited', () => this.steps.disarm());
+    this.steps.follow(this.canvas, () => this.editingText);
     this.canvas.on('object:modified', () => this.commit());
     this.audience = new AudienceSource(this.canvas, () => this.paper);
     ({ tools: this.tools, flow: this.flow, selection: this.selection, styling: this.styling } = mountParts({
@@ -193,27 +183,18 @@ export class CanvasEngine {
 
   /** See EngineHost.later. */
   later<T>(work: Promise<T>, land: (value: T) => void): Promise<void> {
-    const generation = this.documentGeneration;
-    const done: Promise<void> = work
-      .then((value) => {
-        if (generation === this.documentGeneration) land(value);
-        else if (value) this.message(this.t('engine.additionDropped'));
-      })
-      .catch((error: unknown) => this.message(error instanceof Error ? error.message : String(error)))
-      .finally(() => this.inFlight.delete(done));
-    this.inFlight.add(done);
-    return done;
+    return this.turns.later(work, land);
   }
 
   /** Ends a stroke in progress and resolves once every addition begun so far has landed in its drawing. */
   async settled(): Promise<void> {
     this.tools.tools.finishGesture();
-    while (this.inFlight.size) await Promise.all(this.inFlight);
+    await this.turns.landed();
   }
 
   /** The canvas is about to hold another document: a gesture in progress belongs to the old one. */
   private nextDocument(): void {
-    this.documentGeneration += 1;
+    this.turns.next();
     this.tools.tools.cancelGesture();
   }
 
@@ -259,7 +240,7 @@ export class CanvasEngine {
    */
   private async travel(direction: 'undo' | 'redo'): Promise<boolean> {
     if (this.restoring) return false;
-    const generation = this.documentGeneration;
+    const here = this.turns.mark();
     const decode = async (state: CanvasPieces) => {
       try {
         const result = await loadDocument({ version: 4, json: joinPieces(state) });
@@ -271,7 +252,7 @@ export class CanvasEngine {
       }
     };
     const sameDocument = () => {
-      if (generation === this.documentGeneration) return true;
+      if (here()) return true;
       this.message(this.t('engine.stepDropped'));
       return false;
     };

@@ -1,6 +1,7 @@
 // When the canvas's undo steps are taken, and the way back and forward through them. A press or a
 // text opened for editing only prepares a step; it becomes one once the gesture changes something,
 // so a click, a selection or a text left unchanged never empties the redo list.
+import type { Canvas } from 'fabric';
 import { type CanvasPieces, samePieces } from './canvas-text';
 import { History } from './history';
 
@@ -48,12 +49,24 @@ export class UndoSteps {
     };
   }
 
+  /** Takes steps as the canvas's gestures and text edits go. */
+  follow(canvas: Canvas, editingText: () => boolean): void {
+    canvas.on('before:transform', () => this.arm());
+    canvas.on('text:editing:entered', () => this.arm());
+    for (const event of ['object:moving', 'object:scaling', 'object:rotating', 'object:skewing', 'object:resizing', 'text:changed'] as const)
+      canvas.on(event, () => this.beginArmed());
+    canvas.on('mouse:up', () => {
+      if (!editingText()) this.disarm();
+    });
+    canvas.on('text:editing:exited', () => this.disarm());
+  }
+
   /** Keeps the state a gesture starts from; it becomes a step once the gesture changes something. */
-  arm(): void {
+  private arm(): void {
     this.armed = this.host.restoring() ? null : this.host.state();
   }
 
-  beginArmed(): void {
+  private beginArmed(): void {
     const state = this.armed;
     if (!state || this.host.restoring()) return;
     this.armed = null;
