@@ -58,7 +58,9 @@ test('the desktop entry and the metainfo validate, and name the app, its icon an
   const checked = await outcome('appstreamcli', ['validate', '--no-net', metainfo]);
   assert.equal(checked.code, 0, checked.stdout + checked.stderr);
 
-  const keys = Object.fromEntries(readFileSync(entry, 'utf8').split('\n').filter((l) => l.includes('=')).map((l) => l.split(/=(.*)/s).slice(0, 2)));
+  // The main group's keys: the desktop actions' groups after it have their own Name and Exec.
+  const main = readFileSync(entry, 'utf8').split(/^\[Desktop Action /m)[0];
+  const keys = Object.fromEntries(main.split('\n').filter((l) => l.includes('=')).map((l) => l.split(/=(.*)/s).slice(0, 2)));
   assert.equal(keys.Exec, 'sketchloom-desktop %U');
   assert.equal(keys.Icon, ID);
   assert.equal(keys.MimeType, 'application/x-quillary;');

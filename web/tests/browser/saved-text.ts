@@ -81,7 +81,7 @@ async function undoSteps(): Promise<{ shared: number; objects: number; lefts: nu
   await move(1, 600, false);
   e.beginEdit();
   e.commit();
-  const steps = (e as unknown as { history: { undoList: Array<{ objects: string[] }> } }).history.undoList;
+  const steps = (e as unknown as { steps: { history: { undoList: Array<{ objects: string[] }> } } }).steps.history.undoList;
   const [first, second] = steps.slice(-2).map((step) => step.objects);
   const shared = first!.filter((text, i) => text === second![i]).length;
   for (const travel of ['undo', 'undo', 'redo', 'redo'] as const) {
