@@ -21,6 +21,16 @@ const afterNextFrame = <T>(value: T): Promise<T> =>
     setTimeout(() => done(value), 200);
   });
 
+/** Resolves once the scene has been drawn again (a hidden page draws nothing: not later than 200 ms). */
+const sceneDrawn = (canvas: Canvas): Promise<void> =>
+  new Promise((done) => {
+    const stop = canvas.once('after:render', () => done());
+    setTimeout(() => {
+      stop();
+      done();
+    }, 200);
+  });
+
 /** Numbers the strokes of this page, so an audience can tell a new stroke from a growing one. */
 let strokeCounter = 0;
 
@@ -135,15 +145,18 @@ export class StrokeBrush extends BaseBrush {
     // A raster stroke's making fills a frame of its own; it lands in the next, its picture shown meanwhile.
     const rasterKind = this.kind === 'marker' || this.kind === 'pencil' || this.kind === 'watercolor';
     const finished = rasterKind ? made.then(afterNextFrame) : made;
+    let added = false;
     const land = (object: FabricObject | null): void => {
       if (liveEraser) this.canvas.remove(liveEraser);
       if (!object) return;
       if (snapshot) this.host.beginEdit();
       this.canvas.add(object);
       this.host.commit();
+      added = true;
     };
+    // The picture leaves the top layer in the frame that draws the stroke into the scene, not before.
     void queue
-      .add(picture, finished, (ordered) => this.host.later(ordered, land))
+      .add(picture, finished, (ordered) => this.host.later(ordered, land).then(() => (added ? sceneDrawn(this.canvas) : undefined)))
       .finally(() => {
         if (liveEraser) this.canvas.remove(liveEraser);
         if (this.finishing === finishing) this.finishing = null;
