@@ -5,7 +5,7 @@
 // between frames until the stroke has landed, how long the next press waited and took, when that
 // stroke's first ink showed and when the released stroke showed on the drawing, and the longest
 // frame gap while it settles (the 300 ms after it showed: its PNG being encoded, the redraws that
-// follow). Run on its own,
+// follow), and the longest the page's thread was held meanwhile. Run on its own,
 // this file is the child that a display and a session bus of its own are made for; it prints its
 // rows as JSON on the last line.
 import { spawnSync } from 'node:child_process';
@@ -50,11 +50,25 @@ const releaseScript = `
     let running = true;
     const loop = (t) => { frames.push(t); if (running) requestAnimationFrame(loop); };
     requestAnimationFrame(loop);
+    // WebKit has no long-task timing: a message passed round and round shows how long the page's
+    // thread was held (the longest wait between two turns, from the release on).
+    const turns = new MessageChannel();
+    let held = 0;
+    let lastTurn = performance.now();
+    let releasedAt = Infinity;
+    turns.port1.onmessage = () => {
+      const now = performance.now();
+      if (lastTurn >= releasedAt) held = Math.max(held, now - lastTurn);
+      lastTurn = now;
+      if (running) turns.port2.postMessage(0);
+    };
+    turns.port2.postMessage(0);
     const quiet = performance.now();
     await new Promise((r) => setTimeout(r, 500));
     const idle = Math.max(0, ...frames.slice(1).map((t, i) => (frames[i] >= quiet ? t - frames[i] : 0)));
     await frame();
     const start = performance.now();
+    releasedAt = start;
     send('mouseup', ...track.at(-1));
     const asked = performance.now();
     const pressed = await new Promise((resolve) => setTimeout(() => {
@@ -83,7 +97,7 @@ const releaseScript = `
       return gap;
     };
     const gap = longest(start, start + landed);
-    done({ idle, landed, gap, settle: longest(start, landedAt + 300), waited: pressed.waited, took: pressed.took, firstInk });
+    done({ idle, landed, gap, settle: longest(start, landedAt + 300), task: held, waited: pressed.waited, took: pressed.took, firstInk });
   })();`;
 
 async function child(cases) {

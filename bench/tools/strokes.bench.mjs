@@ -69,17 +69,25 @@ for (const order of baseline ? [builds, [...builds].reverse()] : [builds]) {
 }
 if ([...results.values()].some((rows) => rows.length)) {
   const ms = (v) => `${v.toFixed(0).padStart(6)} ms`;
-  const keys = ['idle', 'gap', 'settle', 'waited', 'took', 'firstInk', 'landed'];
-  console.log(`\nthe application: releasing a live stroke and starting the next (worst of ${baseline ? 4 : 2}), columns as above but the task,`);
-  console.log(`and "settled": the longest frame gap from the release until 300 ms after it landed (goal for 300 points: ≤ ${GOAL} ms)`);
-  console.log(`  ${'build'.padEnd(11)} ${'brush'.padEnd(11)} ${'points'.padStart(6)} ${['idle gap', 'frame gap', 'settled', 'waited', 'took', 'first ink', 'landed'].map((k) => k.padStart(9)).join(' ')}`);
+  const runsEach = baseline ? 4 : 2;
+  console.log(`\nthe application: releasing a live stroke and starting the next (median / worst of ${runsEach}): the idle gap (the`);
+  console.log('noise floor); from the release until 300 ms after the stroke landed, the longest frame gap (goal for 300 points:');
+  console.log(`≤ ${GOAL} ms) and the longest the page's thread was held; then, worst of ${runsEach}, as above: the next press`);
+  console.log('waited / took, its first ink, and when the released stroke landed');
+  const heads = ['idle gap', 'settled', 'task'].map((k) => k.padStart(19)).concat(['waited', 'took', 'first ink', 'landed'].map((k) => k.padStart(9)));
+  console.log(`  ${'build'.padEnd(11)} ${'brush'.padEnd(11)} ${'points'.padStart(6)} ${heads.join(' ')}`);
   for (const { kind, points } of cases) {
     for (const [name] of builds) {
       const runs = results.get(name).filter((r) => r.kind === kind && r.points === points);
       if (!runs.length) continue;
       const worst = (key) => Math.max(...runs.map((run) => run[key]));
-      const verdict = points === 300 ? (worst('settle') <= GOAL ? '  meets the goal' : '  over the goal') : '';
-      console.log(`  ${name.padEnd(11)} ${kind.padEnd(11)} ${String(points).padStart(6)} ${keys.map((k) => ms(worst(k)).padStart(9)).join(' ')}${verdict}`);
+      const median = (key) => {
+        const sorted = runs.map((run) => run[key]).sort((a, b) => a - b);
+        return (sorted[(sorted.length - 1) >> 1] + sorted[sorted.length >> 1]) / 2;
+      };
+      const both = (key) => `${ms(median(key))} /${ms(worst(key))}`.padStart(19);
+      const verdict = points === 300 ? (worst('settle') <= GOAL ? '  meets the goal' : median('settle') <= GOAL ? '  median meets the goal' : '  over the goal') : '';
+      console.log(`  ${name.padEnd(11)} ${kind.padEnd(11)} ${String(points).padStart(6)} ${['idle', 'settle', 'task'].map(both).join(' ')} ${['waited', 'took', 'firstInk', 'landed'].map((k) => ms(worst(k)).padStart(9)).join(' ')}${verdict}`);
     }
   }
   console.log(`(load average 1 min after each application run: ${loads.map((v) => v.toFixed(2)).join(', ')}; now 1 / 5 / 15 min: ${load()})`);
