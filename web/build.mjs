@@ -40,7 +40,11 @@ const modules = await esbuild.build({
 });
 await esbuild.build({
   ...common,
-  entryPoints: { ...entries(pages.filter((name) => !modulePages.has(name))), 'shell-bridge': join(web, 'src/shell-bridge.ts') },
+  entryPoints: {
+    ...entries(pages.filter((name) => !modulePages.has(name))),
+    'shell-bridge': join(web, 'src/shell-bridge.ts'),
+    'png-worker': join(web, 'src/tools/png-worker.ts'),
+  },
   format: 'iife',
 });
 cpSync(join(web, 'static'), app, { recursive: true });

@@ -3,15 +3,21 @@
 // empty drawing with pointer events on the canvas, a few samples per frame, releases it and starts
 // the next stroke right after. Timed from inside the page, from the release: the longest gap
 // between frames until the stroke has landed, how long the next press waited and took, when that
-// stroke's first ink showed and when the released stroke showed on the drawing. Run on its own,
+// stroke's first ink showed and when the released stroke showed on the drawing, and the longest
+// frame gap while it settles (the 300 ms after it showed: its PNG being encoded, the redraws that
+// follow), and the longest the page's thread was held meanwhile. Run on its own,
 // this file is the child that a display and a session bus of its own are made for; it prints its
 // rows as JSON on the last line.
 import { spawnSync } from 'node:child_process';
 
-/** Runs the child under Xvfb; returns its rows, or null with the reason printed. */
-export function benchApp(cases) {
+/**
+ * Runs the child under Xvfb with the application of a build folder (QUILLARY_BUILD's unless given);
+ * returns its rows, or null with the reason printed.
+ */
+export function benchApp(cases, build = process.env.QUILLARY_BUILD) {
+  const env = build ? { ...process.env, QUILLARY_BUILD: build } : process.env;
   const result = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1400x900x24', 'dbus-run-session', '--', process.execPath,
-    new URL(import.meta.url).pathname, JSON.stringify(cases)], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit'], timeout: 20 * 60 * 1000 });
+    new URL(import.meta.url).pathname, JSON.stringify(cases)], { encoding: 'utf8', env, stdio: ['ignore', 'pipe', 'inherit'], timeout: 20 * 60 * 1000 });
   try {
     return JSON.parse(result.stdout?.trim().split('\n').at(-1) ?? '');
   } catch {
@@ -44,11 +50,25 @@ const releaseScript = `
     let running = true;
     const loop = (t) => { frames.push(t); if (running) requestAnimationFrame(loop); };
     requestAnimationFrame(loop);
+    // WebKit has no long-task timing: a message passed round and round shows how long the page's
+    // thread was held (the longest wait between two turns, from the release on).
+    const turns = new MessageChannel();
+    let held = 0;
+    let lastTurn = performance.now();
+    let releasedAt = Infinity;
+    turns.port1.onmessage = () => {
+      const now = performance.now();
+      if (lastTurn >= releasedAt) held = Math.max(held, now - lastTurn);
+      lastTurn = now;
+      if (running) turns.port2.postMessage(0);
+    };
+    turns.port2.postMessage(0);
     const quiet = performance.now();
     await new Promise((r) => setTimeout(r, 500));
     const idle = Math.max(0, ...frames.slice(1).map((t, i) => (frames[i] >= quiet ? t - frames[i] : 0)));
     await frame();
     const start = performance.now();
+    releasedAt = start;
     send('mouseup', ...track.at(-1));
     const asked = performance.now();
     const pressed = await new Promise((resolve) => setTimeout(() => {
@@ -66,13 +86,18 @@ const releaseScript = `
       if (!firstInk && inked(upper, 200, 470)) firstInk = performance.now() - start;
       if (performance.now() - start > 30000) break;
     }
+    const landedAt = performance.now();
+    while (performance.now() - landedAt < 300) await frame();
+    running = false;
     send('mouseup', 240, 500);
     for (let i = 0; i < 5; i++) await frame();
-    running = false;
-    const end = start + landed;
-    let gap = 0;
-    for (let i = 1; i < frames.length; i++) if (frames[i] > start && frames[i - 1] < end) gap = Math.max(gap, frames[i] - Math.max(frames[i - 1], start));
-    done({ idle, landed, gap, waited: pressed.waited, took: pressed.took, firstInk });
+    const longest = (from, to) => {
+      let gap = 0;
+      for (let i = 1; i < frames.length; i++) if (frames[i] > from && frames[i - 1] < to) gap = Math.max(gap, frames[i] - Math.max(frames[i - 1], from));
+      return gap;
+    };
+    const gap = longest(start, start + landed);
+    done({ idle, landed, gap, settle: longest(start, landedAt + 300), task: held, waited: pressed.waited, took: pressed.took, firstInk });
   })();`;
 
 async function child(cases) {

@@ -160,13 +160,16 @@ describe('live drawing on a canvas', () => {
       await drag(path);
       await h.page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
       await h.call('releaseTimed', 300, 170);
-      // Until the PNG is decoded the stroke shows its raster; its JSON holds the same pixels.
-      assert.equal((await h.call('lastPicture')).src, 'data:image/png;base64,', kind);
+      // The stroke shows its raster for good; its record holds that raster's PNG, before and after
+      // the PNG has been encoded aside.
+      const landed = { element: 'CANVAS', src: 'data:image/png;base64,', samePng: true };
+      assert.deepEqual(await h.call('lastPicture'), landed, kind);
       const { records } = await h.call('settle');
       assert.equal(records.length, 1);
       assert.ok((await h.call('alphaAt', 140, 120)) > 0, `${kind} ink on the track`);
       assert.equal(await h.call('alphaAt', 140, 300), 0, `${kind} clear off the track`);
-      assert.deepEqual(await h.call('lastPicture'), { element: 'IMG', src: 'data:image/png;base64,' }, kind);
+      await h.page.evaluate(() => new Promise((done) => setTimeout(done, 300)));
+      assert.deepEqual(await h.call('lastPicture'), landed, kind);
     }
   });
 

@@ -35,7 +35,36 @@ export function library(): typeof BrushLibrary {
 export function webgl2(canvas: HTMLCanvasElement): WebGL2RenderingContext {
   const gl = canvas.getContext('webgl2', { premultipliedAlpha: true, preserveDrawingBuffer: true });
   if (!gl) throw new Error('WebGL2 is unavailable');
+  if (!answering.has(gl)) answerLocally(gl);
   return gl;
+}
+
+const answering = new WeakSet<WebGL2RenderingContext>();
+
+/**
+ * WebKit answers `isEnabled` and the viewport query from the GPU process, after every command
+ * queued before them has run; p5.brush asks both on every render, which held the page's thread
+ * while the GPU drew. The context answers them from the state it was last given instead.
+ */
+function answerLocally(gl: WebGL2RenderingContext): void {
+  answering.add(gl);
+  const enabled = new Map<GLenum, boolean>();
+  let viewport = Int32Array.from(gl.getParameter(gl.VIEWPORT) as Int32Array);
+  const { enable, disable, isEnabled, viewport: setViewport, getParameter } = gl;
+  gl.enable = (cap) => {
+    enabled.set(cap, true);
+    enable.call(gl, cap);
+  };
+  gl.disable = (cap) => {
+    enabled.set(cap, false);
+    disable.call(gl, cap);
+  };
+  gl.isEnabled = (cap) => enabled.get(cap) ?? isEnabled.call(gl, cap);
+  gl.viewport = (x, y, width, height) => {
+    viewport = Int32Array.of(x, y, width, height);
+    setViewport.call(gl, x, y, width, height);
+  };
+  gl.getParameter = (name) => (name === gl.VIEWPORT ? Int32Array.from(viewport) : getParameter.call(gl, name));
 }
 
 export class NaturalSurface {

@@ -14,6 +14,23 @@ import { type Sample, acceptsSample } from './sample';
 import { eraserStroke, liveColour } from './stroke-objects';
 import type { LiveStroke } from '../scene/packet';
 
+/** Resolves with the value in a task of its own right after the next frame (a hidden page has none). */
+const afterNextFrame = <T>(value: T): Promise<T> =>
+  new Promise((done) => {
+    requestAnimationFrame(() => setTimeout(() => done(value), 0));
+    setTimeout(() => done(value), 200);
+  });
+
+/** Resolves once the scene has been drawn again (a hidden page draws nothing: not later than 200 ms). */
+const sceneDrawn = (canvas: Canvas): Promise<void> =>
+  new Promise((done) => {
+    const stop = canvas.once('after:render', () => done());
+    setTimeout(() => {
+      stop();
+      done();
+    }, 200);
+  });
+
 /** Numbers the strokes of this page, so an audience can tell a new stroke from a growing one. */
 let strokeCounter = 0;
 
@@ -113,7 +130,7 @@ export class StrokeBrush extends BaseBrush {
     this.natural = null;
     this.liveEraser = null;
     const style = this.host.style();
-    const finished = finaliseStroke({
+    const made = finaliseStroke({
       kind: this.kind,
       samples,
       style: { colour: style.colour, token: this.kind === 'eraser' ? null : style.token, width: style.width },
@@ -125,15 +142,21 @@ export class StrokeBrush extends BaseBrush {
       marker,
       natural,
     });
+    // A raster stroke's making fills a frame of its own; it lands in the next, its picture shown meanwhile.
+    const rasterKind = this.kind === 'marker' || this.kind === 'pencil' || this.kind === 'watercolor';
+    const finished = rasterKind ? made.then(afterNextFrame) : made;
+    let added = false;
     const land = (object: FabricObject | null): void => {
       if (liveEraser) this.canvas.remove(liveEraser);
       if (!object) return;
       if (snapshot) this.host.beginEdit();
       this.canvas.add(object);
       this.host.commit();
+      added = true;
     };
+    // The picture leaves the top layer in the frame that draws the stroke into the scene, not before.
     void queue
-      .add(picture, finished, (ordered) => this.host.later(ordered, land))
+      .add(picture, finished, (ordered) => this.host.later(ordered, land).then(() => (added ? sceneDrawn(this.canvas) : undefined)))
       .finally(() => {
         if (liveEraser) this.canvas.remove(liveEraser);
         if (this.finishing === finishing) this.finishing = null;

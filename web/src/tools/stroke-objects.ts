@@ -4,6 +4,7 @@ import type { BrushKind } from './brushes';
 import { BRUSHES, ERASER_COLOUR } from './brushes';
 import type { FountainShape } from './fountain-outline';
 import type { PathCommand } from './normal-path';
+import { pngDataUrl } from './png-encoding';
 
 export interface StrokeStyle {
   colour: string;
@@ -56,8 +57,8 @@ export function fallbackStroke(kind: BrushKind, path: PathCommand[], style: Stro
 
 /**
  * A rasterised stroke placed at its scene top-left, scaled back to scene units. It shows the raster
- * (a canvas of its own) at once; the PNG that the file keeps is encoded afterwards, off the input
- * path, and the decoded picture then takes the canvas's place.
+ * (a canvas of its own) for good; the PNG that the file keeps is encoded off the page's thread,
+ * and until it is ready the object's JSON encodes the raster itself.
  */
 export function rasterStroke(
   kind: BrushKind,
@@ -68,26 +69,23 @@ export function rasterStroke(
   style: StrokeStyle,
 ): FabricImage {
   const image = new FabricImage(raster, { left, top, originX: 'left', originY: 'top', scaleX: scale, scaleY: scale, objectCaching: false });
-  void settleRaster(image, raster);
+  keepPng(image, raster);
   return Object.assign(image, strokeKeys(kind, style));
 }
 
-/** Puts the stroke's PNG in place of its raster; until then its JSON encodes the raster itself. */
-async function settleRaster(image: FabricImage, raster: HTMLCanvasElement): Promise<void> {
-  const blob = await new Promise<Blob | null>((done) => raster.toBlob(done, 'image/png'));
-  if (!blob) return;
-  const url = await new Promise<string>((done, fail) => {
-    const reader = new FileReader();
-    reader.onload = () => done(String(reader.result));
-    reader.onerror = () => fail(reader.error);
-    reader.readAsDataURL(blob);
-  });
-  const picture = new Image();
-  picture.src = url;
-  await picture.decode();
-  if (image.getElement() !== raster) return;
-  image.setElement(picture);
-  image.canvas?.requestRenderAll();
+/** Lets the image's source read as the raster's PNG once encoded, without swapping what it shows. */
+function keepPng(image: FabricImage, raster: HTMLCanvasElement): void {
+  let png: string | null = null;
+  const source = image.getSrc.bind(image);
+  // Filters draw into a canvas of their own; only the raster itself has this PNG.
+  const read = (filtered?: boolean): unknown => (filtered ? image.getElement() : (image as unknown as { _originalElement: unknown })._originalElement);
+  image.getSrc = (filtered?: boolean) => (read(filtered) === raster && png) || source(filtered);
+  pngDataUrl(raster).then(
+    (url) => {
+      png = url;
+    },
+    (error: unknown) => console.warn('Stroke kept as its raster:', error),
+  );
 }
 
 export function eraserStroke(path: PathCommand[], width: number): Path {

@@ -14,7 +14,7 @@ const record = (object: FabricObject) => object.toObject([...CUSTOM_KEYS]) as Re
 
 /** Alpha statistics of an image object's pixels. */
 async function alphaOf(image: FabricImage) {
-  // A new stroke shows its raster canvas until its PNG has been decoded.
+  // A new stroke shows its raster canvas; one read from a file shows its PNG.
   const element = image.getElement() as HTMLImageElement | HTMLCanvasElement;
   if (element instanceof HTMLImageElement && !element.complete) await element.decode();
   const canvas = document.createElement('canvas');
@@ -207,11 +207,13 @@ function alphaAt(x: number, y: number) {
   return canvas.getContext().getImageData(x, y, 1, 1).data[3];
 }
 
-/** The last object's picture: still the raster canvas, or the decoded PNG that replaced it. */
+/** The last object's picture, and whether its record keeps exactly that picture's PNG. */
 function lastPicture() {
   const image = canvas.getObjects().at(-1) as FabricImage | undefined;
   const element = image?.getElement();
-  return { element: element?.tagName ?? null, src: image ? String(record(image).src).slice(0, 22) : null };
+  const src = image ? String(record(image).src) : null;
+  const png = element instanceof HTMLCanvasElement ? element.toDataURL('image/png') : null;
+  return { element: element?.tagName ?? null, src: src?.slice(0, 22) ?? null, samePng: src !== null && src === png };
 }
 
 /** Mouse up on a live stroke: how long until its object is on the canvas (ms). */
