@@ -141,6 +141,37 @@ function changeInView(): Array<{ change: string; differing: number; rendered: nu
   });
 }
 
+/**
+ * Fills the canvas anew, as loading a drawing does, and draws frames that leave no time for tiles
+ * (the clock jumps at every look): per frame, how many objects were drawn straight onto the screen
+ * and how the picture differs from Fabric's own. The view pans before the last frames.
+ */
+function refillWithoutTime(frames: number, panAt: number): Array<{ direct: number; differing: number }> {
+  const objects = canvas.getObjects();
+  canvas.clear();
+  canvas.add(...objects);
+  const now = performance.now;
+  let clock = now.call(performance);
+  performance.now = () => (clock += 1000);
+  const render = FabricObject.prototype.render;
+  let direct = 0;
+  FabricObject.prototype.render = function (this: FabricObject, ctx: CanvasRenderingContext2D) {
+    if (ctx === canvas.getContext()) direct++;
+    render.call(this, ctx);
+  };
+  try {
+    return Array.from({ length: frames }, (_, i) => {
+      direct = 0;
+      canvas.setViewportTransform([0.5, 0, 0, 0.5, i < panAt ? -20 : -90, i < panAt ? -10 : -40]);
+      canvas.renderAndReset();
+      return { direct, differing: differing(pixels(), reference()) };
+    });
+  } finally {
+    performance.now = now;
+    FabricObject.prototype.render = render;
+  }
+}
+
 /** Pans a long way at zoom 2: how many tiles keep a picture at the end. */
 function panFar(): number {
   for (let x = 0; x < 5000; x += 40) {
@@ -191,4 +222,4 @@ function targetAt(view: TMat2D, x: number, y: number): number {
 const indexOfObjectAt = (x: number, y: number): number =>
   canvas.getObjects().findLastIndex((o) => o.containsPoint(new Point(x, y)));
 
-Object.assign(window, { harness: { mount, panAndCompare, pan, moveIntoView, changeInView, panFar, graphemes, pathBoxes, targetAt, indexOfObjectAt } });
+Object.assign(window, { harness: { mount, refillWithoutTime, panAndCompare, pan, moveIntoView, changeInView, panFar, graphemes, pathBoxes, targetAt, indexOfObjectAt } });
