@@ -100,6 +100,8 @@ export class TileLayer<T> {
   private previous: TileSet<T> | null = null;
   /** Where no older tiles can stand in, the last direct drawing of the view does. */
   private picture: Picture | null = null;
+  /** The picture's canvas, kept for the next one: a new canvas of the view's size is slow to make. */
+  private pictureCanvas: HTMLCanvasElement | null = null;
   private readonly pool: HTMLCanvasElement[] = [];
   /** When the view last changed. */
   private moved = 0;
@@ -224,7 +226,7 @@ export class TileLayer<T> {
     frame.direct(ctx);
     const { width, height } = ctx.canvas;
     const [zoom, , , , vx, vy] = frame.vpt;
-    const canvas = this.picture?.canvas ?? document.createElement('canvas');
+    const canvas = (this.pictureCanvas ??= document.createElement('canvas'));
     if (canvas.width !== width || canvas.height !== height) Object.assign(canvas, { width, height });
     const copy = canvas.getContext('2d')!;
     copy.clearRect(0, 0, width, height);
@@ -251,7 +253,6 @@ export class TileLayer<T> {
   }
 
   private dropPicture(): void {
-    if (this.picture) this.picture.canvas.width = 0;
     this.picture = null;
   }
 
