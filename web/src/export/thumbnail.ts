@@ -2,7 +2,7 @@
 // layer (current view, no paper, no overlays) fitted into 320 × 200 and centred.
 import type { Canvas } from 'fabric';
 import { whileCapturing } from './capture';
-import { raster, webpDataUrl } from './encode';
+import { raster, webpOrPngDataUrl } from './encode';
 
 export const THUMBNAIL_SIZE = { width: 320, height: 200 } as const;
 const WEBP_QUALITY = 0.65;
@@ -21,7 +21,7 @@ export function thumbnail(canvas: Canvas, onScreen?: ReadonlySet<object>): strin
       canvas.toCanvasElement(scale, { filter: (object) => !object.excludeFromExport && (!onScreen || onScreen.has(object)) }));
     const out = raster(THUMBNAIL_SIZE.width, THUMBNAIL_SIZE.height);
     out.ctx.drawImage(layer, (THUMBNAIL_SIZE.width - layer.width) / 2, (THUMBNAIL_SIZE.height - layer.height) / 2);
-    return webpDataUrl(out.canvas, WEBP_QUALITY) ?? out.canvas.toDataURL('image/png');
+    return webpOrPngDataUrl(out.canvas, WEBP_QUALITY);
   } catch {
     return null;
   }
