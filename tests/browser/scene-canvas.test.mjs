@@ -55,6 +55,10 @@ test('a canvas filled anew is drawn onto the screen once; while its tiles fill, 
   assert.equal(frames[4].direct, 0);
 });
 
+test('the content box a fit uses is the union of the bounding boxes, shadows left out, through moves and removals', async () => {
+  for (const { kept, measured } of await h.call('contentBoxes')) assert.deepEqual(kept, measured);
+});
+
 test('a long pan keeps a bounded number of tiles', async () => {
   const kept = await h.call('panFar');
   assert.ok(kept > 0 && kept <= 384, `${kept} tiles kept`);
