@@ -11,6 +11,10 @@ import { join } from 'node:path';
 // QUILLARY_BENCH_RENDERING=software|default measures one of the two.
 const MODES = [['app (software)', '1', 'software'], ['app (default)', '0', 'default']]
   .filter(([, , name]) => !process.env.QUILLARY_BENCH_RENDERING || process.env.QUILLARY_BENCH_RENDERING === name);
+// QUILLARY_BENCH_BEFORE_BUILD=<folder holding another build's sketchloom-desktop and quillary-studio.so>
+// measures that build too, each size alternately with this one, so that both meet the same load.
+const BEFORE = process.env.QUILLARY_BENCH_BEFORE_BUILD;
+const BUILDS = [...(BEFORE ? [[', before', join(BEFORE, 'sketchloom-desktop')]] : []), ['', undefined]];
 
 /** Runs the child under Xvfb and adds its rows to the table. */
 export async function benchApp(sizes, row) {
@@ -135,9 +139,10 @@ async function child(sizes) {
   };
   const { seededDrawing } = await import('./seeded-drawing.mjs');
   const rows = [];
-  for (const [where, software] of MODES) {
-    for (const n of sizes) {
-      const editor = await launchEditor('quillary-bench-large-', { env: { QUILLARY_SOFTWARE_RENDERING: software } });
+  for (const [mode, software] of MODES) {
+    for (const n of sizes) for (const [build, binary] of BUILDS) {
+      const where = mode.replace(')', `${build})`);
+      const editor = await launchEditor('quillary-bench-large-', { env: { QUILLARY_SOFTWARE_RENDERING: software }, binary });
       const { app, work, answers } = editor;
       try {
         await app.driver.manage().setTimeouts({ script: 120000 });

@@ -15,7 +15,8 @@
 //   undo        growth of the page's JavaScript heap over 20 edits, each an undo step (Chromium only)
 // Set QUILLARY_BENCH_SIZES=1000,5000 to choose sizes, QUILLARY_BENCH_ONLY=chromium|app for one side,
 // QUILLARY_BENCH_BEFORE=<git revision> to measure that revision's page in Chromium side by side
-// (each size alternately, so that both meet the same load on the machine).
+// (each size alternately, so that both meet the same load on the machine), and
+// QUILLARY_BENCH_BEFORE_BUILD=<folder> the application built there beside this one's, the same way.
 // A second table sets the application beside its page at the largest size, with the machine's load.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';

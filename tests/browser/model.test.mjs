@@ -69,6 +69,38 @@ describe('load', () => {
     assert.deepEqual([result.records.length, result.partial], [10000, false]);
   });
 
+  test('records without anything to load first build at once exactly as the library builds them', async () => {
+    const plain = [
+      rect({ rx: 4, ry: 2, shadow: { color: '#0008', blur: 4, offsetX: 1, offsetY: 2 }, strokeDashArray: [12, 8] }),
+      { ...rect(), type: 'Triangle' },
+      { ...rect(), type: 'Polyline', points: [{ x: 0, y: 0 }, { x: 5, y: 9 }, { x: 12, y: 3 }] },
+      { ...rect(), type: 'Line', x1: 1, y1: 2, x2: 30, y2: 40, stroke: '#111' },
+      { ...rect(), type: 'Text', text: 'two\nlines', fontSize: 20 },
+      { ...rect(), type: 'IText', text: 'styled', styles: [{ start: 0, end: 3, style: { fill: '#f00', fontWeight: 'bold' } }] },
+    ];
+    const needsLoading = [
+      rect({ fill: { type: 'linear', coords: { x1: 0, y1: 0, x2: 3, y2: 0 }, colorStops: [{ offset: 0, color: '#000' }, { offset: 1, color: '#fff' }] } }),
+      rect({ clipPath: rect() }),
+      { ...rect(), type: 'IText', text: 'on a path', path: { type: 'Path', path: [['M', 0, 0], ['L', 50, 0]] } },
+    ];
+    const results = await h.call('buildBothWays', [...everyRecord.json.objects, ...plain, ...needsLoading]);
+    const atOnce = new Set(['Path', 'Circle', 'Rect', 'Ellipse', 'Polygon', 'IText', 'Textbox', 'Triangle', 'Polyline', 'Line', 'Text']);
+    results.forEach(({ type, now, library, untouched }, i) => {
+      assert.ok(untouched, `record ${i} (${type}) is left as it was`);
+      if (i >= results.length - needsLoading.length || !atOnce.has(type)) return assert.equal(now, null, `record ${i} (${type}) goes the library's way`);
+      assert.deepEqual(now, library, `record ${i} (${type})`);
+    });
+  });
+
+  test('an owned document loads as a given one does, and only a given one is left as it was', async () => {
+    const text = JSON.stringify({ ...everyRecord, json: { ...everyRecord.json, objects: [...everyRecord.json.objects, rect({ left: '12.5' })] } });
+    const { given, owned } = await h.call('loadOwned', text);
+    assert.deepEqual(owned.records, given.records);
+    assert.deepEqual([given.partial, owned.partial], [true, true]);
+    assert.ok(given.untouched, 'a given document is copied before it is repaired');
+    assert.ok(!owned.untouched, 'an owned document is repaired where it lies');
+  });
+
   test('a version 4 json string loads like the object', async () => {
     const objects = [rect({ sketchloomId: id(1) }), { ...rect(), type: 'IText', text: 'hi' }];
     assert.deepEqual(await h.call('load', { version: 4, json: JSON.stringify({ objects }) }), await h.call('load', v4(objects)));

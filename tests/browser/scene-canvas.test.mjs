@@ -45,6 +45,20 @@ test('a change shows at once and redraws only the tiles it touches; one that lea
   }
 });
 
+test('a canvas filled anew is drawn onto the screen once; while its tiles fill, that picture stands in', async () => {
+  const frames = await h.call('refillWithoutTime', 5, 3);
+  frames.forEach(({ differing }, i) => assert.ok(differing < 1000, `frame ${i}: ${differing} pixels differ`));
+  assert.ok(frames[0].direct > 20, `${frames[0].direct} objects drawn in the first frame`);
+  assert.deepEqual(frames.slice(1, 3).map((f) => f.direct), [0, 0]);
+  // A pan uncovers what the picture does not hold: the view is drawn again, and stands in after that.
+  assert.ok(frames[3].direct > 20);
+  assert.equal(frames[4].direct, 0);
+});
+
+test('the content box a fit uses is the union of the bounding boxes, shadows left out, through moves and removals', async () => {
+  for (const { kept, measured } of await h.call('contentBoxes')) assert.deepEqual(kept, measured);
+});
+
 test('a long pan keeps a bounded number of tiles', async () => {
   const kept = await h.call('panFar');
   assert.ok(kept > 0 && kept <= 384, `${kept} tiles kept`);

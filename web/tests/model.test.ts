@@ -28,9 +28,11 @@ describe('envelope checks', () => {
     assert.equal(readEnvelope(v4(new Array(10000).fill({}))).list.length, 10000);
   });
 
-  test('a string json reads like an object json', () => {
+  test('a string json reads like an object json, and its records, parsed here, are nobody else\'s', () => {
     const objects = [rect()];
-    assert.deepEqual(readEnvelope({ version: 4, json: JSON.stringify({ objects }) }), readEnvelope(v4(objects)));
+    const { parsed, ...fromText } = readEnvelope({ version: 4, json: JSON.stringify({ objects }) });
+    assert.deepEqual(fromText, readEnvelope(v4(objects)));
+    assert.deepEqual([parsed, readEnvelope(v4(objects)).parsed], [true, undefined]);
   });
 
   test('backgrounds: legacy names, defaults and rejected values', () => {

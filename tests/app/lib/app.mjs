@@ -65,9 +65,9 @@ export { waitFor };
  *   record(event)     starts recording an event's payloads in the page; events(event) reads them
  *   activateMenu(id)  activates a menu item through the actions GApplication exports on D-Bus
  *   close()           ends the session and the application, removes the temporary folder
- * `args` are passed to the application after "--automation".
+ * `args` are passed to the application after "--automation"; `binary` starts another build of it.
  */
-export async function launchApp({ env = {}, configHome: reuse, args = [] } = {}) {
+export async function launchApp({ env = {}, configHome: reuse, args = [], binary = appBinary } = {}) {
   // A given configHome (a restart over the same data) stays in place when the session closes.
   const configHome = reuse ?? mkdtempSync(join(tmpdir(), 'quillary-app-'));
   const port = await freePort();
@@ -95,7 +95,7 @@ export async function launchApp({ env = {}, configHome: reuse, args = [] } = {})
   const url = `http://127.0.0.1:${port}`;
   await waitFor(async () => (await fetch(`${url}/status`)).ok, { what: 'WebKitWebDriver' });
   const capabilities = {
-    'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation', ...args] },
+    'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
   };
   let driver;
   try {

@@ -11,13 +11,14 @@ const run = promisify(execFile);
 /**
  * One editor for a test file: a scratch folder, the scripted dialog answers file inside it and the
  * application started on them (with `env` added to its environment, over a given XDG_CONFIG_HOME
- * that the caller removes). `close()` ends the application and removes the folder.
+ * that the caller removes; `binary` for another build). `close()` ends the application and removes
+ * the folder.
  */
-export async function launchEditor(prefix, { env = {}, configHome } = {}) {
+export async function launchEditor(prefix, { env = {}, configHome, binary } = {}) {
   const work = mkdtempSync(join(tmpdir(), prefix));
   const answers = join(work, 'dialog-answers.txt');
   writeFileSync(answers, '');
-  const app = await launchApp({ env: { ...env, QUILLARY_TEST_DIALOG_ANSWERS: answers }, configHome });
+  const app = await launchApp({ env: { ...env, QUILLARY_TEST_DIALOG_ANSWERS: answers }, configHome, binary });
   await whenReady(app);
   return {
     app,

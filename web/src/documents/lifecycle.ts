@@ -48,6 +48,8 @@ interface ContentOptions {
   revision?: number;
   /** The draft this content comes from: the tab keeps it as its own. */
   draftId?: string;
+  /** The document was parsed for this alone: nothing else holds it. */
+  owned?: boolean;
 }
 
 export class Documents {
@@ -152,6 +154,7 @@ export class Documents {
       path: bound ? file.path : null,
       stamp: bound ? file.stamp : '',
       name: displayName(fileName(file.path)),
+      owned: true,
     });
     if (!bound) return tab;
     this.idsOnDisk.add(tab.documentId);
@@ -176,7 +179,7 @@ export class Documents {
     this.storeActive();
     await this.shell.stopShow();
     try {
-      await this.engine.load(document);
+      await this.engine.load(document, null, options.owned);
     } catch (error) {
       if (current) [current.doc, current.viewport] = [null, null];
       throw error;

@@ -43,7 +43,9 @@ async function recoverDrafts(docs: Documents, read: StartState['drafts']): Promi
   for (const { id, stored } of await read) {
     try {
       const draft = parseDraft(stored);
-      const tab = await docs.openContent(JSON.parse(draft.text), { name: draft.name ?? t('doc.untitled'), revision: 1, draftId: id ?? undefined });
+      const tab = await docs.openContent(JSON.parse(draft.text), {
+        name: draft.name ?? t('doc.untitled'), revision: 1, draftId: id ?? undefined, owned: true,
+      });
       recovered = true;
       if (id === null) await writeDraft(tab, JSON.stringify(draft.text)).then(forgetEarlierDraft);
     } catch (error) {

@@ -20,6 +20,8 @@ import type { DocumentText } from './saved-text';
 import { type CanvasPieces, joinPieces } from './canvas-text';
 import { DrawingText } from './drawing-text';
 import { SceneCanvas } from './scene-canvas';
+import { grow } from './scene-index';
+import { EDGE } from './tile-layer';
 import { UndoSteps } from './undo-steps';
 import { DocumentTurns } from './document-turns';
 import { audienceFrame } from '../export/frame';
@@ -198,9 +200,12 @@ export class CanvasEngine {
     this.tools.tools.cancelGesture();
   }
 
-  /** Replaces the canvas content with a document; refuses a partial result and keeps the old content. */
-  async load(document: unknown, view?: TMat2D | null): Promise<Envelope['background']> {
-    const result = await loadDocument(document);
+  /**
+   * Replaces the canvas content with a document; refuses a partial result and keeps the old content.
+   * An `owned` document (parsed for this load alone) has its records used rather than copied.
+   */
+  async load(document: unknown, view?: TMat2D | null, owned = false): Promise<Envelope['background']> {
+    const result = await loadDocument(document, { owned });
     if (result.partial) throw 'Incomplete drawing';
     this.nextDocument();
     this.restoring += 1;
@@ -371,7 +376,7 @@ export class CanvasEngine {
 
   /** A thumbnail data URL of the current view, or null. */
   thumbnail(): string | null {
-    return thumbnail(this.canvas);
+    return thumbnail(this.canvas, new Set(this.canvas.objectsIn(grow(this.canvas.viewBox(), EDGE / this.canvas.getZoom()))));
   }
 
   /** The presenter tools' overlay that frames include; null removes it. */

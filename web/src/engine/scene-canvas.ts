@@ -54,17 +54,21 @@ function shadowReach(object: FabricObject): number {
   return reach;
 }
 
-/** The scene box an object paints into: its bounding box and its shadows. */
-const boxOf = (object: FabricObject): Box => {
+/** An object's bounding box, and the scene box it paints into: the bounding box and its shadows. */
+const boxesOf = (object: FabricObject): { bounds: Box; box: Box } => {
   const { left, top, width, height } = object.getBoundingRect();
-  const box = { left, top, right: left + width, bottom: top + height };
+  const bounds = { left, top, right: left + width, bottom: top + height };
   const reach = shadowReach(object);
-  return reach ? grow(box, reach * Math.max(Math.abs(object.scaleX), Math.abs(object.scaleY))) : box;
+  return { bounds, box: reach ? grow(bounds, reach * Math.max(Math.abs(object.scaleX), Math.abs(object.scaleY))) : bounds };
 };
+const boxOf = (object: FabricObject): Box => boxesOf(object).box;
 
 
 export class SceneCanvas extends Canvas {
   private readonly index = new SceneIndex<FabricObject>();
+  /** Each filed object's bounding box, and their union while it holds (undefined: to be worked out). */
+  private readonly bounds = new Map<FabricObject, Box>();
+  private boundsUnion: Box | null | undefined = null;
   private order: Map<FabricObject, number> | null = null;
   private readonly tiles = new TileLayer<FabricObject>();
   /** Counts changes that may alter the picture (anything but a view change). */
@@ -88,9 +92,16 @@ export class SceneCanvas extends Canvas {
     return { left: tl.x, top: tl.y, right: br.x, bottom: br.y };
   }
 
-  /** The union of all objects' boxes (null when empty), without visiting them. */
+  /** The union of all objects' bounding boxes, shadows left out (null when empty), kept until one changes. */
   contentBox(): Box | null {
-    return this.index.bounds();
+    if (this.boundsUnion !== undefined) return this.boundsUnion;
+    let out: Box | null = null;
+    for (const box of this.bounds.values()) {
+      out = out
+        ? { left: Math.min(out.left, box.left), top: Math.min(out.top, box.top), right: Math.max(out.right, box.right), bottom: Math.max(out.bottom, box.bottom) }
+        : { ...box };
+    }
+    return (this.boundsUnion = out);
   }
 
   /** Whether the last frame showed the whole view sharp (tiles of a new zoom fill in over a few frames). */
@@ -134,9 +145,7 @@ export class SceneCanvas extends Canvas {
   moved(object: FabricObject): void {
     if (this.index.has(object)) {
       this.changed(this.index.boxOf(object));
-      const box = boxOf(object);
-      this.index.set(object, box);
-      this.changed(box);
+      this.file(object);
     } else if (object instanceof ActiveSelection && object === this._activeObject) {
       this.changed(this.selectionBox);
       this.changed((this.selectionBox = boxOf(object)));
@@ -174,9 +183,7 @@ export class SceneCanvas extends Canvas {
   override _onObjectAdded(object: FabricObject): void {
     super._onObjectAdded(object);
     if (!this.index) return;
-    const box = boxOf(object);
-    this.index.set(object, box);
-    this.changed(box);
+    this.file(object);
     this.order = null;
   }
 
@@ -185,6 +192,8 @@ export class SceneCanvas extends Canvas {
     if (!this.index) return;
     this.changed(this.index.boxOf(object));
     this.index.delete(object);
+    this.bounds.delete(object);
+    this.boundsUnion = undefined;
     this.order = null;
   }
 
@@ -262,6 +271,15 @@ export class SceneCanvas extends Canvas {
     } finally {
       this.skipOffscreen = skip;
     }
+  }
+
+  /** Files an object where it paints now, and records the change there. */
+  private file(object: FabricObject): void {
+    const { bounds, box } = boxesOf(object);
+    this.index.set(object, box);
+    this.bounds.set(object, bounds);
+    this.boundsUnion = undefined;
+    this.changed(box);
   }
 
   private changed(box: Box | null | undefined): void {

@@ -85,10 +85,23 @@ class TileSet<T> {
   }
 }
 
+/** The view as last drawn directly, in device pixels. */
+interface Picture {
+  canvas: HTMLCanvasElement;
+  zoom: number;
+  retina: number;
+  vx: number;
+  vy: number;
+}
+
 export class TileLayer<T> {
   private current: TileSet<T> | null = null;
   /** The last complete set of another zoom, standing in while the current one fills. */
   private previous: TileSet<T> | null = null;
+  /** Where no older tiles can stand in, the last direct drawing of the view does. */
+  private picture: Picture | null = null;
+  /** The picture's canvas, kept for the next one: a new canvas of the view's size is slow to make. */
+  private pictureCanvas: HTMLCanvasElement | null = null;
   private readonly pool: HTMLCanvasElement[] = [];
   /** When the view last changed. */
   private moved = 0;
@@ -106,6 +119,7 @@ export class TileLayer<T> {
   drop(): void {
     for (const set of [this.current, this.previous]) if (set) this.release(set);
     this.current = this.previous = null;
+    this.dropPicture();
   }
 
   /** Forgets the tiles that a scene box (an object's old or new place) reaches. */
@@ -114,6 +128,7 @@ export class TileLayer<T> {
       this.release(this.previous);
       this.previous = null;
     }
+    this.dropPicture();
     const set = this.current;
     if (!set) return;
     const [i0, i1, j0, j1] = set.range(grow(box, EDGE / set.zoom));
@@ -146,23 +161,24 @@ export class TileLayer<T> {
 
     const missing: Array<[number, number]> = [];
     for (let i = i0; i <= i1; i++) for (let j = j0; j <= j1; j++) if (!this.touch(set, keyOf(i, j))) missing.push([i, j]);
+    const stand = this.previous;
+    const picture = stand ? null : this.pictureFor(frame);
+    // A zoom with nothing drawn yet and nothing to stand in: the view is drawn directly (each
+    // object once, where tiles would draw those on their borders several times), and that
+    // picture stands in while the tiles fill over the next frames.
+    if (missing.length && !stand && !picture && !set.tiles.size) return this.drawDirect(ctx, frame);
     // The middle of the view first: with a budget, that is what is left sharp.
     const [ci, cj] = [(i0 + i1) / 2, (j0 + j1) / 2];
     missing.sort((a, b) => Math.hypot(a[0] - ci, a[1] - cj) - Math.hypot(b[0] - ci, b[1] - cj));
-    const stand = this.previous;
     const left = missing.filter(([i, j]) => !this.render(set, i, j, frame, start + (resting ? REST_BUDGET_MS : ZOOM_BUDGET_MS)));
     this.complete = left.length === 0;
-    if (!this.complete && !stand) {
-      // Nothing to stand in for the tiles still missing: the view is drawn directly this time
-      // (each object once, where tiles would draw those on their borders several times).
-      frame.direct(ctx);
-      frame.settle();
-      return;
-    }
+    const rects = left.map(([i, j]): [number, number] => [i * TILE + gx, j * TILE + gy]);
+    if (!this.complete && !stand && !(picture && covers(picture, rects, frame))) return this.drawDirect(ctx, frame);
 
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    if (left.length && stand) this.standIn(ctx, stand, left.map(([i, j]) => [i * TILE + gx, j * TILE + gy]), frame);
+    if (left.length && stand) this.standIn(ctx, stand, rects, frame);
+    else if (left.length && picture) this.pictureIn(ctx, picture, rects, frame);
     for (let i = i0; i <= i1; i++) {
       for (let j = j0; j <= j1; j++) {
         const tile = set.tiles.get(keyOf(i, j));
@@ -175,6 +191,7 @@ export class TileLayer<T> {
       this.release(this.previous);
       this.previous = null;
     }
+    if (this.complete) this.dropPicture();
     // The ring of tiles around the view, while this frame has time, so that a pan finds them drawn.
     let ahead = this.complete;
     if (ahead) {
@@ -201,6 +218,42 @@ export class TileLayer<T> {
     const ox = Math.round(vx * retina) - vx * retina;
     const oy = Math.round(vy * retina) - vy * retina;
     this.current = new TileSet(zoom, retina, ox, oy);
+  }
+
+  /** Draws the view directly and keeps that picture to stand in for the tiles still missing. */
+  private drawDirect(ctx: CanvasRenderingContext2D, frame: TileFrame<T>): void {
+    this.complete = false;
+    frame.direct(ctx);
+    const { width, height } = ctx.canvas;
+    const [zoom, , , , vx, vy] = frame.vpt;
+    const canvas = (this.pictureCanvas ??= document.createElement('canvas'));
+    if (canvas.width !== width || canvas.height !== height) Object.assign(canvas, { width, height });
+    const copy = canvas.getContext('2d')!;
+    copy.clearRect(0, 0, width, height);
+    copy.drawImage(ctx.canvas, 0, 0);
+    this.picture = { canvas, zoom, retina: frame.retina, vx, vy };
+    frame.settle();
+  }
+
+  /** The last direct picture if it is of this zoom (a pan moves it, nothing scales it). */
+  private pictureFor(frame: TileFrame<T>): Picture | null {
+    const picture = this.picture;
+    return picture && picture.zoom === frame.vpt[0] && picture.retina === frame.retina ? picture : null;
+  }
+
+  /** Draws the last direct picture, moved with the view, inside the rectangles of tiles not drawn yet. */
+  private pictureIn(ctx: CanvasRenderingContext2D, picture: Picture, rects: Array<[number, number]>, frame: TileFrame<T>): void {
+    const [x, y] = pictureAt(picture, frame);
+    ctx.save();
+    ctx.beginPath();
+    for (const [rx, ry] of rects) ctx.rect(rx, ry, TILE, TILE);
+    ctx.clip();
+    ctx.drawImage(picture.canvas, x, y);
+    ctx.restore();
+  }
+
+  private dropPicture(): void {
+    this.picture = null;
   }
 
   /** Draws the old zoom's tiles, scaled, inside the rectangles of tiles not drawn yet. */
@@ -294,6 +347,24 @@ export class TileLayer<T> {
     if (this.pool.length < POOL) this.pool.push(canvas);
     else canvas.width = 0;
   }
+}
+
+/** Where a picture of this zoom lies on the screen now, in device pixels. */
+function pictureAt<T>(picture: Picture, frame: TileFrame<T>): [number, number] {
+  const r = frame.retina;
+  return [(frame.vpt[4] - picture.vx) * r, (frame.vpt[5] - picture.vy) * r];
+}
+
+/** Whether a picture holds the on-screen part of every rectangle (a pan may have uncovered some). */
+function covers<T>(picture: Picture, rects: Array<[number, number]>, frame: TileFrame<T>): boolean {
+  const [x, y] = pictureAt(picture, frame);
+  const [w, h] = [frame.width * frame.retina, frame.height * frame.retina];
+  return rects.every(([rx, ry]) => {
+    const [left, top] = [Math.max(rx, 0), Math.max(ry, 0)];
+    const [right, bottom] = [Math.min(rx + TILE, w), Math.min(ry + TILE, h)];
+    return right <= left || bottom <= top ||
+      (left >= x && top >= y && right <= x + picture.canvas.width && bottom <= y + picture.canvas.height);
+  });
 }
 
 /** The tiles on the border of a range. */

@@ -21,14 +21,15 @@ export async function blobBase64(blob: Blob): Promise<string> {
 }
 
 /**
- * A WebP data URL, or null when the canvas cannot really encode WebP: browsers without an encoder
- * answer with a PNG under any asked type, so the bytes are checked for the RIFF/WEBP header too.
+ * A WebP data URL, or a PNG one where the canvas cannot really encode WebP: browsers without an
+ * encoder answer with a PNG under any asked type, so the bytes are checked for the RIFF/WEBP header
+ * too. A PNG answered as such is kept rather than encoded again.
  */
-export function webpDataUrl(canvas: HTMLCanvasElement, quality: number): string | null {
+export function webpOrPngDataUrl(canvas: HTMLCanvasElement, quality: number): string {
   const url = canvas.toDataURL('image/webp', quality);
-  if (!url.startsWith('data:image/webp;base64,')) return null;
-  const head = atob(dataUrlBase64(url).slice(0, 16));
-  return head.startsWith('RIFF') && head.slice(8, 12) === 'WEBP' ? url : null;
+  if (url.startsWith('data:image/png;')) return url;
+  const head = url.startsWith('data:image/webp;base64,') ? atob(dataUrlBase64(url).slice(0, 16)) : '';
+  return head.startsWith('RIFF') && head.slice(8, 12) === 'WEBP' ? url : canvas.toDataURL('image/png');
 }
 
 /** A raster of the given size with a 2D context. */

@@ -2,21 +2,26 @@
 // layer (current view, no paper, no overlays) fitted into 320 × 200 and centred.
 import type { Canvas } from 'fabric';
 import { whileCapturing } from './capture';
-import { raster, webpDataUrl } from './encode';
+import { raster, webpOrPngDataUrl } from './encode';
 
 export const THUMBNAIL_SIZE = { width: 320, height: 200 } as const;
 const WEBP_QUALITY = 0.65;
 
-/** A WebP (or, where the web view cannot encode WebP, PNG) data URL; null for an empty canvas or any failure. */
-export function thumbnail(canvas: Canvas): string | null {
+/**
+ * A WebP (or, where the web view cannot encode WebP, PNG) data URL; null for an empty canvas or any
+ * failure. `onScreen`, when given, holds at least every object the view shows: the others are not
+ * even looked at.
+ */
+export function thumbnail(canvas: Canvas, onScreen?: ReadonlySet<object>): string | null {
   try {
     const { width, height } = canvas;
     if (!canvas.getObjects().length || !width || !height) return null;
     const scale = Math.min(THUMBNAIL_SIZE.width / width, THUMBNAIL_SIZE.height / height);
-    const layer = whileCapturing(() => canvas.toCanvasElement(scale, { filter: (object) => !object.excludeFromExport }));
+    const layer = whileCapturing(() =>
+      canvas.toCanvasElement(scale, { filter: (object) => !object.excludeFromExport && (!onScreen || onScreen.has(object)) }));
     const out = raster(THUMBNAIL_SIZE.width, THUMBNAIL_SIZE.height);
     out.ctx.drawImage(layer, (THUMBNAIL_SIZE.width - layer.width) / 2, (THUMBNAIL_SIZE.height - layer.height) / 2);
-    return webpDataUrl(out.canvas, WEBP_QUALITY) ?? out.canvas.toDataURL('image/png');
+    return webpOrPngDataUrl(out.canvas, WEBP_QUALITY);
   } catch {
     return null;
   }

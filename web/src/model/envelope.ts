@@ -15,6 +15,8 @@ export interface Envelope {
   viewport?: Viewport;
   /** A present background or viewport was not accepted. */
   partial: boolean;
+  /** The canvas was given as text and parsed here: nothing else holds its records. */
+  parsed?: boolean;
 }
 
 export function readBackground(value: unknown, legacy: boolean): { background: Paper; accepted: boolean } {
@@ -37,6 +39,7 @@ export function readEnvelope(document: unknown): Envelope {
   let legacy: LegacyVersion | undefined;
   let list: unknown[];
   let canvas: Record<string, unknown> | undefined;
+  let parsed = false;
   if (version === 1 && Array.isArray(document.strokes)) {
     legacy = 1;
     list = document.strokes;
@@ -48,6 +51,7 @@ export function readEnvelope(document: unknown): Envelope {
     if (typeof json === 'string') {
       try {
         json = JSON.parse(json) as unknown;
+        parsed = true;
       } catch {
         throw new DocumentError('Invalid canvas JSON');
       }
@@ -66,6 +70,7 @@ export function readEnvelope(document: unknown): Envelope {
   const envelope: Envelope = { list, background, partial: !accepted || viewportRejected };
   if (legacy !== undefined) envelope.legacy = legacy;
   if (canvas) envelope.canvas = canvas;
+  if (parsed) envelope.parsed = true;
   if (viewport) envelope.viewport = viewport;
   return envelope;
 }

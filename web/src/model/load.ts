@@ -5,7 +5,8 @@ import type { Paper } from '../palette/papers';
 import { RecordError } from './errors';
 import { readEnvelope } from './envelope';
 import { guardComplexity } from './guard';
-import { prepareRecord } from './prepare';
+import { type PreparedRecord, prepareRecord } from './prepare';
+import { buildNow } from './build-now';
 import { LOAD_TIME_LIMIT_MS, isObject, type ObjectRecord, type Viewport } from './types';
 
 /** Canvas extras under the property names StaticCanvas.set() takes. */
@@ -108,11 +109,17 @@ export async function buildExtras(canvas: Record<string, unknown>, signal: Abort
   return extras as CanvasExtras;
 }
 
+export interface LoadOptions {
+  timeLimitMs?: number;
+  /** Nothing else holds the document (it was parsed for this load): its records are used, not copied. */
+  owned?: boolean;
+}
+
 /**
  * Loads a document value. Throws a DocumentError when the document cannot be loaded at all;
  * records that fail are dropped and counted, and make the result partial.
  */
-export async function loadDocument(document: unknown, timeLimitMs = LOAD_TIME_LIMIT_MS): Promise<LoadResult> {
+export async function loadDocument(document: unknown, { timeLimitMs = LOAD_TIME_LIMIT_MS, owned = false }: LoadOptions = {}): Promise<LoadResult> {
   const envelope = readEnvelope(document);
   let partial = envelope.partial;
 
@@ -127,8 +134,8 @@ export async function loadDocument(document: unknown, timeLimitMs = LOAD_TIME_LI
   // and removes it by searching the list, which on one shared signal makes a load quadratic.
   const pending = new Set<AbortController>();
   signal.addEventListener('abort', () => pending.forEach((c) => c.abort()), { once: true });
-  const processEntry = async (entry: unknown): Promise<Built & { repaired: boolean }> => {
-    const prepared = prepareRecord(entry, envelope.legacy);
+  type Outcome = (Built & { repaired: boolean }) | null;
+  const buildLater = async (prepared: PreparedRecord): Promise<Outcome> => {
     const own = new AbortController();
     if (signal.aborted) own.abort();
     pending.add(own);
@@ -145,23 +152,42 @@ export async function loadDocument(document: unknown, timeLimitMs = LOAD_TIME_LI
     const extrasBuilt = envelope.canvas
       ? Promise.race([buildExtras(envelope.canvas, signal), expired]).then((extras) => ({ extras }), () => null)
       : Promise.resolve({ extras: {} as CanvasExtras });
-    // Records build a batch at a time: their transient copies then die young, which keeps the
-    // collector's work small at thousands of records.
-    const outcomes: PromiseSettledResult<Built & { repaired: boolean }>[] = [];
-    for (let start = 0; start < envelope.list.length; start += BATCH) {
-      const batch = envelope.list.slice(start, start + BATCH);
-      outcomes.push(...(await Promise.allSettled(batch.map((entry) => Promise.race([processEntry(entry), expired])))));
+    // Most records build at once; the others (images, nested objects) a batch at a time, so that
+    // their transient copies die young, which keeps the collector's work small.
+    const outcomes: Outcome[] = new Array<Outcome>(envelope.list.length).fill(null);
+    let later: Promise<void>[] = [];
+    for (const [index, entry] of envelope.list.entries()) {
+      if (signal.aborted) break;
+      let prepared: PreparedRecord;
+      try {
+        prepared = prepareRecord(entry, envelope.legacy, owned || envelope.parsed);
+      } catch {
+        continue;
+      }
+      const now = prepared.fit ? undefined : buildNow(prepared.record);
+      if (now) {
+        outcomes[index] = { object: now, pruned: false, repaired: prepared.repaired };
+        continue;
+      }
+      later.push(Promise.race([buildLater(prepared), expired]).then((outcome) => {
+        outcomes[index] = outcome;
+      }, () => undefined));
+      if (later.length >= BATCH) {
+        await Promise.all(later);
+        later = [];
+      }
     }
+    await Promise.all(later);
     const objects: FabricObject[] = [];
     let skipped = 0;
     for (const outcome of outcomes) {
-      if (outcome.status === 'rejected') {
+      if (!outcome) {
         skipped++;
         partial = true;
         continue;
       }
-      objects.push(outcome.value.object);
-      if (outcome.value.pruned || outcome.value.repaired) partial = true;
+      objects.push(outcome.object);
+      if (outcome.pruned || outcome.repaired) partial = true;
     }
 
     const built = await extrasBuilt;

@@ -87,9 +87,12 @@ function repairInPlace(record: ObjectRecord): boolean {
   return repaired;
 }
 
-/** A repaired deep copy of a version 3/4 record; throws "Invalid object geometry" for unusable geometry. */
-export function repairRecord(record: ObjectRecord): { record: ObjectRecord; repaired: boolean } {
-  const copy = copyJson(record) as ObjectRecord;
+/**
+ * A repaired deep copy of a version 3/4 record, or the record itself repaired when `inPlace`;
+ * throws "Invalid object geometry" for unusable geometry.
+ */
+export function repairRecord(record: ObjectRecord, inPlace = false): { record: ObjectRecord; repaired: boolean } {
+  const copy = inPlace ? record : (copyJson(record) as ObjectRecord);
   const repaired = repairInPlace(copy);
   return { record: copy, repaired };
 }

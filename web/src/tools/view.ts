@@ -1,11 +1,16 @@
 // The view: zoom (buttons, keys, wheel, pinch), pan (pan tool, space bar, middle button, wheel,
 // two fingers) and the "sketchloom:view" event after every change.
-import type { TMat2D } from 'fabric';
+import type { Canvas, TMat2D } from 'fabric';
 import { regionOf } from '../export/region';
 import { editingText, inTextField } from './focus';
 import type { EngineHost } from './host';
 import type { Tools } from './tools';
 import { type View, ZOOM_STEP, clampZoom, fitView, gridSize, wheelAction, zoomAt } from './view-math';
+
+/** A canvas that keeps the union of its objects' bounding boxes. */
+interface KeptBounds {
+  contentBox(): { left: number; top: number; right: number; bottom: number } | null;
+}
 
 export class ViewController {
   private space = false;
@@ -72,8 +77,12 @@ export class ViewController {
   /** Fits all objects into the canvas area; with none the view is reset. */
   fitContent(): void {
     const canvas = this.engine.canvas;
+    // The engine's canvas keeps the union of its objects' bounding boxes; others are measured here.
+    const kept = 'contentBox' in canvas ? (canvas as Canvas & KeptBounds).contentBox() : undefined;
     const objects = canvas.getObjects();
-    const box = objects.length ? regionOf(objects, 0) : null;
+    const box = kept !== undefined
+      ? kept && { left: kept.left, top: kept.top, width: kept.right - kept.left, height: kept.bottom - kept.top }
+      : objects.length ? regionOf(objects, 0) : null;
     this.setView(fitView(box, canvas.width, canvas.height));
   }
 

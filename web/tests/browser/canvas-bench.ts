@@ -47,7 +47,7 @@ async function open(n: number): Promise<number> {
   const text = JSON.stringify(seededDrawing(n));
   await frame();
   const start = performance.now();
-  await engine.load(JSON.parse(text));
+  await engine.load(JSON.parse(text), null, true);
   await frame();
   await frame();
   return performance.now() - start;

@@ -1,5 +1,6 @@
 // Browser side of the model and palette tests: run by tests/browser/model.test.mjs through the harness.
-import { ActiveSelection, Canvas, Rect, StaticCanvas, filters, type FabricObject } from 'fabric';
+import { ActiveSelection, Canvas, Rect, StaticCanvas, classRegistry, filters, type FabricObject } from 'fabric';
+import { buildNow } from '../../src/model/build-now';
 import { CUSTOM_KEYS } from '../../src/model';
 import { loadDocument } from '../../src/model/load';
 import { snapshot } from '../../src/model/snapshot';
@@ -14,7 +15,7 @@ const records = (objects: FabricObject[]) => objects.map((object) => object.toOb
 async function load(document: unknown, timeLimitMs?: number) {
   try {
     const value: unknown = typeof document === 'string' ? JSON.parse(document) : document;
-    const result = await loadDocument(value, timeLimitMs);
+    const result = await loadDocument(value, { timeLimitMs });
     return {
       records: records(result.objects),
       background: result.background,
@@ -60,6 +61,34 @@ function selectionSnapshot() {
   return { records: saved.json.objects.map((r) => ({ left: r.left, top: r.top, ids: typeof r.sketchloomId })), selected };
 }
 
+/**
+ * Each record built at once and by the library's own fromObject: both objects as JSON (null where
+ * it is not built at once), and whether the record was left as it was.
+ */
+async function buildBothWays(records: Array<Record<string, unknown>>) {
+  const out = [];
+  for (const record of records) {
+    const before = JSON.stringify(record);
+    const now = buildNow(structuredClone(record));
+    const Klass = classRegistry.getClass(record.type as string) as unknown as { fromObject(r: unknown): Promise<FabricObject> };
+    const library = await Klass.fromObject(structuredClone(record));
+    const json = (object: FabricObject) => JSON.parse(JSON.stringify(object.toObject([...CUSTOM_KEYS]))) as unknown;
+    out.push({ type: record.type, now: now ? json(now) : null, library: json(library), untouched: JSON.stringify(record) === before });
+  }
+  return out;
+}
+
+/** A document loaded as given and loaded as owned (the records used where they lie): both results, and whether each input is still the same. */
+async function loadOwned(text: string) {
+  const [given, owned] = [JSON.parse(text), JSON.parse(text)];
+  const fromGiven = await loadDocument(given);
+  const fromOwned = await loadDocument(owned, { owned: true });
+  return {
+    given: { records: records(fromGiven.objects), partial: fromGiven.partial, untouched: JSON.stringify(given) === text },
+    owned: { records: records(fromOwned.objects), partial: fromOwned.partial, untouched: JSON.stringify(owned) === text },
+  };
+}
+
 /** Paints a paper and returns the RGBA of the requested pixels. */
 function paint(context: ColourContext, size: [number, number], view: [number, number, number], pixels: Array<[number, number]>) {
   const canvas = document.createElement('canvas');
@@ -92,4 +121,4 @@ function themes(appearance: unknown, chrome: unknown) {
   };
 }
 
-Object.assign(window, { harness: { load, roundTrip, selectionSnapshot, paint, recolourLoaded, themes } });
+Object.assign(window, { harness: { load, loadOwned, buildBothWays, roundTrip, selectionSnapshot, paint, recolourLoaded, themes } });

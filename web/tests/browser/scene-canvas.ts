@@ -5,6 +5,7 @@ import { ActiveSelection, FabricObject, IText, Path, Point, Rect, Shadow, type T
 // A second copy of the library, as it comes, to hold the engine's changes to it against.
 import { Path as LibraryPath } from 'fabric/es';
 import { SceneCanvas } from '../../src/engine/scene-canvas';
+import { regionOf } from '../../src/export/region';
 
 let canvas: SceneCanvas;
 
@@ -141,6 +142,60 @@ function changeInView(): Array<{ change: string; differing: number; rendered: nu
   });
 }
 
+/**
+ * Fills the canvas anew, as loading a drawing does, and draws frames that leave no time for tiles
+ * (the clock jumps at every look): per frame, how many objects were drawn straight onto the screen
+ * and how the picture differs from Fabric's own. The view pans before the last frames.
+ */
+function refillWithoutTime(frames: number, panAt: number): Array<{ direct: number; differing: number }> {
+  const objects = canvas.getObjects();
+  canvas.clear();
+  canvas.add(...objects);
+  const now = performance.now;
+  let clock = now.call(performance);
+  performance.now = () => (clock += 1000);
+  const render = FabricObject.prototype.render;
+  let direct = 0;
+  FabricObject.prototype.render = function (this: FabricObject, ctx: CanvasRenderingContext2D) {
+    if (ctx === canvas.getContext()) direct++;
+    render.call(this, ctx);
+  };
+  try {
+    return Array.from({ length: frames }, (_, i) => {
+      direct = 0;
+      canvas.setViewportTransform([0.5, 0, 0, 0.5, i < panAt ? -20 : -90, i < panAt ? -10 : -40]);
+      canvas.renderAndReset();
+      return { direct, differing: differing(pixels(), reference()) };
+    });
+  } finally {
+    performance.now = now;
+    FabricObject.prototype.render = render;
+  }
+}
+
+/**
+ * The content box the canvas keeps against the union of its objects' bounding boxes measured one by
+ * one, after each of a few changes (the far edges moved out, then removed).
+ */
+function contentBoxes(): Array<{ kept: number[]; measured: number[] }> {
+  const measure = (): number[] => {
+    const region = regionOf(canvas.getObjects(), 0);
+    return [region.left, region.top, region.left + region.width, region.top + region.height];
+  };
+  const keep = (): number[] => {
+    const box = canvas.contentBox()!;
+    return [box.left, box.top, box.right, box.bottom];
+  };
+  const out = [{ kept: keep(), measured: measure() }];
+  const last = canvas.getObjects().at(-1)!;
+  last.set({ left: 3400, top: 3300, angle: 30 });
+  last.setCoords();
+  out.push({ kept: keep(), measured: measure() });
+  canvas.remove(last, canvas.getObjects()[0]!);
+  out.push({ kept: keep(), measured: measure() });
+  return out;
+}
+
 /** Pans a long way at zoom 2: how many tiles keep a picture at the end. */
 function panFar(): number {
   for (let x = 0; x < 5000; x += 40) {
@@ -191,4 +246,4 @@ function targetAt(view: TMat2D, x: number, y: number): number {
 const indexOfObjectAt = (x: number, y: number): number =>
   canvas.getObjects().findLastIndex((o) => o.containsPoint(new Point(x, y)));
 
-Object.assign(window, { harness: { mount, panAndCompare, pan, moveIntoView, changeInView, panFar, graphemes, pathBoxes, targetAt, indexOfObjectAt } });
+Object.assign(window, { harness: { mount, contentBoxes, refillWithoutTime, panAndCompare, pan, moveIntoView, changeInView, panFar, graphemes, pathBoxes, targetAt, indexOfObjectAt } });
