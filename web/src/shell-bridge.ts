@@ -29,9 +29,10 @@ interface NativeHandlers {
     return reply.value;
   };
   const failure = (error: unknown): string => (error instanceof Error ? error.message : String(error));
-  // Drawings cross as bytes through the page's own scheme, not as script strings: a save sends its
-  // text as a request body, an open collects the file's bytes once with the token it was given.
-  const BODY_ARGS = new Map([['save_file', 'text'], ['save_file_to_path', 'text']]);
+  // Drawings cross as bytes through the page's own scheme, not as script strings: a save or a
+  // recovery draft sends its text as a request body, an open collects the file's bytes once with
+  // the token it was given.
+  const BODY_ARGS = new Map([['save_file', 'text'], ['save_file_to_path', 'text'], ['recovery', 'text']]);
   const withBody = async (command: string, args: Record<string, unknown>, key: string): Promise<unknown> => {
     const { [key]: body, ...rest } = args;
     const response = await fetch(`/.command/${command}`, {

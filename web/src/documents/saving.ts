@@ -13,7 +13,7 @@ import { type Tab, isDirty } from './tabs';
 /** The text of a stored snapshot (an inactive tab). */
 function plainText(envelope: Envelope): DocumentText {
   const text = JSON.stringify(envelope);
-  return { text, quoted: () => JSON.stringify(text), canvas: () => JSON.stringify(envelope.json) };
+  return { text, canvas: () => JSON.stringify(envelope.json) };
 }
 
 export type SaveMode = 'auto' | 'explicit' | 'copy';
@@ -46,7 +46,7 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
   // from being saved. Only an untitled drawing's automatic save has nothing but the draft.
   let draftFailure: unknown = null;
   if (isDirty(tab))
-    await writeDraft(tab, saved.quoted()).catch((error: unknown) => (draftFailure = error ?? 'recovery'));
+    await writeDraft(tab, text).catch((error: unknown) => (draftFailure = error ?? 'recovery'));
 
   if (mode === 'auto' && !tab.path) {
     if (draftFailure !== null) throw draftFailure;

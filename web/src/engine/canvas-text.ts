@@ -21,8 +21,6 @@ export interface CanvasPieces {
 
 export interface CanvasText {
   json: string;
-  /** The same text as the inside of a JSON string literal; null when not worked out yet. */
-  quoted: string | null;
   pieces: CanvasPieces;
 }
 
@@ -52,24 +50,18 @@ export function canvasPieces(parts: CanvasParts): CanvasPieces {
 /** Work done before letting a frame through. */
 const SLICE_MS = 6;
 
-/** The inside of the JSON string literal of a text. */
-export const inner = (text: string): string => JSON.stringify(text).slice(1, -1);
-
 const nextTask = (): Promise<void> => new Promise((done) => setTimeout(done, 0));
 
 /** Writes the canvas text in slices; null when `current` turns false between two slices. */
 export async function writeCanvasText(parts: CanvasParts, current: () => boolean): Promise<CanvasText | null> {
   // Each slice's objects are joined as they are written, so that the end joins a few long pieces.
   const slices: string[] = [];
-  const quotedSlices: string[] = [];
   const objects: string[] = [];
   let slice: string[] = [];
   let sliceStart = performance.now();
   const close = (): void => {
     if (!slice.length) return;
-    const text = slice.join(',');
-    slices.push(text);
-    quotedSlices.push(inner(text));
+    slices.push(slice.join(','));
     slice = [];
   };
   for (const object of parts.objects) {
@@ -87,8 +79,6 @@ export async function writeCanvasText(parts: CanvasParts, current: () => boolean
   const [head, tail] = around(parts.shell);
   return {
     json: head + slices.join(',') + tail,
-    // JSON escapes character by character, so the literal of a join is the join of the literals.
-    quoted: inner(head) + quotedSlices.join(',') + inner(tail),
     pieces: { head, objects, tail },
   };
 }
