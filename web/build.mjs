@@ -40,7 +40,11 @@ const modules = await esbuild.build({
 });
 await esbuild.build({
   ...common,
-  entryPoints: { ...entries(pages.filter((name) => !modulePages.has(name))), 'shell-bridge': join(web, 'src/shell-bridge.ts') },
+  entryPoints: {
+    ...entries(pages.filter((name) => !modulePages.has(name))),
+    'shell-bridge': join(web, 'src/shell-bridge.ts'),
+    'body-sender': join(web, 'src/body-sender.ts'),
+  },
   format: 'iife',
 });
 cpSync(join(web, 'static'), app, { recursive: true });

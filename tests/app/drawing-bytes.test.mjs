@@ -146,8 +146,9 @@ test('a body over the size limit is refused with the size message and nothing is
 test('a recovery draft crosses as the drawing itself and is stored wrapped with its name, never inside a message', async () => {
   const id = '0f8fad5b-d9cb-469f-a165-70867728950e';
   const text = readFileSync(large, 'utf8');
+  answer(large);
   const result = await inPage(`
-    const [id, path] = args;
+    const [id] = args;
     // Every message the page sends through the channel, by size, while the draft is written.
     const channel = window.webkit.messageHandlers.quillary;
     const send = channel.postMessage;
@@ -156,17 +157,26 @@ test('a recovery draft crosses as the drawing itself and is stored wrapped with 
       sizes.push(message.length);
       return send.call(this, message);
     };
+    // Bodies leave through the bridge's worker: the page's own thread sends none of them.
+    const pageFetch = window.fetch;
+    const fromPage = [];
+    window.fetch = function (url, ...rest) {
+      fromPage.push(String(url));
+      return pageFetch.call(this, url, ...rest);
+    };
     try {
-      const { text } = await window.__quillary.invoke('open_file', { path });
+      const { text } = await window.__quillary.invoke('open_file', {});
       await window.__quillary.invoke('recovery', { id, name: '草稿 "B"', text });
       const listed = await window.__quillary.invoke('recovery_drafts');
-      return { sizes, listed: listed.map((draft) => ({ id: draft.id, length: draft.text.length })) };
+      return { sizes, fromPage, listed: listed.map((draft) => ({ id: draft.id, length: draft.text.length })) };
     } finally {
       channel.postMessage = send;
-    }`, id, large);
+      window.fetch = pageFetch;
+    }`, id);
   assert.equal(result.thrown, undefined, result.thrown);
   assert.ok(result.sizes.length >= 1, 'the spy saw the channel');
   assert.ok(Math.max(...result.sizes) < 65536, `no message carries the drawing: ${result.sizes}`);
+  assert.deepEqual(result.fromPage.filter((url) => url.includes('/.command/')), [], 'the worker sent the body');
   const stored = readFileSync(join(app.dataDir, 'drafts', `${id}.json`), 'utf8');
   assert.ok(stored.startsWith('{"name":"草稿 \\"B\\"","text":"'), stored.slice(0, 40));
   assert.deepEqual(JSON.parse(stored), { name: '草稿 "B"', text });

@@ -33,16 +33,51 @@ interface NativeHandlers {
   // recovery draft sends its text as a request body, an open collects the file's bytes once with
   // the token it was given.
   const BODY_ARGS = new Map([['save_file', 'text'], ['save_file_to_path', 'text'], ['recovery', 'text']]);
-  const withBody = async (command: string, args: Record<string, unknown>, key: string): Promise<unknown> => {
-    const { [key]: body, ...rest } = args;
+  const send = async (command: string, args: Record<string, unknown>, body: string): Promise<Reply> => {
     const response = await fetch(`/.command/${command}`, {
       method: 'POST',
-      headers: { 'X-Quillary-Args': encodeURIComponent(JSON.stringify(rest)) },
-      body: body as string,
+      headers: { 'X-Quillary-Args': encodeURIComponent(JSON.stringify(args)) },
+      body,
     }).catch((error: unknown) => {
       throw failure(error);
     });
-    return unwrap((await response.json()) as Reply);
+    return (await response.json()) as Reply;
+  };
+  // A worker sends the bodies: handing it the text copies it once, while encoding it for a request
+  // here would hold the page for as long as the drawing is large. Started at the first body.
+  type Answer = { id: number; reply: Reply } | { id: number; failure: string };
+  const waiting = new Map<number, { resolve(reply: Reply): void; reject(error: string): void }>();
+  let sender: Worker | null | undefined;
+  let jobs = 0;
+  const bodySender = (): Worker | null => {
+    if (sender !== undefined) return sender;
+    try {
+      sender = new Worker('/body-sender.js');
+      sender.onmessage = ({ data }: MessageEvent<Answer>) => {
+        const job = waiting.get(data.id);
+        waiting.delete(data.id);
+        if ('failure' in data) job?.reject(data.failure);
+        else job?.resolve(data.reply);
+      };
+      // A worker that cannot run fails what it holds; later bodies are sent from here.
+      sender.onerror = () => {
+        sender = null;
+        for (const job of waiting.values()) job.reject('Load failed');
+        waiting.clear();
+      };
+    } catch {
+      sender = null;
+    }
+    return sender;
+  };
+  const withBody = async (command: string, args: Record<string, unknown>, key: string): Promise<unknown> => {
+    const { [key]: body, ...rest } = args;
+    const worker = bodySender();
+    if (!worker) return unwrap(await send(command, rest, body as string));
+    const id = ++jobs;
+    const reply = new Promise<Reply>((resolve, reject) => waiting.set(id, { resolve, reject }));
+    worker.postMessage({ id, command, args: rest, body });
+    return unwrap(await reply);
   };
   const collect = async (token: string): Promise<string> => {
     const response = await fetch(`/.handout/${encodeURIComponent(token)}`).catch((error: unknown) => {
