@@ -6,20 +6,26 @@ interface Job {
   id: number;
   command: string;
   args: Record<string, unknown>;
-  body: string;
+  body: string | Blob;
 }
 
 type Answer = { id: number; reply: unknown } | { id: number; failure: string };
 
 const scope = self as unknown as { onmessage: ((event: MessageEvent<Job>) => void) | null; postMessage(answer: Answer): void };
 
-scope.onmessage = ({ data: { id, command, args, body } }) => {
-  fetch(`/.command/${command}`, {
+const send = async ({ command, args, body }: Job): Promise<unknown> => {
+  const response = await fetch(`/.command/${command}`, {
     method: 'POST',
     headers: { 'X-Quillary-Args': encodeURIComponent(JSON.stringify(args)) },
-    body,
-  })
-    .then((response) => response.json())
+    // The scheme reads a body's bytes, not a blob's reference.
+    body: typeof body === 'string' ? body : await body.arrayBuffer(),
+  });
+  return response.json();
+};
+
+scope.onmessage = ({ data: job }) => {
+  const { id } = job;
+  send(job)
     .then(
       (reply: unknown) => scope.postMessage({ id, reply }),
       (error: unknown) => scope.postMessage({ id, failure: error instanceof Error ? error.message : String(error) }),

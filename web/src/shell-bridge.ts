@@ -33,18 +33,21 @@ interface NativeHandlers {
   // recovery draft sends its text as a request body, an open collects the file's bytes once with
   // the token it was given.
   const BODY_ARGS = new Map([['save_file', 'text'], ['save_file_to_path', 'text'], ['recovery', 'text']]);
-  const send = async (command: string, args: Record<string, unknown>, body: string): Promise<Reply> => {
+  type Body = string | Blob;
+  const send = async (command: string, args: Record<string, unknown>, body: Body): Promise<Reply> => {
     const response = await fetch(`/.command/${command}`, {
       method: 'POST',
       headers: { 'X-Quillary-Args': encodeURIComponent(JSON.stringify(args)) },
-      body,
+      // The scheme reads a body's bytes, not a blob's reference.
+      body: typeof body === 'string' ? body : await body.arrayBuffer(),
     }).catch((error: unknown) => {
       throw failure(error);
     });
     return (await response.json()) as Reply;
   };
-  // A worker sends the bodies: handing it the text copies it once, while encoding it for a request
-  // here would hold the page for as long as the drawing is large. Started at the first body.
+  // A worker sends the bodies: handing it a blob costs nothing and a text one copy, while encoding
+  // it for a request here would hold the page for as long as the drawing is large. Started at the
+  // first body.
   type Answer = { id: number; reply: Reply } | { id: number; failure: string };
   const waiting = new Map<number, { resolve(reply: Reply): void; reject(error: string): void }>();
   let sender: Worker | null | undefined;
@@ -73,7 +76,7 @@ interface NativeHandlers {
   const withBody = async (command: string, args: Record<string, unknown>, key: string): Promise<unknown> => {
     const { [key]: body, ...rest } = args;
     const worker = bodySender();
-    if (!worker) return unwrap(await send(command, rest, body as string));
+    if (!worker) return unwrap(await send(command, rest, body as Body));
     const id = ++jobs;
     const reply = new Promise<Reply>((resolve, reject) => waiting.set(id, { resolve, reject }));
     worker.postMessage({ id, command, args: rest, body });
@@ -90,7 +93,7 @@ interface NativeHandlers {
   const api = Object.freeze({
     async invoke(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
       const key = BODY_ARGS.get(command);
-      if (key && typeof args[key] === 'string') return withBody(command, args, key);
+      if (key && (typeof args[key] === 'string' || args[key] instanceof Blob)) return withBody(command, args, key);
       const value = unwrap(JSON.parse(await handlers.quillary.postMessage(JSON.stringify({ command, args }))) as Reply);
       if (command === 'open_file' && value) {
         const { path, stamp, token } = value as { path: string; stamp: string; token: string };

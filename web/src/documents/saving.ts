@@ -13,7 +13,7 @@ import { type Tab, isDirty } from './tabs';
 /** The text of a stored snapshot (an inactive tab). */
 function plainText(envelope: Envelope): DocumentText {
   const text = JSON.stringify(envelope);
-  return { text, canvas: () => JSON.stringify(envelope.json) };
+  return { text, bytes: () => new Blob([text]), canvas: () => JSON.stringify(envelope.json) };
 }
 
 export type SaveMode = 'auto' | 'explicit' | 'copy';
@@ -40,13 +40,15 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
   if (active && mode === 'auto') await docs.engine.prepareText();
   const saved = active ? docs.engine.documentText(documentId, mode !== 'auto') : plainText({ ...tab.doc!, documentId });
   const { text } = saved;
+  // The draft and the file get the same bytes, encoded between frames where they could be.
+  const bytes = saved.bytes();
   const background = active ? docs.engine.background : tab.doc!.background;
   const revision = tab.revision;
   // The draft keeps unsaved work through a crash; failing to write it never keeps the file itself
   // from being saved. Only an untitled drawing's automatic save has nothing but the draft.
   let draftFailure: unknown = null;
   if (isDirty(tab))
-    await writeDraft(tab, text).catch((error: unknown) => (draftFailure = error ?? 'recovery'));
+    await writeDraft(tab, bytes).catch((error: unknown) => (draftFailure = error ?? 'recovery'));
 
   if (mode === 'auto' && !tab.path) {
     if (draftFailure !== null) throw draftFailure;
@@ -68,7 +70,7 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
     written = await invoke<Saved | null>('save_file', {
       path: mode === 'copy' ? null : tab.path,
       stamp: tab.stamp,
-      text,
+      text: bytes,
       name: suggestedName(tab.name),
     });
   } catch (error) {

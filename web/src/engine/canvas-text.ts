@@ -21,6 +21,8 @@ export interface CanvasPieces {
 
 export interface CanvasText {
   json: string;
+  /** The same text as UTF-8, encoded a slice at a time as it was written; null when not. */
+  bytes: Blob | null;
   pieces: CanvasPieces;
 }
 
@@ -56,12 +58,17 @@ const nextTask = (): Promise<void> => new Promise((done) => setTimeout(done, 0))
 export async function writeCanvasText(parts: CanvasParts, current: () => boolean): Promise<CanvasText | null> {
   // Each slice's objects are joined as they are written, so that the end joins a few long pieces.
   const slices: string[] = [];
+  // Each slice also as UTF-8: a save then sends the drawing without encoding it at once.
+  const encoded: Array<Blob | string> = [];
   const objects: string[] = [];
   let slice: string[] = [];
   let sliceStart = performance.now();
   const close = (): void => {
     if (!slice.length) return;
-    slices.push(slice.join(','));
+    const text = slice.join(',');
+    if (slices.length) encoded.push(',');
+    slices.push(text);
+    encoded.push(new Blob([text]));
     slice = [];
   };
   for (const object of parts.objects) {
@@ -79,6 +86,7 @@ export async function writeCanvasText(parts: CanvasParts, current: () => boolean
   const [head, tail] = around(parts.shell);
   return {
     json: head + slices.join(',') + tail,
+    bytes: new Blob([head, ...encoded, tail]),
     pieces: { head, objects, tail },
   };
 }

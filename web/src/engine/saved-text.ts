@@ -6,6 +6,8 @@ import type { CanvasPieces, CanvasText } from './canvas-text';
 export interface DocumentText {
   /** The compact file text. */
   text: string;
+  /** The same text as UTF-8, for sending: its canvas part was encoded between frames when it could be. */
+  bytes(): Blob;
   /** The text of its canvas part alone. */
   canvas(): string;
 }
@@ -13,6 +15,7 @@ export interface DocumentText {
 export class SavedText {
   private version = NaN;
   private json = '';
+  private jsonBytes: Blob | null = null;
   private pieces: CanvasPieces | null = null;
 
   /**
@@ -23,13 +26,16 @@ export class SavedText {
     if (version !== this.version) {
       this.json = JSON.stringify(canvas());
       this.version = version;
+      this.jsonBytes = null;
       this.pieces = null;
     }
-    const json = this.json;
+    const { json, jsonBytes } = this;
     const head = `{"version":${JSON.stringify(rest.version)},"json":`;
     const tail = `${rest.viewport ? `,"viewport":${JSON.stringify(rest.viewport)}` : ''},"background":${JSON.stringify(rest.background)},"updatedAt":${JSON.stringify(rest.updatedAt)}${documentId === undefined ? '' : `,"documentId":${JSON.stringify(documentId)}`}}`;
     return {
       text: head + json + tail,
+      // Without the canvas part's bytes from between frames, the text is encoded when sent.
+      bytes: () => new Blob([head, jsonBytes ?? json, tail]),
       canvas: () => json,
     };
   }
@@ -48,6 +54,7 @@ export class SavedText {
   keep(version: number, text: CanvasText): void {
     this.version = version;
     this.json = text.json;
+    this.jsonBytes = text.bytes;
     this.pieces = text.pieces;
   }
 
@@ -55,6 +62,7 @@ export class SavedText {
   drop(): void {
     this.version = NaN;
     this.json = '';
+    this.jsonBytes = null;
     this.pieces = null;
   }
 }
