@@ -4,7 +4,7 @@ import type { Envelope } from '../engine/engine';
 import type { DocumentText } from '../engine/saved-text';
 import { invoke } from '../native';
 import { removeDraft, writeDraft } from './drafts';
-import type { Documents } from './lifecycle';
+import type { Documents, SavedCanvas } from './lifecycle';
 import { displayName, fileName, suggestedName } from './names';
 import { rememberLast, touchRecent } from './recent';
 import { setStatus, setWindowTitle } from '../ui/status';
@@ -13,7 +13,8 @@ import { type Tab, isDirty } from './tabs';
 /** The text of a stored snapshot (an inactive tab). */
 function plainText(envelope: Envelope): DocumentText {
   const text = JSON.stringify(envelope);
-  return { text, bytes: () => new Blob([text]), canvas: () => JSON.stringify(envelope.json) };
+  const canvas = (): string => JSON.stringify(envelope.json);
+  return { text, bytes: () => new Blob([text]), canvas, canvasBytes: () => new Blob([canvas()]) };
 }
 
 export type SaveMode = 'auto' | 'explicit' | 'copy';
@@ -84,16 +85,19 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
     if (active) docs.showTabStatus(tab);
     return false;
   }
-  await recordSaved(docs, tab, written, { documentId, revision, background, text, canvasText: saved.canvas }, mode !== 'auto');
+  await recordSaved(docs, tab, written, {
+    documentId, revision, background, text, canvasText: saved.canvas, canvasBytes: saved.canvasBytes, size: bytes.size,
+  }, mode !== 'auto');
   return true;
 }
 
 /** After a drawing's file is written: the tab follows the file, and the recent list, the draft and the versions learn of it. */
 export async function recordSaved(
   docs: Documents, tab: Tab, written: Saved,
-  saved: { documentId: string; revision: number; background: string; text: string; canvasText: () => string }, explicit: boolean,
+  saved: { documentId: string; revision: number; background: string; text: string } & Omit<SavedCanvas, 'background'>,
+  explicit: boolean,
 ): Promise<void> {
-  const { documentId, revision, background, text, canvasText } = saved;
+  const { documentId, revision, background, text, canvasText, canvasBytes, size } = saved;
   const active = tab.id === docs.strip.activeId;
   Object.assign(tab, {
     documentId, path: written.path, stamp: written.stamp, name: displayName(fileName(written.path)),
@@ -118,7 +122,7 @@ export async function recordSaved(
     setStatus(key);
     setWindowTitle(tab.name);
   }
-  docs.shell.saved(documentId, { background, canvasText }, text);
+  docs.shell.saved(documentId, { background, canvasText, canvasBytes, size }, text);
   if (explicit) docs.shell.refreshTree();
   docs.shell.renderTabs();
 }

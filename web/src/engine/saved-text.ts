@@ -10,6 +10,8 @@ export interface DocumentText {
   bytes(): Blob;
   /** The text of its canvas part alone. */
   canvas(): string;
+  /** The same as UTF-8. */
+  canvasBytes(): Blob;
 }
 
 export class SavedText {
@@ -37,6 +39,7 @@ export class SavedText {
       // Without the canvas part's bytes from between frames, the text is encoded when sent.
       bytes: () => new Blob([head, jsonBytes ?? json, tail]),
       canvas: () => json,
+      canvasBytes: () => jsonBytes ?? new Blob([json]),
     };
   }
 
