@@ -84,8 +84,12 @@ export async function writeCanvasText(parts: CanvasParts, current: () => boolean
   }
   close();
   const [head, tail] = around(parts.shell);
+  // Joined by concatenation, which the engine keeps as a rope: the whole text is copied only where
+  // something reads it whole, not here in one go after the last slice.
+  let json = head;
+  slices.forEach((text, i) => (json += i ? `,${text}` : text));
   return {
-    json: head + slices.join(',') + tail,
+    json: json + tail,
     bytes: new Blob([head, ...encoded, tail]),
     pieces: { head, objects, tail },
   };
