@@ -127,6 +127,11 @@ function printRatios() {
   const memoryRatio = ratio(app.memory, page.memory);
   line('memory of the process tree after fit', mb(page.memory), mb(app.memory), memoryRatio, '≤ 1.2 × page',
     memoryRatio === undefined ? undefined : memoryRatio <= 1.2);
+  // Panning is held to the web view's own cost of presenting a frame: the app with one object.
+  const floor = rows.find((r) => r.where === 'app (software)' && r.n === 1);
+  const panRatio = ratio(app.pan?.fps, floor?.pan?.fps);
+  line('pan fps (page column: the app with one object)', floor?.pan ? `${floor.pan.fps.toFixed(0)} fps` : '—',
+    app.pan ? `${app.pan.fps.toFixed(0)} fps` : '—', panRatio, '≥ 0.95 × one object', panRatio === undefined ? undefined : panRatio >= 0.95);
   const stalls = [['after a pan', (r) => r.stall?.longest], ['after an edit', (r) => r.edited?.edit],
     ['after an autosave', (r) => r.edited?.autosave]];
   for (const [what, of] of stalls) {

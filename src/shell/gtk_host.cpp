@@ -1,7 +1,6 @@
 #include "shell/gtk_host.hpp"
 
 #include <cstdlib>
-#include <mutex>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -59,25 +58,6 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 bool software_rendering_forced() {
   const char* value = std::getenv("QUILLARY_SOFTWARE_RENDERING");
   return value && std::string_view(value) == "1";
-}
-
-// Under a test rig the dialogs are answered from a file: each takes its first line (a JSON path
-// string, or null for cancel) and the file is rewritten without it.
-std::optional<std::optional<std::string>> scripted_answer() {
-  const char* script = std::getenv("QUILLARY_TEST_DIALOG_ANSWERS");
-  if (!script || !*script) return std::nullopt;
-  static std::mutex mutex;
-  std::lock_guard lock(mutex);
-  gchar* contents = nullptr;
-  if (!g_file_get_contents(script, &contents, nullptr, nullptr)) return std::optional<std::string>();
-  std::string text(contents);
-  g_free(contents);
-  const auto end = text.find('\n');
-  const auto answer = nlohmann::json::parse(text.substr(0, end), nullptr, false);
-  const std::string rest = end == std::string::npos ? "" : text.substr(end + 1);
-  g_file_set_contents(script, rest.c_str(), static_cast<gssize>(rest.size()), nullptr);
-  if (!answer.is_string()) return std::optional<std::string>();
-  return std::optional<std::string>(answer.get<std::string>());
 }
 
 }  // namespace
@@ -390,130 +370,5 @@ void GtkHost::forget(GtkWindow* destroyed) {
     return;
   }
 }
-
-void GtkHost::install_drop_target(GtkWindow* target) {
-  GtkDropTarget* drop = gtk_drop_target_new(GDK_TYPE_FILE_LIST, GDK_ACTION_COPY);
-  // Capture phase: the window takes file drops before the web view inside it can.
-  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(drop), GTK_PHASE_CAPTURE);
-  g_signal_connect(drop, "drop", G_CALLBACK(+[](GtkDropTarget* source, const GValue* value, double x, double y, gpointer self) -> gboolean {
-                     std::vector<std::string> paths;
-                     for (GSList* item = static_cast<GSList*>(g_value_get_boxed(value)); item; item = item->next) {
-                       if (char* path = g_file_get_path(G_FILE(item->data))) {
-                         paths.emplace_back(path);
-                         g_free(path);
-                       }
-                     }
-                     GtkWidget* window = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(source));
-                     static_cast<GtkHost*>(self)->deliver_drop(GTK_WINDOW(window), paths, x, y);
-                     return TRUE;
-                   }),
-                   this);
-  gtk_widget_add_controller(GTK_WIDGET(target), GTK_EVENT_CONTROLLER(drop));
-}
-
-void GtkHost::deliver_drop(GtkWindow* target, const std::vector<std::string>& paths, double x, double y) {
-  // The window's point includes the menu bar above the page; the page reads its own coordinates.
-  // GTK's points are logical pixels already.
-  graphene_point_t in = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
-  graphene_point_t out = in;
-  GtkWidget* page = gtk_window_get_child(target);
-  if (!page || !gtk_widget_compute_point(GTK_WIDGET(target), page, &in, &out)) out = in;
-  if (app_) app_->on_files_dropped(paths, out.x, out.y, 1.0);
-}
-
-void GtkHost::drop_at_pointer(const std::vector<std::string>& paths) {
-  GtkWindow* target = window("main");
-  if (!target) return;
-  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(target));
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  double x = 0, y = 0, origin_x = 0, origin_y = 0;
-  if (!surface || !pointer || !gdk_surface_get_device_position(surface, pointer, &x, &y, nullptr)) return;
-  // As GTK hands a drop to the window's own widget: surface point less the window's decoration margin.
-  gtk_native_get_surface_transform(GTK_NATIVE(target), &origin_x, &origin_y);
-  deliver_drop(target, paths, x - origin_x, y - origin_y);
-}
-
-std::expected<std::vector<DisplayInfo>, std::string> GtkHost::displays() {
-  GdkDisplay* display = gdk_display_get_default();
-  if (!display) return std::unexpected("找不到显示器");
-  GListModel* monitors = gdk_display_get_monitors(display);
-  std::vector<DisplayInfo> list;
-  for (guint i = 0; i < g_list_model_get_n_items(monitors); ++i) {
-    auto* monitor = GDK_MONITOR(g_list_model_get_item(monitors, i));
-    GdkRectangle area{};
-    gdk_monitor_get_geometry(monitor, &area);
-    const int scale = gdk_monitor_get_scale_factor(monitor);
-    const char* name = gdk_monitor_get_model(monitor);
-    if (!name || !*name) name = gdk_monitor_get_connector(monitor);
-    list.push_back({name ? name : "", area.x * scale, area.y * scale});
-    g_object_unref(monitor);
-  }
-  return list;
-}
-
-std::optional<std::string> GtkHost::choose_open_file(const FileDialog& dialog, const std::vector<FileFilter>& filters) {
-  return choose(Choice::Open, dialog, {}, filters);
-}
-
-std::optional<std::string> GtkHost::choose_save_file(const FileDialog& dialog, const std::string& suggested_name,
-                                                     const std::vector<FileFilter>& filters) {
-  return choose(Choice::Save, dialog, suggested_name, filters);
-}
-
-std::optional<std::string> GtkHost::choose_folder(const FileDialog& dialog) { return choose(Choice::Folder, dialog, {}, {}); }
-
-std::optional<std::string> GtkHost::choose(Choice choice, const FileDialog& start, const std::string& suggested_name,
-                                           const std::vector<FileFilter>& filters) {
-  if (automation_)
-    if (auto scripted = scripted_answer()) return *scripted;
-  auto wait = dialog_answers_.open();
-  if (!wait) return std::nullopt;  // quitting: no dialog can open any more
-  post_to_main([=, this] {
-    const GtkFileChooserAction action = choice == Choice::Save     ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                        : choice == Choice::Folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                                   : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(start.title.c_str(), window("main"), action, nullptr, nullptr);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-    if (!start.folder.empty()) {
-      GFile* folder = g_file_new_for_path(start.folder.c_str());
-      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder, nullptr);
-      g_object_unref(folder);
-    }
-    if (choice == Choice::Save && !suggested_name.empty())
-      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), suggested_name.c_str());
-    for (const auto& filter : filters) {
-      GtkFileFilter* gtk_filter = gtk_file_filter_new();
-      gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
-      for (const auto& ext : filter.extensions) gtk_file_filter_add_suffix(gtk_filter, ext.c_str());
-      gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), gtk_filter);
-      g_object_unref(gtk_filter);
-    }
-    struct Pending {
-      DialogAnswers* answers;
-      std::shared_ptr<DialogAnswers::Wait> wait;
-    };
-    auto* pending = new Pending{&dialog_answers_, wait};
-    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* shown, int response, gpointer data) {
-                       std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-                       std::optional<std::string> chosen;
-                       if (response == GTK_RESPONSE_ACCEPT) {
-                         if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(shown))) {
-                           if (char* path = g_file_get_path(file)) {
-                             chosen = path;
-                             g_free(path);
-                           }
-                           g_object_unref(file);
-                         }
-                       }
-                       pending->answers->answer(pending->wait, std::move(chosen));
-                       g_object_unref(shown);
-                     }),
-                     pending);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
-  });
-  return dialog_answers_.wait_for(wait);
-}
-
-void GtkHost::close_dialogs() { dialog_answers_.close(); }
 
 }  // namespace quillary::shell

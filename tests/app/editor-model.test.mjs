@@ -16,8 +16,9 @@ import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js'
 import { appBinary, waitFor } from './lib/app.mjs';
 import { launchEditor, whenReady } from './lib/editor.mjs';
 import {
-  activeDoc, checkDrafts, checkTabs, checkWritten, edited, freshModel, historyStep, ids, newDoc, resolvePending,
+  activeDoc, checkDrafts, checkTabs, checkWritten, freshModel, ids, resolvePending,
 } from '../browser/lib/document-model.mjs';
+import { toolCommands } from '../browser/lib/model-steps.mjs';
 
 const RUNS = Number(process.env.QUILLARY_APP_MODEL_RUNS ?? 2);
 const STEPS = Number(process.env.QUILLARY_APP_MODEL_STEPS ?? 10);
@@ -47,6 +48,7 @@ async function openReal() {
     const text = result.content.find((c) => c.type === 'text')?.text ?? '';
     return result.isError ? { error: text } : { ok: true, result: JSON.parse(text) };
   };
+  real.check = (model, options) => checkInvariants(model, real, options);
   real.close = async () => {
     await client.close();
     await editor.close();
@@ -88,65 +90,6 @@ async function checkInvariants(model, real, { settled = false } = {}) {
     else checkWritten(model, doc.path, JSON.parse(text));
   }
   checkDrafts(model, storedDrafts(real), settled);
-}
-
-class AddRect {
-  constructor(left, top) {
-    [this.left, this.top] = [left, top];
-  }
-  check = () => true;
-  async run(model, real) {
-    const reply = await real.call('canvas_add_elements', { elements: [{ type: 'rectangle', left: this.left, top: this.top, width: 60, height: 40 }] });
-    assert.equal(reply.ok, true, reply.error);
-    const doc = activeDoc(model);
-    const id = reply.result.added[0].id;
-    model.owner.set(id, doc);
-    edited(doc, [...doc.content, id]);
-    await checkInvariants(model, real);
-  }
-  toString = () => `add(${this.left},${this.top})`;
-}
-
-class DeleteRect {
-  constructor(pick) {
-    this.pick = pick;
-  }
-  check = (model) => activeDoc(model).content.length > 0;
-  async run(model, real) {
-    const doc = activeDoc(model);
-    const id = doc.content[this.pick % doc.content.length];
-    const reply = await real.call('canvas_delete_elements', { ids: [id] });
-    assert.deepEqual(reply.result, { deletedCount: 1 });
-    edited(doc, doc.content.filter((other) => other !== id));
-    await checkInvariants(model, real);
-  }
-  toString = () => `delete(${this.pick})`;
-}
-
-class History {
-  constructor(action, steps) {
-    [this.action, this.steps] = [action, steps];
-  }
-  check = () => true;
-  async run(model, real) {
-    const expected = historyStep(activeDoc(model), this.action, this.steps);
-    const reply = await real.call('canvas_history', { action: this.action, steps: this.steps });
-    assert.deepEqual(reply.result, { action: this.action, steps: expected }, `${this.action} is there exactly when the model has it`);
-    await checkInvariants(model, real);
-  }
-  toString = () => `${this.action}(${this.steps})`;
-}
-
-class NewTab {
-  check = (model) => model.tabs.length < MAX_TABS;
-  async run(model, real) {
-    const reply = await real.call('file_manage', { action: 'new' });
-    assert.equal(reply.ok, true, reply.error);
-    model.tabs.push(newDoc());
-    model.active = model.tabs.length - 1;
-    await checkInvariants(model, real);
-  }
-  toString = () => 'new';
 }
 
 /** Ctrl+Alt+Right (next tab) typed on the X keyboard. */
@@ -217,10 +160,7 @@ class ExternalChange {
 }
 
 const commands = [
-  fc.tuple(fc.integer({ min: 60, max: 500 }), fc.integer({ min: 60, max: 350 })).map(([l, t]) => new AddRect(l, t)),
-  fc.nat(9).map((pick) => new DeleteRect(pick)),
-  fc.tuple(fc.constantFrom('undo', 'redo'), fc.integer({ min: 1, max: 3 })).map(([action, steps]) => new History(action, steps)),
-  fc.constant(new NewTab()),
+  ...toolCommands(MAX_TABS),
   fc.constant(new NextTab()),
   fc.constant(new Save()),
   fc.constant(new AutosaveTick()),

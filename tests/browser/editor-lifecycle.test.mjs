@@ -2,7 +2,9 @@
 // the user drew in that drawing, whatever else happens meanwhile.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { SETTINGS, openEditorPage } from './lib/editor-page.mjs';
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { SETTINGS, app, openEditorPage } from './lib/editor-page.mjs';
 
 // A 1 × 1 PNG.
 const PIXEL = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
@@ -274,6 +276,58 @@ test('menu commands given during start-up wait for it and run in order; a held N
       release();
       await editor.close();
     }
+  }
+});
+
+test('a click on the start view before the studio has loaded does what it does afterwards', async () => {
+  const studioChunk = readdirSync(join(app, 'chunks')).find((name) => name.startsWith('studio-'));
+  const recent = [{ path: '/drawings/plan.quillary', name: 'plan', openedAt: Date.now() - 60_000, background: 'paper' }];
+  const cases = [
+    { name: 'New canvas', target: '#launcher [data-launch="launcher-new-canvas"]' },
+    { name: 'a recent drawing', target: '#launcher .launcher-doc[data-path="/drawings/plan.quillary"]' },
+  ];
+  const shown = (page) => page.$$eval('#tab-list .tab', (found) => found.map((tab) =>
+    `${tab.classList.contains('tab-launcher') ? 'launcher' : 'canvas'}:${tab.querySelector('.tab-label').textContent}${tab.classList.contains('active') ? '*' : ''}`));
+  for (const { name, target } of cases) {
+    const results = [];
+    for (const held of [false, true]) {
+      let release;
+      const gate = new Promise((resolve) => (release = resolve));
+      if (!held) release();
+      const editor = await openEditorPage({
+        ready: false,
+        atStart: `localStorage.setItem('recent-drawings', ${JSON.stringify(JSON.stringify(recent))});`,
+        // The studio's code arrives only when the test lets it.
+        routes: {
+          [`/chunks/${studioChunk}`]: async (req, res) => {
+            await gate;
+            res.writeHead(200, { 'content-type': 'text/javascript; charset=utf-8' }).end(readFileSync(join(app, 'chunks', studioChunk)));
+          },
+        },
+        commands: {
+          get_settings: () => ({ ...SETTINGS, launchMode: 'launcher' }),
+          open_file: ({ path }) => ({ path, text: JSON.stringify(drawing([rect(10)])), stamp: 'plan' }),
+        },
+      });
+      try {
+        const { page } = editor;
+        await page.waitForSelector(target);
+        if (!held) await editor.idle();
+        assert.equal(await page.evaluate(() => document.body.dataset.ready === 'true'), !held, 'the studio has loaded only when not held');
+        // A hand's click at the button's place: no wait for the page to take it.
+        const box = await page.locator(target).boundingBox();
+        await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+        release();
+        for (let i = 0; i < 60 && (await shown(page)).length < 2; i += 1) await new Promise((r) => setTimeout(r, 50));
+        await editor.idle();
+        results.push(await shown(page));
+      } finally {
+        release();
+        await editor.close();
+      }
+    }
+    assert.ok(results[0].length > 1, `${name} opens a drawing: ${results[0]}`);
+    assert.deepEqual(results[1], results[0], `${name}, clicked while the studio loads`);
   }
 });
 

@@ -13,8 +13,9 @@ import { test } from 'node:test';
 import fc from 'fast-check';
 import { pause, tool } from './lib/drawings.mjs';
 import {
-  activeDoc, checkDrafts, checkTabs, checkWritten, edited, freshModel, historyStep, ids, newDoc, resolvePending,
+  activeDoc, checkDrafts, checkTabs, checkWritten, edited, freshModel, ids, resolvePending,
 } from './lib/document-model.mjs';
+import { AddRect, toolCommands } from './lib/model-steps.mjs';
 import { openEditorPage } from './lib/editor-page.mjs';
 
 const RUNS = Number(process.env.QUILLARY_MODEL_RUNS ?? 3);
@@ -44,6 +45,8 @@ async function openReal() {
   };
   /** Another program rewrites a drawing's file. */
   real.external = (path) => put(path, { version: 4, json: { objects: [] }, background: 'kraft', updatedAt: 1 }, true);
+  real.call = (name, args) => tool(real.editor, name, args);
+  real.check = (model, options) => checkInvariants(model, real, options);
   real.editor = await openEditorPage({
     commands: {
       save_file: ({ path, stamp, text }) => {
@@ -107,39 +110,6 @@ async function checkInvariants(model, real, { settled = false } = {}) {
   checkDrafts(model, [...real.drafts.values()], settled);
 }
 
-class AddRect {
-  constructor(left, top) {
-    [this.left, this.top] = [left, top];
-  }
-  check = () => true;
-  async run(model, real) {
-    const reply = await tool(real.editor, 'canvas_add_elements', { elements: [{ type: 'rectangle', left: this.left, top: this.top, width: 60, height: 40 }] });
-    assert.equal(reply.ok, true, reply.error);
-    const doc = activeDoc(model);
-    const id = reply.result.added[0].id;
-    model.owner.set(id, doc);
-    edited(doc, [...doc.content, id]);
-    await checkInvariants(model, real);
-  }
-  toString = () => `add(${this.left},${this.top})`;
-}
-
-class DeleteRect {
-  constructor(pick) {
-    this.pick = pick;
-  }
-  check = (model) => activeDoc(model).content.length > 0;
-  async run(model, real) {
-    const doc = activeDoc(model);
-    const id = doc.content[this.pick % doc.content.length];
-    const reply = await tool(real.editor, 'canvas_delete_elements', { ids: [id] });
-    assert.deepEqual(reply.result, { deletedCount: 1 });
-    edited(doc, doc.content.filter((other) => other !== id));
-    await checkInvariants(model, real);
-  }
-  toString = () => `delete(${this.pick})`;
-}
-
 /** Where a rectangle's centre is on the page, from its summary and the view. */
 async function screenCentre(real, id) {
   const { elements, document } = await state(real);
@@ -183,32 +153,6 @@ class Click {
     await checkInvariants(model, real);
   }
   toString = () => `click(${this.empty ? 'paper' : 'object'})`;
-}
-
-class History {
-  constructor(action, steps) {
-    [this.action, this.steps] = [action, steps];
-  }
-  check = () => true;
-  async run(model, real) {
-    const expected = historyStep(activeDoc(model), this.action, this.steps);
-    const reply = await tool(real.editor, 'canvas_history', { action: this.action, steps: this.steps });
-    assert.deepEqual(reply.result, { action: this.action, steps: expected }, `${this.action} is there exactly when the model has it`);
-    await checkInvariants(model, real);
-  }
-  toString = () => `${this.action}(${this.steps})`;
-}
-
-class NewTab {
-  check = (model) => model.tabs.length < MAX_TABS;
-  async run(model, real) {
-    const reply = await tool(real.editor, 'file_manage', { action: 'new' });
-    assert.equal(reply.ok, true, reply.error);
-    model.tabs.push(newDoc());
-    model.active = model.tabs.length - 1;
-    await checkInvariants(model, real);
-  }
-  toString = () => 'new';
 }
 
 class NextTab {
@@ -356,12 +300,9 @@ class AutosaveTick {
 }
 
 const commands = [
-  fc.tuple(fc.integer({ min: 60, max: 500 }), fc.integer({ min: 60, max: 350 })).map(([l, t]) => new AddRect(l, t)),
-  fc.nat(9).map((pick) => new DeleteRect(pick)),
+  ...toolCommands(MAX_TABS),
   fc.constant(new DragRect()),
   fc.tuple(fc.nat(9), fc.boolean()).map(([pick, empty]) => new Click(pick, empty)),
-  fc.tuple(fc.constantFrom('undo', 'redo'), fc.integer({ min: 1, max: 3 })).map(([action, steps]) => new History(action, steps)),
-  fc.constant(new NewTab()),
   fc.constant(new NextTab()),
   fc.boolean().map((failing) => new Save(failing)),
   fc.boolean().map((failing) => new AutosaveTick(failing)),

@@ -17,7 +17,8 @@ import { extname, join, normalize, resolve } from 'node:path';
 import { launchChromium } from './chromium.mjs';
 
 const root = resolve(import.meta.dirname, '../../..');
-const app = join(process.env.QUILLARY_BUILD ?? join(root, 'build'), 'web', 'app');
+/** The built pages the editor page is served from. */
+export const app = join(process.env.QUILLARY_BUILD ?? join(root, 'build'), 'web', 'app');
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.quillary': 'application/json' };
 
 export const SETTINGS = {

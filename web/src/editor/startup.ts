@@ -87,14 +87,18 @@ function runMenu({ docs, dispatch }: StartContext, action: string): void {
   else dispatch(action);
 }
 
-export async function start(context: StartContext, initial: StartState): Promise<void> {
+/**
+ * `early` are the requests the first launcher took before the studio had loaded: they run after
+ * start-up, before the menu commands given during it.
+ */
+export async function start(context: StartContext, initial: StartState, early: Array<() => void> = []): Promise<void> {
   const { docs, queue } = context;
   // Menu commands given while start-up runs (the desktop's "New Drawing" starting the application,
   // Ctrl+N while the first drawing opens) wait for it and then run in order, each in its turn.
-  const held: string[] = [];
+  const held: Array<() => void> = [...early];
   let starting = true;
   const menu = (action: string): void => {
-    if (starting) held.push(action);
+    if (starting) held.push(() => runMenu(context, action));
     else if (queue.ready && !queue.busy) runMenu(context, action);
   };
   const studio = document.getElementById('studio') as HTMLElement;
@@ -105,10 +109,10 @@ export async function start(context: StartContext, initial: StartState): Promise
     studio.inert = true;
   };
   const runHeld = async (): Promise<void> => {
-    for (let action = held.shift(); action !== undefined; action = held.shift()) {
+    for (let request = held.shift(); request !== undefined; request = held.shift()) {
       // A user-started operation is ignored while another one runs (a document handed in, say).
       while (queue.busy) await settled();
-      runMenu(context, action);
+      request();
       await settled();
     }
   };

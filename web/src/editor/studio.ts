@@ -26,6 +26,7 @@ import { withShortcutKey } from './shortcut-key';
 import { pageDefaults, type AppSettings } from '../ui/settings';
 import { renderStatus, setWindowTitle } from '../ui/status';
 import { applySettings, start } from './startup';
+import type { FirstLauncher } from './first-launcher';
 import type { StartState } from './start-state';
 import { TabView } from '../documents/tab-view';
 import { hasNative, invoke } from '../native';
@@ -39,7 +40,8 @@ import { WorkspaceTree } from '../workspace/tree';
 
 /** Tools that read or change the active drawing's canvas. */
 const CANVAS_TOOL = /^(canvas_|flowchart_create$)/;
-export function openStudio(initial: StartState, firstLauncher?: Launcher): void {
+export function openStudio(initial: StartState, first?: FirstLauncher): void {
+  first?.release();
   const studio = document.getElementById('studio') as HTMLElement;
   const engine = new CanvasEngine(
     document.getElementById('drawing') as HTMLCanvasElement,
@@ -104,7 +106,7 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
     (operation) => void queue.background(operation),
   );
   // The entry has shown the launcher already: the strip starts with its tab, as on screen.
-  if (firstLauncher) docs.strip.activeId = docs.strip.ensureLauncher(t('tabs.launcher')).id;
+  if (first) docs.strip.activeId = docs.strip.ensureLauncher(t('tabs.launcher')).id;
   tabView = new TabView(docs, (operation) => void queue.user(operation), () => queue.busy);
   tree = new WorkspaceTree(docs, (operation) => queue.user(operation), () => launcher.refreshWorkspace());
   const workspaceTree = tree;
@@ -209,7 +211,7 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
     closePanels,
     askName,
   };
-  const launcher = firstLauncher?.attach(launcherHost) ?? new Launcher(launcherHost);
+  const launcher = first?.launcher.attach(launcherHost) ?? new Launcher(launcherHost);
 
   // Texts built by code follow the language like the markup does (whether set here or by the system).
   onLanguageChange(() => {
@@ -323,7 +325,8 @@ export function openStudio(initial: StartState, firstLauncher?: Launcher): void 
     }),
   });
   if (hasNative()) void workspaceTree.refresh();
-  void start({ docs, queue, dispatch, onSettings }, initial).finally(() =>
+  const early = (first?.held ?? []).map((request) => () => request(launcherHost));
+  void start({ docs, queue, dispatch, onSettings }, initial, early).finally(() =>
     listenForTools((tool, args) => {
       if (!CANVAS_TOOL.test(tool)) return executeTool(automation, tool, args);
       // A call arriving while a drawing is opened or switched waits for that to end; the canvas
