@@ -49,7 +49,8 @@ interface NativeHandlers {
   // it for a request here would hold the page for as long as the drawing is large. Started at the
   // first body.
   type Answer = { id: number; reply: Reply } | { id: number; failure: string };
-  const waiting = new Map<number, { resolve(reply: Reply): void; reject(error: string): void }>();
+  type Job = { command: string; args: Record<string, unknown>; body: Body };
+  const waiting = new Map<number, Job & { resolve(reply: Reply): void; reject(error: string): void }>();
   let sender: Worker | null | undefined;
   let jobs = 0;
   const bodySender = (): Worker | null => {
@@ -62,10 +63,10 @@ interface NativeHandlers {
         if ('failure' in data) job?.reject(data.failure);
         else job?.resolve(data.reply);
       };
-      // A worker that cannot run fails what it holds; later bodies are sent from here.
+      // A worker that cannot run hands back what it holds: those bodies and later ones go from here.
       sender.onerror = () => {
         sender = null;
-        for (const job of waiting.values()) job.reject('Load failed');
+        for (const job of waiting.values()) send(job.command, job.args, job.body).then(job.resolve, job.reject);
         waiting.clear();
       };
     } catch {
@@ -78,8 +79,9 @@ interface NativeHandlers {
     const worker = bodySender();
     if (!worker) return unwrap(await send(command, rest, body as Body));
     const id = ++jobs;
-    const reply = new Promise<Reply>((resolve, reject) => waiting.set(id, { resolve, reject }));
-    worker.postMessage({ id, command, args: rest, body });
+    const job: Job = { command, args: rest, body: body as Body };
+    const reply = new Promise<Reply>((resolve, reject) => waiting.set(id, { ...job, resolve, reject }));
+    worker.postMessage({ id, ...job });
     return unwrap(await reply);
   };
   const collect = async (token: string): Promise<string> => {
