@@ -44,6 +44,7 @@ await esbuild.build({
     ...entries(pages.filter((name) => !modulePages.has(name))),
     'shell-bridge': join(web, 'src/shell-bridge.ts'),
     'png-worker': join(web, 'src/tools/png-worker.ts'),
+    'body-sender': join(web, 'src/body-sender.ts'),
   },
   format: 'iife',
 });

@@ -159,12 +159,15 @@ Result create_drawing_in_folder(const Call& call) {
 }
 
 // With an id, the draft of that one document; without, the single draft of earlier versions.
+// With a name, the text is the drawing's own and the stored draft wraps the two, built here
+// rather than in the page so that the drawing crosses once, as it is.
 Result recovery(const Call& call) {
   auto dir = app_data_dir();
   if (!dir) return std::unexpected(dir.error());
   const json& given = call.args.value("text");
   const std::string* text = given.is_string() ? &given.get_ref<const std::string&>() : nullptr;
   if (text && text->size() > kMaxDrawingBytes) return std::unexpected(std::string(kTooLarge));
+  const auto name = call.args.opt_str("name");
   if (auto id = call.args.opt_str("id")) {
     const RecoveryDrafts drafts(*dir);
     if (!text) {
@@ -172,7 +175,7 @@ Result recovery(const Call& call) {
       if (!stored) return std::unexpected(stored.error());
       return *stored ? json(**stored) : json(nullptr);
     }
-    auto done = text->empty() ? drafts.remove(*id) : drafts.write(*id, *text);
+    auto done = text->empty() ? drafts.remove(*id) : drafts.write(*id, name ? draft_text(*name, *text) : *text);
     if (!done) return std::unexpected(done.error());
     return nullptr;
   }
@@ -189,7 +192,8 @@ Result recovery(const Call& call) {
     if (ec) return std::unexpected(ec.message());
     return nullptr;
   }
-  if (auto written = atomic_write(draft, *text); !written) return std::unexpected(written.error());
+  if (auto written = atomic_write(draft, name ? draft_text(*name, *text) : *text); !written)
+    return std::unexpected(written.error());
   return nullptr;
 }
 

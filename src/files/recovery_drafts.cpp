@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "files/atomic_write.hpp"
 #include "files/drawing_io.hpp"
 #include "files/system_error.hpp"
@@ -15,6 +17,18 @@ namespace {
 constexpr std::string_view kExtension = ".json";
 
 }  // namespace
+
+std::string draft_text(std::string_view name, std::string_view text) {
+  using nlohmann::json;
+  // Both texts were checked as UTF-8 on their way in; keys in the order earlier drafts have them.
+  std::string draft = R"({"name":)";
+  draft.reserve(name.size() + text.size() + text.size() / 8 + 32);
+  draft += json(name).dump();
+  draft += R"(,"text":)";
+  draft += json(text).dump();
+  draft += '}';
+  return draft;
+}
 
 bool valid_draft_id(std::string_view id) {
   if (id.size() != 36) return false;

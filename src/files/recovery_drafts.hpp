@@ -14,6 +14,9 @@ namespace quillary {
 
 inline constexpr std::string_view kBadDraftId = "草稿编号无效";
 
+// The stored form of a drawing's draft, {"name":…,"text":…}: what the page reads back at start.
+std::string draft_text(std::string_view name, std::string_view text);
+
 // A lower-case UUID (8-4-4-4-12 hexadecimal digits): the only shape a draft id may take.
 bool valid_draft_id(std::string_view id);
 

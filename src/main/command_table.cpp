@@ -17,7 +17,7 @@ const std::vector<CommandSpec>& command_table() {
       {"save_file_to_path", {{"path", String}, {"text", String}}, Main, Serial, "text"},
       {"rename_drawing", {{"path", String}, {"newName", String}}, Main, Sync},
       {"create_drawing_in_folder", {{"dirPath", String}, {"name", String}, {"background", String, true}}, Main, Sync},
-      {"recovery", {{"id", String, true}, {"text", String, true}}, Main, Serial},
+      {"recovery", {{"id", String, true}, {"name", String, true}, {"text", String, true}}, Main, Serial, "text"},
       {"recovery_drafts", {}, Main, Serial},
       {"document_open_queue", {}, Main, Sync},
       {"dropped_image", {{"path", String}}, Main, Sync},

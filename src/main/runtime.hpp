@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 namespace quillary {
@@ -17,6 +18,9 @@ struct Runtime {
   boost::asio::thread_pool network{machine_threads()};
   boost::asio::thread_pool tasks{4};
   boost::asio::thread_pool blocking{4};
+  // Request bodies the pages send are read on the blocking pool one after another, so that their
+  // commands still start in the order the requests came.
+  boost::asio::strand<boost::asio::thread_pool::executor_type> request_bodies = boost::asio::make_strand(blocking);
   // The automation bridge's four request workers, one for each call that may be in progress; a
   // forwarded tool call holds one while it waits for the page (up to 15 s), using no core.
   boost::asio::thread_pool bridge{4};

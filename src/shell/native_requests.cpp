@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+
+#include <boost/asio/post.hpp>
 
 #include "main/app.hpp"
 
@@ -40,7 +43,7 @@ void answer(WebKitURISchemeRequest* request, const Reply& reply) {
 // Reads a request's body up to one byte past the limit, so an oversized body is neither kept
 // whole nor taken for a smaller one; the command's own size check refuses it with its own text.
 // WebKit's body stream answers only synchronous reads (its asynchronous ones never finish); the
-// body is already in memory, so this is a copy, not a wait.
+// body is already in memory, so this is a copy, not a wait, yet one of about 5 ms a megabyte.
 std::expected<std::string, std::string> read_body(GInputStream* stream, std::size_t expected) {
   std::string body(std::min(expected ? expected + 1 : kChunk, kMaxBodyBytes + 1), '\0');
   std::size_t got = 0;
@@ -63,6 +66,25 @@ std::expected<std::string, std::string> read_body(GInputStream* stream, std::siz
   return body;
 }
 
+// A command whose body is being read: it runs, or answers the failure, on the main thread.
+struct BodyCall {
+  App& app;
+  WebKitURISchemeRequest* request;
+  std::string window, name, args;
+
+  void run(std::string body) {
+    app.invoke_with_body(std::move(window), std::move(name), args, std::move(body),
+                         [request = std::exchange(request, nullptr)](Reply reply) {
+                           answer(request, reply);
+                           g_object_unref(request);
+                         });
+  }
+  void fail(std::string error) {
+    answer(request, std::unexpected(std::move(error)));
+    g_object_unref(std::exchange(request, nullptr));
+  }
+};
+
 void serve_command(WebKitURISchemeRequest* request, std::string_view name, App& app, std::string window) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (!method || std::string_view(method) != "POST") return answer(request, std::unexpected("invalid command message"));
@@ -78,18 +100,21 @@ void serve_command(WebKitURISchemeRequest* request, std::string_view name, App& 
     if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH)
       expected = static_cast<std::size_t>(soup_message_headers_get_content_length(headers));
   }
-  std::string body;
-  if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
-    auto read = read_body(stream, expected);
-    g_object_unref(stream);
-    if (!read) return answer(request, std::unexpected(read.error()));
-    body = std::move(*read);
-  }
-  app.invoke_with_body(std::move(window), std::string(name), args, std::move(body),
-                       [request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))](Reply reply) {
-                         answer(request, reply);
-                         g_object_unref(request);
-                       });
+  // Holds its own reference to the request until the command answers.
+  auto call = std::make_shared<BodyCall>(app, WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), std::move(window),
+                                         std::string(name), std::move(args));
+  // The copy of a drawing's body would hold the window's frames: it is made on a blocking worker,
+  // the only user of the stream meanwhile, which goes back to the main thread to be released.
+  // One body after another, so that the commands still start in the order their requests came.
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  boost::asio::post(app.runtime.request_bodies, [&app, stream, expected, call] {
+    auto read = stream ? read_body(stream, expected) : std::string();
+    app.host.post_to_main([stream, call, read = std::move(read)]() mutable {
+      if (stream) g_object_unref(stream);
+      if (read) call->run(std::move(*read));
+      else call->fail(std::move(read.error()));
+    });
+  });
 }
 
 void serve_handout(WebKitURISchemeRequest* request, std::string_view token, App& app, const std::string& window) {

@@ -1,5 +1,6 @@
 // Drawings cross between the editor page and the native side as bytes through the page's own
-// scheme: an open hands the file out once under a token, a save sends its text as a request body.
+// scheme: an open hands the file out once under a token, a save or a recovery draft sends its text as
+// a request body.
 // Only the main window's page reaches either, and the size limit holds for bodies as for messages.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
@@ -140,4 +141,48 @@ test('a body over the size limit is refused with the size message and nothing is
   assert.deepEqual(results.raw, { error: '画稿超出 25 MB 上限' });
   assert.equal(readFileSync(target, 'utf8'), 'kept');
   assert.equal(statSync(`${target}.json`).size, limit, 'a body of exactly the limit is saved');
+});
+
+test('a recovery draft crosses as the drawing itself and is stored wrapped with its name, never inside a message', async () => {
+  const id = '0f8fad5b-d9cb-469f-a165-70867728950e';
+  const text = readFileSync(large, 'utf8');
+  answer(large);
+  const result = await inPage(`
+    const [id] = args;
+    // Every message the page sends through the channel, by size, while the draft is written.
+    const channel = window.webkit.messageHandlers.quillary;
+    const send = channel.postMessage;
+    const sizes = [];
+    channel.postMessage = function (message) {
+      sizes.push(message.length);
+      return send.call(this, message);
+    };
+    // Bodies leave through the bridge's worker: the page's own thread sends none of them.
+    const pageFetch = window.fetch;
+    const fromPage = [];
+    window.fetch = function (url, ...rest) {
+      fromPage.push(String(url));
+      return pageFetch.call(this, url, ...rest);
+    };
+    try {
+      const { text } = await window.__quillary.invoke('open_file', {});
+      await window.__quillary.invoke('recovery', { id, name: '草稿 "B"', text });
+      const listed = await window.__quillary.invoke('recovery_drafts');
+      return { sizes, fromPage, listed: listed.map((draft) => ({ id: draft.id, length: draft.text.length })) };
+    } finally {
+      channel.postMessage = send;
+      window.fetch = pageFetch;
+    }`, id);
+  assert.equal(result.thrown, undefined, result.thrown);
+  assert.ok(result.sizes.length >= 1, 'the spy saw the channel');
+  assert.ok(Math.max(...result.sizes) < 65536, `no message carries the drawing: ${result.sizes}`);
+  assert.deepEqual(result.fromPage.filter((url) => url.includes('/.command/')), [], 'the worker sent the body');
+  const stored = readFileSync(join(app.dataDir, 'drafts', `${id}.json`), 'utf8');
+  assert.ok(stored.startsWith('{"name":"草稿 \\"B\\"","text":"'), stored.slice(0, 40));
+  assert.deepEqual(JSON.parse(stored), { name: '草稿 "B"', text });
+  assert.deepEqual(result.listed, [{ id, length: stored.length }]);
+
+  const removed = await inPage(`await window.__quillary.invoke('recovery', { id: args[0], text: '' });
+    return (await window.__quillary.invoke('recovery_drafts')).length;`, id);
+  assert.equal(removed, 0);
 });

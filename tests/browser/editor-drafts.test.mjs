@@ -12,15 +12,17 @@ const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 function draftStore({ drafts = new Map(), earlier = null } = {}) {
   const store = { drafts, earlier };
   store.commands = {
-    recovery: ({ id, text }) => {
+    recovery: ({ id, name, text }) => {
+      // With a name, the text is the drawing's and the stored draft wraps the two.
+      const stored = typeof name === 'string' && text ? JSON.stringify({ name, text }) : text;
       if (id === undefined || id === null) {
         if (typeof text !== 'string') return store.earlier;
-        store.earlier = text || null;
+        store.earlier = stored || null;
         return null;
       }
       assert.match(id, UUID, 'a draft id is a UUID');
       if (typeof text !== 'string') return store.drafts.get(id) ?? null;
-      if (text) store.drafts.set(id, text);
+      if (text) store.drafts.set(id, stored);
       else store.drafts.delete(id);
       return null;
     },

@@ -60,10 +60,11 @@ async function openReal() {
         files.delete(path);
         return renamed;
       },
-      recovery: ({ id, text }) => {
+      recovery: ({ id, name, text }) => {
         assert.match(id ?? '', UUID, 'every draft is a drawing\'s own');
         if (typeof text !== 'string') return real.drafts.get(id) ?? null;
-        if (text) real.drafts.set(id, JSON.parse(JSON.parse(text).text));
+        // With a name, the text is the drawing itself (the native side wraps the two).
+        if (text) real.drafts.set(id, JSON.parse(typeof name === 'string' ? text : JSON.parse(text).text));
         else real.drafts.delete(id);
         return null;
       },

@@ -12,10 +12,10 @@ after(() => h?.close());
 
 test('the text written between frames is the text serialised at once, selection and escapes included', async () => {
   await h.call('mount', 400);
-  const { kept, quotedIsLiteral, canvasIsPart, fresh } = await h.call('written');
+  const { kept, canvasIsPart, bytesAreText, fresh } = await h.call('written');
   assert.equal(kept, fresh);
-  assert.ok(quotedIsLiteral, 'the quoted form is the JSON literal of the text');
   assert.ok(canvasIsPart, 'the canvas text (what a version digest reads) is the JSON of the text\'s canvas part');
+  assert.ok(bytesAreText, 'the bytes a save sends are the text and its canvas part as UTF-8');
 });
 
 test('a change while the text is being written is in the text a save then takes', async () => {

@@ -47,7 +47,7 @@ test('the index keeps the union of its boxes and forgets it when an item changes
   assert.equal(index.bounds(), null);
 });
 
-test('the file text equals the serialised envelope and reuses the canvas part while the version holds', () => {
+test('the file text equals the serialised envelope and reuses the canvas part while the version holds', async () => {
   const saved = new SavedText();
   let serialised = 0;
   const canvas = () => {
@@ -57,13 +57,13 @@ test('the file text equals the serialised envelope and reuses the canvas part wh
   const rest = { version: 4 as const, viewport: { zoom: 1.5, x: -3, y: 7 }, background: 'paper', updatedAt: 42 };
   const first = saved.document(1, canvas, rest, 'id-1');
   assert.equal(first.text, JSON.stringify({ version: 4, json: canvas(), viewport: rest.viewport, background: 'paper', updatedAt: 42, documentId: 'id-1' }));
-  assert.equal(first.quoted(), JSON.stringify(first.text));
   serialised = 0;
 
   const panned = saved.document(1, canvas, { ...rest, viewport: { zoom: 1.5, x: 90, y: 7 }, updatedAt: 43 }, 'id-1');
   assert.equal(serialised, 0, 'a view change does not serialise the objects again');
   assert.deepEqual(JSON.parse(panned.text).viewport, { zoom: 1.5, x: 90, y: 7 });
-  assert.equal(JSON.parse(JSON.parse(panned.quoted())).updatedAt, 43);
+  assert.equal(JSON.parse(panned.text).updatedAt, 43);
+  assert.equal(await panned.bytes().text(), panned.text, 'the bytes a save sends are the text as UTF-8');
 
   saved.document(2, canvas, rest, 'id-1');
   assert.equal(serialised, 1, 'a new version serialises again');

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { test } from 'node:test';
-import { canvasTextDigest, versionDigest } from '../src/versions/digest';
+import { canvasBytesDigest, canvasTextDigest, versionDigest } from '../src/versions/digest';
 import { MAX_UNLABELLED_BYTES, prunedIds } from '../src/versions/prune';
 import { copyName } from '../src/versions/dialog';
 
@@ -26,10 +26,13 @@ test('pruning by size: the first always stays, later ones go once the sum passes
 });
 
 test('the digest is SHA-256 of the JSON text of [background, canvas JSON]', async () => {
-  const canvas = { version: '7.4.0', objects: [{ type: 'Rect', left: 1 }] };
+  const canvas = { version: '7.4.0', objects: [{ type: 'Rect', left: 1 }, { type: 'IText', text: '草稿 "✓" \u2028 🖊️' }] };
   const expected = createHash('sha256').update(JSON.stringify(['slate', canvas])).digest('hex');
   assert.equal(await versionDigest('slate', canvas), expected);
   assert.equal(await canvasTextDigest('slate', JSON.stringify(canvas)), expected, 'from the canvas text a save holds');
+  // As the save holds it between frames: the text encoded in pieces.
+  const [head, tail] = [JSON.stringify(canvas).slice(0, 40), JSON.stringify(canvas).slice(40)];
+  assert.equal(await canvasBytesDigest('slate', new Blob([new Blob([head]), tail])), expected, 'from the canvas bytes a save holds');
   assert.notEqual(await versionDigest('paper', canvas), expected);
 });
 

@@ -75,7 +75,8 @@ TEST_F(DrawingBytesTest, RefusedBodiesWriteNothing) {
        std::string(kMaxDrawingBytes + 1, ' '), "画稿超出 25 MB 上限"},
       {"not UTF-8", "save_file_to_path", to_path, "{\"a\":\"\xc3\x28\"}", "stream did not contain valid UTF-8"},
       {"text also in the arguments", "save_file_to_path", {{"path", file.string()}, {"text", "x"}}, "y", "invalid command message"},
-      {"a command without a body", "recovery", json::object(), "draft", "command recovery takes no body"},
+      {"a command without a body", "rename_drawing", {{"path", file.string()}, {"newName", "b"}}, "draft",
+       "command rename_drawing takes no body"},
   };
   for (const auto& [what, name, args, body, expected] : cases) {
     auto reply = with_body(name, args, body, what.ends_with("window check") ? "settings" : "main");
@@ -84,6 +85,32 @@ TEST_F(DrawingBytesTest, RefusedBodiesWriteNothing) {
   }
   EXPECT_EQ(with_body("save_file_to_path", to_path, "x", "settings").error(), "此窗口只支持观看");
   EXPECT_EQ(read_file(file), "kept");
+}
+
+// A drawing's draft crosses as the drawing's own text; the stored draft wraps it with the tab's name
+// in the form every version reads back at start.
+TEST_F(DrawingBytesTest, ADraftTakesTheDrawingAsTheBodyAndStoresItWrapped) {
+  const std::string id = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  const fs::path stored = home.data_dir / "drafts" / (id + ".json");
+  const std::string drawing = "{\"json\":{\"objects\":[{\"text\":\"say \\\"hi\\\"\\n\xe7\x94\xbb\xe2\x80\xa8\"}]}}";
+  auto written = with_body("recovery", {{"id", id}, {"name", "Plan \"B\" \xe7\xa8\xbf"}}, drawing);
+  ASSERT_TRUE(written) << written.error();
+  const std::string text = read_file(stored);
+  EXPECT_TRUE(text.starts_with("{\"name\":")) << text;
+  EXPECT_EQ(json::parse(text), json({{"name", "Plan \"B\" \xe7\xa8\xbf"}, {"text", drawing}}));
+  EXPECT_EQ(json::parse(json::parse(text)["text"].get<std::string>()), json::parse(drawing));
+  EXPECT_EQ(ok("recovery", {{"id", id}}), text) << "read back as stored";
+  EXPECT_EQ(ok("recovery_drafts"), json::array({{{"id", id}, {"text", text}}}));
+
+  // A refused draft keeps the one before it.
+  EXPECT_EQ(with_body("recovery", {{"id", id}, {"name", "a"}}, "{\"a\":\"\xc3\x28\"}").error(), "stream did not contain valid UTF-8");
+  EXPECT_EQ(with_body("recovery", {{"id", id}, {"name", "a"}}, std::string(kMaxDrawingBytes + 1, ' ')).error(), "画稿超出 25 MB 上限");
+  EXPECT_EQ(read_file(stored), text);
+
+  // The empty body removes it, as the empty text always did.
+  ASSERT_TRUE(with_body("recovery", {{"id", id}}, ""));
+  EXPECT_FALSE(fs::exists(stored));
+  EXPECT_EQ(ok("recovery", {{"id", id}}), json(nullptr));
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 import { hasNative, invoke } from '../native';
 import type { Tab } from './tabs';
 
-/** Stores a drawing tab's draft; `quotedText` is its snapshot already quoted as a JSON string. */
-export function writeDraft(tab: Tab, quotedText: string): Promise<unknown> {
-  return invoke('recovery', { id: tab.draftId, text: `{"name":${JSON.stringify(tab.name)},"text":${quotedText}}` });
+/**
+ * Stores a drawing tab's draft: its name and its drawing's `text` (or the text's UTF-8 bytes). The
+ * text crosses as it is (a request body, not a script string); the native side wraps the two into
+ * the stored draft off the main thread.
+ */
+export function writeDraft(tab: Tab, text: string | Blob): Promise<unknown> {
+  return invoke('recovery', { id: tab.draftId, name: tab.name, text });
 }
 
 /**

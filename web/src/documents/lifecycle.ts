@@ -20,6 +20,10 @@ import { type Tab, TabStrip, isDirty, isPristine, launcherId } from './tabs';
 export interface SavedCanvas {
   background: string;
   canvasText(): string;
+  /** The canvas text as UTF-8, when the save holds it already. */
+  canvasBytes?(): Blob;
+  /** The saved text's size in bytes, when known without encoding it. */
+  size?: number;
 }
 
 /** What the lifecycle asks of the rest of the page. */

@@ -4,7 +4,7 @@ import type { Envelope } from '../engine/engine';
 import type { DocumentText } from '../engine/saved-text';
 import { invoke } from '../native';
 import { removeDraft, writeDraft } from './drafts';
-import type { Documents } from './lifecycle';
+import type { Documents, SavedCanvas } from './lifecycle';
 import { displayName, fileName, suggestedName } from './names';
 import { rememberLast, touchRecent } from './recent';
 import { setStatus, setWindowTitle } from '../ui/status';
@@ -13,7 +13,8 @@ import { type Tab, isDirty } from './tabs';
 /** The text of a stored snapshot (an inactive tab). */
 function plainText(envelope: Envelope): DocumentText {
   const text = JSON.stringify(envelope);
-  return { text, quoted: () => JSON.stringify(text), canvas: () => JSON.stringify(envelope.json) };
+  const canvas = (): string => JSON.stringify(envelope.json);
+  return { text, bytes: () => new Blob([text]), canvas, canvasBytes: () => new Blob([canvas()]) };
 }
 
 export type SaveMode = 'auto' | 'explicit' | 'copy';
@@ -40,13 +41,15 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
   if (active && mode === 'auto') await docs.engine.prepareText();
   const saved = active ? docs.engine.documentText(documentId, mode !== 'auto') : plainText({ ...tab.doc!, documentId });
   const { text } = saved;
+  // The draft and the file get the same bytes, encoded between frames where they could be.
+  const bytes = saved.bytes();
   const background = active ? docs.engine.background : tab.doc!.background;
   const revision = tab.revision;
   // The draft keeps unsaved work through a crash; failing to write it never keeps the file itself
   // from being saved. Only an untitled drawing's automatic save has nothing but the draft.
   let draftFailure: unknown = null;
   if (isDirty(tab))
-    await writeDraft(tab, saved.quoted()).catch((error: unknown) => (draftFailure = error ?? 'recovery'));
+    await writeDraft(tab, bytes).catch((error: unknown) => (draftFailure = error ?? 'recovery'));
 
   if (mode === 'auto' && !tab.path) {
     if (draftFailure !== null) throw draftFailure;
@@ -68,7 +71,7 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
     written = await invoke<Saved | null>('save_file', {
       path: mode === 'copy' ? null : tab.path,
       stamp: tab.stamp,
-      text,
+      text: bytes,
       name: suggestedName(tab.name),
     });
   } catch (error) {
@@ -82,16 +85,19 @@ export async function saveTab(docs: Documents, tab: Tab, mode: SaveMode): Promis
     if (active) docs.showTabStatus(tab);
     return false;
   }
-  await recordSaved(docs, tab, written, { documentId, revision, background, text, canvasText: saved.canvas }, mode !== 'auto');
+  await recordSaved(docs, tab, written, {
+    documentId, revision, background, text, canvasText: saved.canvas, canvasBytes: saved.canvasBytes, size: bytes.size,
+  }, mode !== 'auto');
   return true;
 }
 
 /** After a drawing's file is written: the tab follows the file, and the recent list, the draft and the versions learn of it. */
 export async function recordSaved(
   docs: Documents, tab: Tab, written: Saved,
-  saved: { documentId: string; revision: number; background: string; text: string; canvasText: () => string }, explicit: boolean,
+  saved: { documentId: string; revision: number; background: string; text: string } & Omit<SavedCanvas, 'background'>,
+  explicit: boolean,
 ): Promise<void> {
-  const { documentId, revision, background, text, canvasText } = saved;
+  const { documentId, revision, background, text, canvasText, canvasBytes, size } = saved;
   const active = tab.id === docs.strip.activeId;
   Object.assign(tab, {
     documentId, path: written.path, stamp: written.stamp, name: displayName(fileName(written.path)),
@@ -116,7 +122,7 @@ export async function recordSaved(
     setStatus(key);
     setWindowTitle(tab.name);
   }
-  docs.shell.saved(documentId, { background, canvasText }, text);
+  docs.shell.saved(documentId, { background, canvasText, canvasBytes, size }, text);
   if (explicit) docs.shell.refreshTree();
   docs.shell.renderTabs();
 }

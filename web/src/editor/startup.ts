@@ -47,7 +47,7 @@ async function recoverDrafts(docs: Documents, read: StartState['drafts']): Promi
         name: draft.name ?? t('doc.untitled'), revision: 1, draftId: id ?? undefined, owned: true,
       });
       recovered = true;
-      if (id === null) await writeDraft(tab, JSON.stringify(draft.text)).then(forgetEarlierDraft);
+      if (id === null) await writeDraft(tab, draft.text).then(forgetEarlierDraft);
     } catch (error) {
       // The other drafts still come back; this one stays stored.
       showMessage(errorText(error));

@@ -63,7 +63,8 @@ export function openStudio(initial: StartState, first?: FirstLauncher): void {
 
   const versions = new LocalVersions(
     (error) => showMessage(`${t('history.failed')} · ${errorText(error)}`),
-    async (documentId) => (docs.active?.documentId === documentId ? engine.thumbnail() ?? undefined : undefined),
+    // A version's picture is the one on screen: drawing a large drawing again would hold a frame.
+    async (documentId) => (docs.active?.documentId === documentId ? engine.shownThumbnail() ?? undefined : undefined),
   );
   const pointerTools = new PointerTools(
     document.getElementById('paper') as HTMLElement,

@@ -21,8 +21,8 @@ export interface CanvasPieces {
 
 export interface CanvasText {
   json: string;
-  /** The same text as the inside of a JSON string literal; null when not worked out yet. */
-  quoted: string | null;
+  /** The same text as UTF-8, encoded a slice at a time as it was written; null when not. */
+  bytes: Blob | null;
   pieces: CanvasPieces;
 }
 
@@ -52,24 +52,23 @@ export function canvasPieces(parts: CanvasParts): CanvasPieces {
 /** Work done before letting a frame through. */
 const SLICE_MS = 6;
 
-/** The inside of the JSON string literal of a text. */
-export const inner = (text: string): string => JSON.stringify(text).slice(1, -1);
-
 const nextTask = (): Promise<void> => new Promise((done) => setTimeout(done, 0));
 
 /** Writes the canvas text in slices; null when `current` turns false between two slices. */
 export async function writeCanvasText(parts: CanvasParts, current: () => boolean): Promise<CanvasText | null> {
   // Each slice's objects are joined as they are written, so that the end joins a few long pieces.
   const slices: string[] = [];
-  const quotedSlices: string[] = [];
+  // Each slice also as UTF-8: a save then sends the drawing without encoding it at once.
+  const encoded: Array<Blob | string> = [];
   const objects: string[] = [];
   let slice: string[] = [];
   let sliceStart = performance.now();
   const close = (): void => {
     if (!slice.length) return;
     const text = slice.join(',');
+    if (slices.length) encoded.push(',');
     slices.push(text);
-    quotedSlices.push(inner(text));
+    encoded.push(new Blob([text]));
     slice = [];
   };
   for (const object of parts.objects) {
@@ -85,10 +84,13 @@ export async function writeCanvasText(parts: CanvasParts, current: () => boolean
   }
   close();
   const [head, tail] = around(parts.shell);
+  // Joined by concatenation, which the engine keeps as a rope: the whole text is copied only where
+  // something reads it whole, not here in one go after the last slice.
+  let json = head;
+  slices.forEach((text, i) => (json += i ? `,${text}` : text));
   return {
-    json: head + slices.join(',') + tail,
-    // JSON escapes character by character, so the literal of a join is the join of the literals.
-    quoted: inner(head) + quotedSlices.join(',') + inner(tail),
+    json: json + tail,
+    bytes: new Blob([head, ...encoded, tail]),
     pieces: { head, objects, tail },
   };
 }

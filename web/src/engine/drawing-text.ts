@@ -19,7 +19,7 @@ export class DrawingText {
     if (kept) return kept;
     normaliseIdentities(this.canvas.getObjects());
     const pieces = canvasPieces(this.canvas.jsonParts([...CUSTOM_KEYS]));
-    this.savedText.keep(version, { json: joinPieces(pieces), quoted: null, pieces });
+    this.savedText.keep(version, { json: joinPieces(pieces), bytes: null, pieces });
     return pieces;
   }
 

@@ -27,7 +27,7 @@ import { DocumentTurns } from './document-turns';
 import { audienceFrame } from '../export/frame';
 import type { ExportScope } from '../export/region';
 import { type PngOptions, renderExportPng, renderExportSvg } from '../export/render';
-import { thumbnail } from '../export/thumbnail';
+import { shownThumbnail, thumbnail } from '../export/thumbnail';
 import { blobOf } from '../export/encode';
 
 export type ChangeReason = 'edit' | 'paper' | 'view';
@@ -377,6 +377,11 @@ export class CanvasEngine {
   /** A thumbnail data URL of the current view, or null. */
   thumbnail(): string | null {
     return thumbnail(this.canvas, new Set(this.canvas.objectsIn(grow(this.canvas.viewBox(), EDGE / this.canvas.getZoom()))));
+  }
+
+  /** The same thumbnail from the picture on screen, without drawing the objects again. */
+  shownThumbnail(): string | null {
+    return shownThumbnail(this.canvas);
   }
 
   /** The presenter tools' overlay that frames include; null removes it. */

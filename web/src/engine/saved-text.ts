@@ -1,22 +1,23 @@
 // The drawing's file text, keeping its canvas part while the picture has not changed: an autosave
 // after a pan or zoom then joins strings instead of serialising every object again.
 import type { CanvasJSON, DocumentEnvelope } from '../model/types';
-import { type CanvasPieces, type CanvasText, inner } from './canvas-text';
+import type { CanvasPieces, CanvasText } from './canvas-text';
 
 export interface DocumentText {
   /** The compact file text. */
   text: string;
-  /** The same text as a JSON string literal (for documents carried inside other JSON). */
-  quoted(): string;
+  /** The same text as UTF-8, for sending: its canvas part was encoded between frames when it could be. */
+  bytes(): Blob;
   /** The text of its canvas part alone. */
   canvas(): string;
+  /** The same as UTF-8. */
+  canvasBytes(): Blob;
 }
 
 export class SavedText {
   private version = NaN;
   private json = '';
-  private quotedJson: string | null = null;
-  private quotedVersion = NaN;
+  private jsonBytes: Blob | null = null;
   private pieces: CanvasPieces | null = null;
 
   /**
@@ -27,25 +28,19 @@ export class SavedText {
     if (version !== this.version) {
       this.json = JSON.stringify(canvas());
       this.version = version;
+      this.jsonBytes = null;
       this.pieces = null;
     }
-    const json = this.json;
+    const { json, jsonBytes } = this;
     const head = `{"version":${JSON.stringify(rest.version)},"json":`;
     const tail = `${rest.viewport ? `,"viewport":${JSON.stringify(rest.viewport)}` : ''},"background":${JSON.stringify(rest.background)},"updatedAt":${JSON.stringify(rest.updatedAt)}${documentId === undefined ? '' : `,"documentId":${JSON.stringify(documentId)}`}}`;
     return {
       text: head + json + tail,
-      // JSON escapes character by character, so the literal of a join is the join of the literals.
-      quoted: () => `"${inner(head)}${this.quoted(version, json)}${inner(tail)}"`,
+      // Without the canvas part's bytes from between frames, the text is encoded when sent.
+      bytes: () => new Blob([head, jsonBytes ?? json, tail]),
       canvas: () => json,
+      canvasBytes: () => jsonBytes ?? new Blob([json]),
     };
-  }
-
-  private quoted(version: number, json: string): string {
-    if (version !== this.quotedVersion || this.quotedJson === null) {
-      this.quotedJson = inner(json);
-      this.quotedVersion = version;
-    }
-    return this.quotedJson;
   }
 
   /** Whether the canvas part of this picture version is kept. */
@@ -60,9 +55,9 @@ export class SavedText {
 
   /** Keeps a canvas part written elsewhere for a picture version. */
   keep(version: number, text: CanvasText): void {
-    this.version = this.quotedVersion = version;
+    this.version = version;
     this.json = text.json;
-    this.quotedJson = text.quoted;
+    this.jsonBytes = text.bytes;
     this.pieces = text.pieces;
   }
 
@@ -70,8 +65,7 @@ export class SavedText {
   drop(): void {
     this.version = NaN;
     this.json = '';
-    this.quotedJson = null;
-    this.quotedVersion = NaN;
+    this.jsonBytes = null;
     this.pieces = null;
   }
 }

@@ -26,3 +26,21 @@ export function thumbnail(canvas: Canvas, onScreen?: ReadonlySet<object>): strin
     return null;
   }
 }
+
+/**
+ * The same picture taken from what the object layer shows now, scaled down: nothing is drawn again,
+ * so a large drawing's automatic version costs no frame. Null for an empty canvas or any failure.
+ */
+export function shownThumbnail(canvas: Canvas): string | null {
+  try {
+    const shown = canvas.lowerCanvasEl;
+    if (!canvas.getObjects().length || !shown.width || !shown.height) return null;
+    const scale = Math.min(THUMBNAIL_SIZE.width / shown.width, THUMBNAIL_SIZE.height / shown.height);
+    const [width, height] = [Math.round(shown.width * scale), Math.round(shown.height * scale)];
+    const out = raster(THUMBNAIL_SIZE.width, THUMBNAIL_SIZE.height);
+    out.ctx.drawImage(shown, (THUMBNAIL_SIZE.width - width) / 2, (THUMBNAIL_SIZE.height - height) / 2, width, height);
+    return webpDataUrl(out.canvas, WEBP_QUALITY) ?? out.canvas.toDataURL('image/png');
+  } catch {
+    return null;
+  }
+}

@@ -23,11 +23,16 @@ export function newId(): string {
   return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
 }
 
-function nested(object: Identified): Identified[] {
+const NONE: readonly Identified[] = [];
+
+function nested(object: Identified): readonly Identified[] {
   const children =
-    typeof object.getObjects === 'function' ? object.getObjects() : Array.isArray(object.objects) ? object.objects : [];
+    typeof object.getObjects === 'function' ? object.getObjects() : Array.isArray(object.objects) ? object.objects : NONE;
+  const clipped = typeof object.clipPath === 'object' && object.clipPath !== null;
+  // Most objects have neither: every edit visits all of them, so they allocate nothing.
+  if (!children.length && !clipped) return NONE;
   const parts = children.filter((c): c is Identified => typeof c === 'object' && c !== null);
-  if (typeof object.clipPath === 'object' && object.clipPath !== null) parts.push(object.clipPath as Identified);
+  if (clipped) parts.push(object.clipPath as Identified);
   return parts;
 }
 

@@ -2,7 +2,7 @@
 // (remembered per page and checked against the newest stored version), none when the content is
 // unchanged; pruning follows in the same transaction.
 import type { SavedCanvas } from '../documents/lifecycle';
-import { canvasTextDigest } from './digest';
+import { canvasBytesDigest, canvasTextDigest } from './digest';
 import type { VersionRecord, VersionStore } from './store';
 
 export const CHECKPOINT_INTERVAL_MS = 5 * 60 * 1000;
@@ -47,25 +47,27 @@ export class Checkpoints {
     const last = this.last.get(documentId);
     if (last !== undefined && now - last < CHECKPOINT_INTERVAL_MS) return null;
     const store = await this.store();
-    const digest = await canvasTextDigest(saved.background, saved.canvasText());
+    const digest = saved.canvasBytes
+      ? await canvasBytesDigest(saved.background, saved.canvasBytes())
+      : await canvasTextDigest(saved.background, saved.canvasText());
     const [newest] = await store.list(documentId);
     if (newest && (now - newest.time < CHECKPOINT_INTERVAL_MS || newest.digest === digest)) {
       this.last.set(documentId, newest.time);
       return null;
     }
-    const record = versionRecord(this.clock, documentId, '', digest, text, await this.thumbnail(documentId));
+    const record = versionRecord(this.clock, documentId, '', digest, text, await this.thumbnail(documentId), saved.size);
     await store.add(record, text, true);
     this.last.set(documentId, now);
     return record;
   }
 }
 
-/** A version record for stored text. */
+/** A version record for stored text; `size` is its size in bytes when already known. */
 export function versionRecord(
-  clock: VersionClock, documentId: string, label: string, digest: string, text: string, preview?: string,
+  clock: VersionClock, documentId: string, label: string, digest: string, text: string, preview?: string, size?: number,
 ): VersionRecord {
   const record: VersionRecord = {
-    id: clock.newId(), documentId, time: clock.now(), label, digest, bytes: new Blob([text]).size,
+    id: clock.newId(), documentId, time: clock.now(), label, digest, bytes: size ?? new Blob([text]).size,
   };
   if (preview) record.preview = preview;
   return record;

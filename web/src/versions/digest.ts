@@ -5,7 +5,13 @@ export function versionDigest(background: string, canvas: unknown): Promise<stri
 
 /** The same digest from the canvas JSON's text, which a save already holds: nothing is parsed or serialised again. */
 export async function canvasTextDigest(background: string, canvasText: string): Promise<string> {
-  const bytes = new TextEncoder().encode(`[${JSON.stringify(background)},${canvasText}]`);
-  const hash = await crypto.subtle.digest('SHA-256', bytes);
-  return Array.from(new Uint8Array(hash), (b) => b.toString(16).padStart(2, '0')).join('');
+  return hex(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(`[${JSON.stringify(background)},${canvasText}]`)));
 }
+
+/** The same digest from the canvas JSON's UTF-8 bytes, which a save encoded between frames: nothing is encoded at once. */
+export async function canvasBytesDigest(background: string, canvasBytes: Blob): Promise<string> {
+  const bytes = await new Blob([`[${JSON.stringify(background)},`, canvasBytes, ']']).arrayBuffer();
+  return hex(await crypto.subtle.digest('SHA-256', bytes));
+}
+
+const hex = (hash: ArrayBuffer): string => Array.from(new Uint8Array(hash), (b) => b.toString(16).padStart(2, '0')).join('');

@@ -32,7 +32,7 @@ function mount(): CanvasEngine {
       await created.prepareText();
       const start = performance.now();
       const saved = created.documentText('00000000-0000-4000-8000-000000000000');
-      if (saved.text && saved.quoted()) saves.push(performance.now() - start);
+      if (saved.text) saves.push(performance.now() - start);
     }, 400);
   });
   return created;

@@ -29,14 +29,15 @@ function mount(n: number): void {
 }
 
 /** The kept text after writing between frames, and the text serialised at once. */
-async function written(): Promise<{ kept: string; quotedIsLiteral: boolean; canvasIsPart: boolean; fresh: string }> {
+async function written(): Promise<{ kept: string; canvasIsPart: boolean; bytesAreText: boolean; fresh: string }> {
   await engine!.prepareText();
   const kept = engine!.documentText(ID);
   const fresh = engine!.documentText(ID, true);
   return {
     kept: timeless(kept.text),
-    quotedIsLiteral: kept.quoted() === JSON.stringify(kept.text),
     canvasIsPart: kept.canvas() === JSON.stringify((JSON.parse(kept.text) as { json: unknown }).json),
+    // The bytes a save sends were encoded a slice at a time while the text was written.
+    bytesAreText: (await kept.bytes().text()) === kept.text && (await kept.canvasBytes().text()) === kept.canvas(),
     fresh: timeless(fresh.text),
   };
 }
