@@ -39,7 +39,7 @@ export function shownThumbnail(canvas: Canvas): string | null {
     const [width, height] = [Math.round(shown.width * scale), Math.round(shown.height * scale)];
     const out = raster(THUMBNAIL_SIZE.width, THUMBNAIL_SIZE.height);
     out.ctx.drawImage(shown, (THUMBNAIL_SIZE.width - width) / 2, (THUMBNAIL_SIZE.height - height) / 2, width, height);
-    return webpDataUrl(out.canvas, WEBP_QUALITY) ?? out.canvas.toDataURL('image/png');
+    return webpOrPngDataUrl(out.canvas, WEBP_QUALITY);
   } catch {
     return null;
   }
