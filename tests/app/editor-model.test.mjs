@@ -18,7 +18,7 @@ import { launchEditor, whenReady } from './lib/editor.mjs';
 import {
   activeDoc, checkDrafts, checkTabs, checkWritten, freshModel, ids, resolvePending,
 } from '../browser/lib/document-model.mjs';
-import { toolCommands } from '../browser/lib/model-steps.mjs';
+import { sharedCommands } from '../browser/lib/model-steps.mjs';
 
 const RUNS = Number(process.env.QUILLARY_APP_MODEL_RUNS ?? 2);
 const STEPS = Number(process.env.QUILLARY_APP_MODEL_STEPS ?? 10);
@@ -49,6 +49,8 @@ async function openReal() {
     return result.isError ? { error: text } : { ok: true, result: JSON.parse(text) };
   };
   real.check = (model, options) => checkInvariants(model, real, options);
+  real.settle = (model) => settle(model, real);
+  real.external = (path) => writeFileSync(path, EXTERNAL);
   real.close = async () => {
     await client.close();
     await editor.close();
@@ -143,28 +145,11 @@ class AutosaveTick {
   toString = () => 'autosave';
 }
 
-class ExternalChange {
-  constructor(pick) {
-    this.pick = pick;
-  }
-  check = (model) => model.tabs.some((doc) => doc.path);
-  async run(model, real) {
-    await settle(model, real);
-    const bound = model.tabs.filter((doc) => doc.path);
-    const doc = bound[this.pick % bound.length];
-    writeFileSync(doc.path, EXTERNAL);
-    doc.conflict = true;
-    await checkInvariants(model, real);
-  }
-  toString = () => `external(${this.pick})`;
-}
-
 const commands = [
-  ...toolCommands(MAX_TABS),
+  ...sharedCommands(MAX_TABS),
   fc.constant(new NextTab()),
   fc.constant(new Save()),
   fc.constant(new AutosaveTick()),
-  fc.nat(4).map((pick) => new ExternalChange(pick)),
 ];
 
 test(`model-based in the application: ${RUNS} random sequences of ${STEPS} steps keep every drawing whole`, { timeout: 3_600_000 }, async () => {

@@ -15,7 +15,7 @@ import { pause, tool } from './lib/drawings.mjs';
 import {
   activeDoc, checkDrafts, checkTabs, checkWritten, edited, freshModel, ids, resolvePending,
 } from './lib/document-model.mjs';
-import { AddRect, toolCommands } from './lib/model-steps.mjs';
+import { AddRect, ExternalChange, sharedCommands } from './lib/model-steps.mjs';
 import { openEditorPage } from './lib/editor-page.mjs';
 
 const RUNS = Number(process.env.QUILLARY_MODEL_RUNS ?? 3);
@@ -47,6 +47,7 @@ async function openReal() {
   real.external = (path) => put(path, { version: 4, json: { objects: [] }, background: 'kraft', updatedAt: 1 }, true);
   real.call = (name, args) => tool(real.editor, name, args);
   real.check = (model, options) => checkInvariants(model, real, options);
+  real.settle = (model) => settle(model, real);
   real.editor = await openEditorPage({
     commands: {
       save_file: ({ path, stamp, text }) => {
@@ -249,23 +250,6 @@ class CloseTab {
   toString = () => `close(${this.answer})`;
 }
 
-/** Another program rewrites the file of one of the open drawings. */
-class ExternalChange {
-  constructor(pick) {
-    this.pick = pick;
-  }
-  check = (model) => model.tabs.some((doc) => doc.path);
-  async run(model, real) {
-    await settle(model, real);
-    const bound = model.tabs.filter((doc) => doc.path);
-    const doc = bound[this.pick % bound.length];
-    real.external(doc.path);
-    doc.conflict = true;
-    await checkInvariants(model, real);
-  }
-  toString = () => `external(${this.pick})`;
-}
-
 class Rename {
   check = (model) => activeDoc(model).path !== null;
   async run(model, real) {
@@ -300,7 +284,7 @@ class AutosaveTick {
 }
 
 const commands = [
-  ...toolCommands(MAX_TABS),
+  ...sharedCommands(MAX_TABS),
   fc.constant(new DragRect()),
   fc.tuple(fc.nat(9), fc.boolean()).map(([pick, empty]) => new Click(pick, empty)),
   fc.constant(new NextTab()),
@@ -308,7 +292,6 @@ const commands = [
   fc.boolean().map((failing) => new AutosaveTick(failing)),
   fc.constant(new Rename()),
   fc.constantFrom('save', 'discard', 'cancel').map((answer) => new CloseTab(answer)),
-  fc.nat(4).map((pick) => new ExternalChange(pick)),
 ];
 
 test(`model-based: ${RUNS} random sequences of up to ${STEPS} steps keep every drawing whole`, { timeout: 3_600_000 }, async () => {

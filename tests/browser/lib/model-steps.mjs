@@ -1,6 +1,7 @@
-// The model-based runs' steps that go through tool calls alone, shared by the page's run and the
-// application's: `real.call(tool, args)` answers {ok, result} or {error}, and `real.check(model)`
-// compares the real side with the model after the step.
+// The model-based runs' steps that the page's run and the application's share. The real side
+// gives `call(tool, args)`, answering {ok, result} or {error}; `check(model)`, comparing it with the
+// model after the step; `settle(model)`, waiting for the automatic saves the model has open; and
+// `external(path)`, another program rewriting a drawing's file.
 import assert from 'node:assert/strict';
 import fc from 'fast-check';
 import { activeDoc, edited, historyStep, newDoc } from './document-model.mjs';
@@ -67,10 +68,28 @@ export class NewTab {
   toString = () => 'new';
 }
 
+/** Another program rewrites the file of one of the open drawings. */
+export class ExternalChange {
+  constructor(pick) {
+    this.pick = pick;
+  }
+  check = (model) => model.tabs.some((doc) => doc.path);
+  async run(model, real) {
+    await real.settle(model);
+    const bound = model.tabs.filter((doc) => doc.path);
+    const doc = bound[this.pick % bound.length];
+    real.external(doc.path);
+    doc.conflict = true;
+    await real.check(model);
+  }
+  toString = () => `external(${this.pick})`;
+}
+
 /** The arbitraries of the steps above, with at most `maxTabs` drawing tabs open. */
-export const toolCommands = (maxTabs) => [
+export const sharedCommands = (maxTabs) => [
   fc.tuple(fc.integer({ min: 60, max: 500 }), fc.integer({ min: 60, max: 350 })).map(([l, t]) => new AddRect(l, t)),
   fc.nat(9).map((pick) => new DeleteRect(pick)),
   fc.tuple(fc.constantFrom('undo', 'redo'), fc.integer({ min: 1, max: 3 })).map(([action, steps]) => new History(action, steps)),
   fc.constant(new NewTab(maxTabs)),
+  fc.nat(4).map((pick) => new ExternalChange(pick)),
 ];
